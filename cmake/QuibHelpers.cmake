@@ -1,0 +1,46 @@
+# Settings shared by every target of the project.
+add_library(quib_options INTERFACE)
+target_compile_features(quib_options INTERFACE cxx_std_20)
+target_compile_definitions(quib_options INTERFACE
+    QT_NO_CONTEXTLESS_CONNECT
+    QT_USE_QSTRINGBUILDER
+    QT_NO_KEYWORDS
+    QT_DISABLE_DEPRECATED_BEFORE=0x060000)
+target_compile_options(quib_options INTERFACE
+    -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+
+# One precompiled header for the libraries and the program; the tests have
+# their own (tests/CMakeLists.txt, where Qt Test's per-folder defines match).
+# Other targets reuse them, so the Qt headers are parsed twice per build, not
+# once per target.
+file(WRITE ${CMAKE_BINARY_DIR}/pch_dummy.cpp "// carries the precompiled header\n")
+add_library(quib_pch OBJECT ${CMAKE_BINARY_DIR}/pch_dummy.cpp)
+target_link_libraries(quib_pch PUBLIC quib_options Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::Sql)
+target_precompile_headers(quib_pch PUBLIC ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+
+
+# quib_library(name SOURCES ... LIBS ...)
+function(quib_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC quib_options ${ARG_LIBS})
+    target_link_libraries(${name} PRIVATE quib_pch)
+    target_precompile_headers(${name} REUSE_FROM quib_pch)
+endfunction()
+
+# quib_test(name LABEL folder SOURCES ... LIBS ...): a Qt Test executable run
+# headless by CTest with throwaway config and data folders.
+function(quib_test name)
+    cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE quib_options Qt6::Test ${ARG_LIBS})
+    target_link_libraries(${name} PRIVATE quib_pch_test)
+    target_precompile_headers(${name} REUSE_FROM quib_pch_test)
+    target_compile_definitions(${name} PRIVATE QUIB_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+        LABELS ${ARG_LABEL}
+        TIMEOUT 300
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUIB_TEST_SANDBOX=1")
+endfunction()

@@ -1,0 +1,11 @@
+#pragma once
+#include <QtCore>
+#include <QtGui>
+#include <QtWidgets>
+#include <QtNetwork>
+#include <QtSql>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>

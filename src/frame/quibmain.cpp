@@ -1,0 +1,6 @@
+#include "quibmain.h"
+
+TQuibMain::TQuibMain(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("QuibMain"));
+}

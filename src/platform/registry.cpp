@@ -1,0 +1,733 @@
+#include "registry.h"
+
+#include "appdirs.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QHash>
+#include <QMutex>
+#include <QSaveFile>
+#include <QStringView>
+
+#include <sys/stat.h>
+
+#include <vector>
+
+namespace {
+
+using ValueType = Registry::ValueType;
+
+struct RegValue
+{
+    QString name;
+    ValueType type = ValueType::String;
+    QString text;       // String
+    qint32 number = 0;  // Integer
+    QString raw;        // Other: the data exactly as the file wrote it after '='
+};
+
+struct RegKey
+{
+    QString name;
+    std::vector<RegValue> values;
+    std::vector<std::unique_ptr<RegKey>> subKeys;
+
+    RegValue *value(QStringView valueName)
+    {
+        for (RegValue &v : values) {
+            if (v.name.compare(valueName, Qt::CaseInsensitive) == 0)
+                return &v;
+        }
+        return nullptr;
+    }
+
+    RegKey *subKey(QStringView keyName)
+    {
+        for (auto &k : subKeys) {
+            if (k->name.compare(keyName, Qt::CaseInsensitive) == 0)
+                return k.get();
+        }
+        return nullptr;
+    }
+
+    RegKey *addSubKey(const QString &keyName)
+    {
+        subKeys.push_back(std::make_unique<RegKey>());
+        subKeys.back()->name = keyName;
+        return subKeys.back().get();
+    }
+
+    RegValue &setValue(const QString &valueName)
+    {
+        if (RegValue *v = value(valueName))
+            return *v;
+        values.push_back(RegValue{valueName});
+        return values.back();
+    }
+};
+
+QStringList splitPath(const QString &path)
+{
+    QStringList parts;
+    for (const QStringView part : QStringView(path).split(QLatin1Char('\\'), Qt::SkipEmptyParts))
+        parts.append(part.toString());
+    return parts;
+}
+
+QString rootName(Registry::Root root)
+{
+    return root == Registry::CurrentUser ? QStringLiteral("HKEY_CURRENT_USER")
+                                         : QStringLiteral("HKEY_LOCAL_MACHINE");
+}
+
+// Identity of a file's content as far as stat can tell; an atomic rename
+// always gives a new inode.
+struct FileStamp
+{
+    bool exists = false;
+    qint64 size = 0;
+    qint64 inode = 0;
+    qint64 mtimeNs = 0;
+
+    static FileStamp of(const QString &fileName)
+    {
+        FileStamp s;
+        struct stat st {};
+        if (::stat(QFile::encodeName(fileName).constData(), &st) == 0) {
+            s.exists = true;
+            s.size = st.st_size;
+            s.inode = qint64(st.st_ino);
+            s.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        }
+        return s;
+    }
+
+    bool operator==(const FileStamp &) const = default;
+};
+
+QString escapeString(const QString &s)
+{
+    QString out;
+    out.reserve(s.size() + 2);
+    for (QChar c : s) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('"'))
+            out.append(QLatin1Char('\\'));
+        out.append(c);
+    }
+    return out;
+}
+
+bool needsHexForm(const QString &s)
+{
+    for (QChar c : s) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return true;
+    }
+    return false;
+}
+
+// REG_SZ written as hex(1): the form regedit uses for strings that a quoted
+// text cannot hold (line breaks).
+QString hexStringForm(const QString &s)
+{
+    QByteArray bytes = s.toUtf8();
+    bytes.append('\0');
+    QString out = QStringLiteral("hex(1):");
+    int lineLength = int(out.size()) + 8;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (i > 0) {
+            out.append(QLatin1Char(','));
+            if (lineLength > 76) {
+                out.append(QStringLiteral("\\\n  "));
+                lineLength = 2;
+            }
+        }
+        out.append(QString::asprintf("%02x", uchar(bytes[i])));
+        lineLength += 3;
+    }
+    return out;
+}
+
+} // namespace
+
+// One root's keys in memory, backed by its file.
+class RegistryHive
+{
+public:
+    RegistryHive(Registry::Root root, QString fileName)
+        : m_root(root), m_fileName(std::move(fileName))
+    {
+        load();
+    }
+
+    QMutex mutex;
+
+    // Brings the tree up to date with the file when no change of ours is pending.
+    void refresh()
+    {
+        if (!m_journal.empty())
+            return;
+        if (!(FileStamp::of(m_fileName) == m_stamp))
+            load();
+    }
+
+    RegKey *find(const QStringList &parts)
+    {
+        RegKey *key = &m_top;
+        for (const QString &part : parts) {
+            key = key->subKey(part);
+            if (!key)
+                return nullptr;
+        }
+        return key;
+    }
+
+    // Changes are applied at once and remembered, so that a flush after
+    // another process wrote the file can replay them onto its version.
+    enum class Op { CreateKey, DeleteKey, SetString, SetInteger, DeleteValue };
+    struct Change
+    {
+        Op op;
+        QStringList path;
+        QString name;
+        QString text;
+        qint32 number = 0;
+    };
+
+    bool apply(const Change &c, bool remember)
+    {
+        bool ok = applyToTree(c);
+        if (ok && remember)
+            m_journal.push_back(c);
+        return ok;
+    }
+
+    bool hasPending() const { return !m_journal.empty(); }
+
+    bool flush(QString *error)
+    {
+        if (m_journal.empty())
+            return true;
+        if (m_readOnly) {
+            *error = QStringLiteral("%1 could not be read, so it is not overwritten").arg(m_fileName);
+            m_journal.clear();
+            return false;
+        }
+        if (!(FileStamp::of(m_fileName) == m_stamp)) {
+            std::vector<Change> journal = std::move(m_journal);
+            m_journal.clear();
+            load();
+            for (const Change &c : journal)
+                applyToTree(c);
+        }
+        m_journal.clear();
+        if (!AppDirs::ensureDir(AppDirs::configDir())) {
+            *error = QStringLiteral("Cannot create %1").arg(AppDirs::configDir());
+            return false;
+        }
+        if (m_damaged) {
+            // Keep the damaged original beside the file: the lines we could
+            // not read are still in it.
+            const QString backup = m_fileName + QStringLiteral(".damaged");
+            QFile::remove(backup);
+            QFile::copy(m_fileName, backup);
+            m_damaged = false;
+        }
+        QSaveFile file(m_fileName);
+        if (!file.open(QIODevice::WriteOnly)) {
+            *error = file.errorString();
+            return false;
+        }
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        file.write(serialize().toUtf8());
+        if (!file.commit()) {
+            *error = file.errorString();
+            return false;
+        }
+        m_stamp = FileStamp::of(m_fileName);
+        return true;
+    }
+
+    QStringList takeProblems()
+    {
+        QStringList p = m_problems;
+        m_problems.clear();
+        return p;
+    }
+
+private:
+    bool applyToTree(const Change &c)
+    {
+        switch (c.op) {
+        case Op::CreateKey: {
+            RegKey *key = &m_top;
+            for (const QString &part : c.path) {
+                RegKey *next = key->subKey(part);
+                key = next ? next : key->addSubKey(part);
+            }
+            return true;
+        }
+        case Op::DeleteKey: {
+            if (c.path.isEmpty())
+                return false;
+            RegKey *parent = find(c.path.mid(0, c.path.size() - 1));
+            if (!parent)
+                return false;
+            auto &subs = parent->subKeys;
+            const auto it = std::find_if(subs.begin(), subs.end(), [&](const auto &k) {
+                return k->name.compare(c.path.last(), Qt::CaseInsensitive) == 0;
+            });
+            if (it == subs.end())
+                return false;
+            subs.erase(it);
+            return true;
+        }
+        case Op::SetString:
+        case Op::SetInteger: {
+            applyToTree(Change{Op::CreateKey, c.path, {}, {}, 0});
+            RegValue &v = find(c.path)->setValue(c.name);
+            v.type = c.op == Op::SetString ? ValueType::String : ValueType::Integer;
+            v.text = c.op == Op::SetString ? c.text : QString();
+            v.number = c.number;
+            v.raw.clear();
+            return true;
+        }
+        case Op::DeleteValue: {
+            RegKey *key = find(c.path);
+            if (!key)
+                return false;
+            auto &values = key->values;
+            const auto it = std::find_if(values.begin(), values.end(), [&](const RegValue &v) {
+                return v.name.compare(c.name, Qt::CaseInsensitive) == 0;
+            });
+            if (it == values.end())
+                return false;
+            values.erase(it);
+            return true;
+        }
+        }
+        return false;
+    }
+
+    void problem(const QString &text)
+    {
+        m_problems.append(text);
+        qWarning().noquote() << "registry:" << text;
+    }
+
+    void load()
+    {
+        m_top = RegKey();
+        m_readOnly = false;
+        m_damaged = false;
+        m_stamp = FileStamp::of(m_fileName);
+        if (!m_stamp.exists)
+            return;
+        QFile file(m_fileName);
+        if (!file.open(QIODevice::ReadOnly)) {
+            problem(QStringLiteral("%1: %2").arg(m_fileName, file.errorString()));
+            m_readOnly = true;
+            return;
+        }
+        parse(QString::fromUtf8(file.readAll()));
+    }
+
+    void parse(const QString &content)
+    {
+        QStringList lines = content.split(QLatin1Char('\n'));
+        RegKey *current = nullptr;
+        bool sawHeader = false;
+        int lineNo = 0;
+        const QString prefix = rootName(m_root);
+
+        for (int i = 0; i < lines.size(); ++i) {
+            ++lineNo;
+            const int firstLine = lineNo;
+            QString line = lines[i];
+            if (line.endsWith(QLatin1Char('\r')))
+                line.chop(1);
+            // Hex data may continue over lines ending in a backslash.
+            while (line.endsWith(QLatin1Char('\\')) && line.contains(QStringLiteral("=hex")) &&
+                   i + 1 < lines.size()) {
+                line.chop(1);
+                QString next = lines[++i];
+                ++lineNo;
+                if (next.endsWith(QLatin1Char('\r')))
+                    next.chop(1);
+                line.append(next.trimmed());
+            }
+            const QString trimmed = line.trimmed();
+            if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';')))
+                continue;
+            if (!sawHeader) {
+                sawHeader = true;
+                if (trimmed == QLatin1String("REGEDIT4") ||
+                    trimmed == QLatin1String("Windows Registry Editor Version 5.00"))
+                    continue;
+                problem(QStringLiteral("%1: no REGEDIT4 header").arg(m_fileName));
+                m_damaged = true;
+            }
+            if (trimmed.startsWith(QLatin1Char('['))) {
+                current = nullptr;
+                if (!trimmed.endsWith(QLatin1Char(']'))) {
+                    bad(firstLine, line);
+                    continue;
+                }
+                const QString path = trimmed.mid(1, trimmed.size() - 2);
+                if (path.startsWith(QLatin1Char('-')))
+                    continue; // a deletion entry of an import file; nothing to keep
+                QStringList parts = splitPath(path);
+                if (parts.isEmpty() || parts.first().compare(prefix, Qt::CaseInsensitive) != 0) {
+                    bad(firstLine, line);
+                    continue;
+                }
+                parts.removeFirst();
+                applyToTree(Change{Op::CreateKey, parts, {}, {}, 0});
+                current = find(parts);
+                continue;
+            }
+            if (!current) {
+                bad(firstLine, line);
+                continue;
+            }
+            if (!parseValue(trimmed, current))
+                bad(firstLine, line);
+        }
+    }
+
+    void bad(int lineNo, const QString &line)
+    {
+        m_damaged = true;
+        problem(QStringLiteral("%1, line %2: cannot read \"%3\"")
+                    .arg(m_fileName)
+                    .arg(lineNo)
+                    .arg(line.left(80)));
+    }
+
+    static bool parseQuoted(const QString &s, qsizetype &pos, QString *out)
+    {
+        if (pos >= s.size() || s[pos] != QLatin1Char('"'))
+            return false;
+        ++pos;
+        out->clear();
+        while (pos < s.size()) {
+            QChar c = s[pos++];
+            if (c == QLatin1Char('"'))
+                return true;
+            if (c == QLatin1Char('\\') && pos < s.size())
+                c = s[pos++];
+            out->append(c);
+        }
+        return false;
+    }
+
+    static bool parseValue(const QString &line, RegKey *key)
+    {
+        qsizetype pos = 0;
+        QString name;
+        if (line.startsWith(QLatin1Char('@'))) {
+            pos = 1;
+        } else if (!parseQuoted(line, pos, &name)) {
+            return false;
+        }
+        if (pos >= line.size() || line[pos] != QLatin1Char('='))
+            return false;
+        ++pos;
+        const QString data = line.mid(pos).trimmed();
+        if (data == QLatin1String("-")) {
+            return true;
+        }
+        RegValue v;
+        v.name = name;
+        if (data.startsWith(QLatin1Char('"'))) {
+            qsizetype p = 0;
+            if (!parseQuoted(data, p, &v.text) || p != data.size())
+                return false;
+            v.type = ValueType::String;
+        } else if (data.startsWith(QLatin1String("dword:"), Qt::CaseInsensitive)) {
+            bool ok = false;
+            const QString digits = data.mid(6);
+            const quint32 n = digits.toUInt(&ok, 16);
+            if (!ok || digits.size() > 8)
+                return false;
+            v.type = ValueType::Integer;
+            v.number = qint32(n);
+        } else if (data.startsWith(QLatin1String("hex(1):"), Qt::CaseInsensitive)) {
+            QByteArray bytes;
+            for (const QStringView b : QStringView(data).mid(7).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                bool ok = false;
+                const uint n = b.trimmed().toUInt(&ok, 16);
+                if (!ok || n > 255)
+                    return false;
+                bytes.append(char(n));
+            }
+            while (bytes.endsWith('\0'))
+                bytes.chop(1);
+            v.type = ValueType::String;
+            v.text = QString::fromUtf8(bytes);
+        } else if (data.startsWith(QLatin1String("hex"), Qt::CaseInsensitive)) {
+            v.type = ValueType::Other;
+            v.raw = data;
+        } else {
+            return false;
+        }
+        RegValue &slot = key->setValue(name);
+        slot = v;
+        return true;
+    }
+
+    QString serialize() const
+    {
+        QString out = QStringLiteral("REGEDIT4\n");
+        writeKey(out, m_top, rootName(m_root), true);
+        return out;
+    }
+
+    static void writeKey(QString &out, const RegKey &key, const QString &path, bool isTop)
+    {
+        if (!isTop || !key.values.empty()) {
+            out.append(QLatin1Char('\n') + QLatin1Char('[') + path + QStringLiteral("]\n"));
+            for (const RegValue &v : key.values) {
+                out.append(v.name.isEmpty() ? QStringLiteral("@")
+                                            : QLatin1Char('"') + escapeString(v.name) +
+                                                  QLatin1Char('"'));
+                out.append(QLatin1Char('='));
+                switch (v.type) {
+                case ValueType::String:
+                    out.append(needsHexForm(v.text)
+                                   ? hexStringForm(v.text)
+                                   : QLatin1Char('"') + escapeString(v.text) + QLatin1Char('"'));
+                    break;
+                case ValueType::Integer:
+                    out.append(QStringLiteral("dword:") +
+                               QStringLiteral("%1").arg(quint32(v.number), 8, 16, QLatin1Char('0')));
+                    break;
+                case ValueType::Other:
+                case ValueType::None:
+                    out.append(v.raw);
+                    break;
+                }
+                out.append(QLatin1Char('\n'));
+            }
+        }
+        for (const auto &sub : key.subKeys)
+            writeKey(out, *sub, path + QLatin1Char('\\') + sub->name, false);
+    }
+
+    Registry::Root m_root;
+    QString m_fileName;
+    RegKey m_top;
+    FileStamp m_stamp;
+    bool m_readOnly = false;
+    bool m_damaged = false;
+    QStringList m_problems;
+    std::vector<Change> m_journal;
+};
+
+namespace {
+QMutex hivesMutex;
+QHash<int, std::shared_ptr<RegistryHive>> &hives()
+{
+    static QHash<int, std::shared_ptr<RegistryHive>> h;
+    return h;
+}
+
+std::shared_ptr<RegistryHive> hiveFor(Registry::Root root)
+{
+    QMutexLocker lock(&hivesMutex);
+    auto &h = hives();
+    auto it = h.find(int(root));
+    if (it == h.end())
+        it = h.insert(int(root), std::make_shared<RegistryHive>(root, Registry::fileName(root)));
+    return *it;
+}
+} // namespace
+
+using Op = RegistryHive::Op;
+
+Registry::Registry(Root root) : m_root(root), m_hive(hiveFor(root)) {}
+
+Registry::~Registry()
+{
+    flush();
+}
+
+QString Registry::fileName(Root root)
+{
+    return AppDirs::configDir() +
+           (root == CurrentUser ? QStringLiteral("/user.reg") : QStringLiteral("/machine.reg"));
+}
+
+bool Registry::openKey(const QString &path, bool canCreate)
+{
+    const QStringList parts = splitPath(path);
+    if (parts.isEmpty())
+        return false;
+    QMutexLocker lock(&m_hive->mutex);
+    m_hive->refresh();
+    if (!m_hive->find(parts)) {
+        if (!canCreate)
+            return false;
+        m_hive->apply({Op::CreateKey, parts, {}, {}, 0}, true);
+    }
+    m_currentPath = parts.join(QLatin1Char('\\'));
+    return true;
+}
+
+void Registry::closeKey()
+{
+    flush();
+    m_currentPath.clear();
+}
+
+bool Registry::keyExists(const QString &path) const
+{
+    QMutexLocker lock(&m_hive->mutex);
+    m_hive->refresh();
+    return m_hive->find(splitPath(path)) != nullptr;
+}
+
+bool Registry::createKey(const QString &path)
+{
+    const QStringList parts = splitPath(path);
+    if (parts.isEmpty())
+        return false;
+    QMutexLocker lock(&m_hive->mutex);
+    return m_hive->apply({Op::CreateKey, parts, {}, {}, 0}, true);
+}
+
+bool Registry::deleteKey(const QString &path)
+{
+    const QStringList parts = splitPath(path);
+    QMutexLocker lock(&m_hive->mutex);
+    m_hive->refresh();
+    return m_hive->apply({Op::DeleteKey, parts, {}, {}, 0}, true);
+}
+
+bool Registry::valueExists(const QString &name) const
+{
+    return valueType(name) != ValueType::None;
+}
+
+Registry::ValueType Registry::valueType(const QString &name) const
+{
+    if (m_currentPath.isEmpty())
+        return ValueType::None;
+    QMutexLocker lock(&m_hive->mutex);
+    m_hive->refresh();
+    RegKey *key = m_hive->find(splitPath(m_currentPath));
+    const RegValue *v = key ? key->value(name) : nullptr;
+    return v ? v->type : ValueType::None;
+}
+
+std::optional<QString> Registry::readString(const QString &name) const
+{
+    if (m_currentPath.isEmpty())
+        return std::nullopt;
+    QMutexLocker lock(&m_hive->mutex);
+    m_hive->refresh();
+    RegKey *key = m_hive->find(splitPath(m_currentPath));
+    const RegValue *v = key ? key->value(name) : nullptr;
+    if (!v || v->type != ValueType::String)
+        return std::nullopt;
+    return v->text;
+}
+
+std::optional<qint32> Registry::readInteger(const QString &name) const
+{
+    if (m_currentPath.isEmpty())
+        return std::nullopt;
+    QMutexLocker lock(&m_hive->mutex);
+    m_hive->refresh();
+    RegKey *key = m_hive->find(splitPath(m_currentPath));
+    const RegValue *v = key ? key->value(name) : nullptr;
+    if (!v || v->type != ValueType::Integer)
+        return std::nullopt;
+    return v->number;
+}
+
+bool Registry::writeString(const QString &name, const QString &value)
+{
+    if (m_currentPath.isEmpty())
+        return false;
+    QMutexLocker lock(&m_hive->mutex);
+    return m_hive->apply({Op::SetString, splitPath(m_currentPath), name, value, 0}, true);
+}
+
+bool Registry::writeInteger(const QString &name, qint32 value)
+{
+    if (m_currentPath.isEmpty())
+        return false;
+    QMutexLocker lock(&m_hive->mutex);
+    return m_hive->apply({Op::SetInteger, splitPath(m_currentPath), name, {}, value}, true);
+}
+
+bool Registry::deleteValue(const QString &name)
+{
+    if (m_currentPath.isEmpty())
+        return false;
+    QMutexLocker lock(&m_hive->mutex);
+    m_hive->refresh();
+    return m_hive->apply({Op::DeleteValue, splitPath(m_currentPath), name, {}, 0}, true);
+}
+
+QStringList Registry::valueNames() const
+{
+    QStringList names;
+    if (m_currentPath.isEmpty())
+        return names;
+    QMutexLocker lock(&m_hive->mutex);
+    m_hive->refresh();
+    if (RegKey *key = m_hive->find(splitPath(m_currentPath))) {
+        for (const RegValue &v : key->values)
+            names.append(v.name);
+    }
+    return names;
+}
+
+QStringList Registry::subKeyNames() const
+{
+    QStringList names;
+    if (m_currentPath.isEmpty())
+        return names;
+    QMutexLocker lock(&m_hive->mutex);
+    m_hive->refresh();
+    if (RegKey *key = m_hive->find(splitPath(m_currentPath))) {
+        for (const auto &k : key->subKeys)
+            names.append(k->name);
+    }
+    return names;
+}
+
+bool Registry::flush()
+{
+    QMutexLocker lock(&m_hive->mutex);
+    QString error;
+    if (m_hive->flush(&error))
+        return true;
+    m_error = error;
+    qWarning().noquote() << "registry:" << error;
+    return false;
+}
+
+QString Registry::errorString() const
+{
+    return m_error;
+}
+
+QStringList Registry::takeLoadProblems()
+{
+    QStringList problems;
+    for (Root root : {CurrentUser, LocalMachine}) {
+        auto hive = hiveFor(root);
+        QMutexLocker lock(&hive->mutex);
+        problems += hive->takeProblems();
+    }
+    return problems;
+}
+
+void Registry::resetForTests()
+{
+    QMutexLocker lock(&hivesMutex);
+    hives().clear();
+}
