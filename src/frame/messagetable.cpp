@@ -1,0 +1,72 @@
+#include "messagetable.h"
+
+#include "frame/translate.h"
+#include "shared/messagedialog.h"
+#include "shared/textformat.h"
+
+#include <algorithm>
+
+namespace {
+const QString HungarianErrorFormat = QStringLiteral("Hiba: %s");
+}
+
+QString LoadMessage(const QString &id, const QString &defaultText)
+{
+    return TranslateText(id, defaultText);
+}
+
+QString TranslateKey(const QString &key, const QString &defaultText)
+{
+    return TranslateText(key, defaultText);
+}
+
+MessageTable::MessageTable()
+{
+    FillMessageTable();
+}
+
+MessageTable &MessageTable::instance()
+{
+    static MessageTable table;
+    return table;
+}
+
+void MessageTable::FillMessageTable()
+{
+    m_slots.fill(QString());
+    for (const BuiltInMessage &message : BuiltInMessages())
+        m_slots[message.id] =
+            LoadMessage(QString::number(message.id), QString::fromUtf8(message.text));
+    SetHungarianMessageBoxes(m_slots[0] == HungarianErrorFormat);
+}
+
+QString MessageTable::text(int id) const
+{
+    if (id < 0 || id >= SlotCount)
+        return QString();
+    return m_slots[id];
+}
+
+QString MessageTable::format(int id, const QVariantList &args) const
+{
+    const QString slot = text(id);
+    bool ok = true;
+    const QString formatted = FormatText(slot, args, &ok);
+    if (ok)
+        return formatted;
+    const QString builtIn = builtInText(id);
+    if (builtIn.isEmpty() || builtIn == slot)
+        return formatted;
+    return FormatText(builtIn, args);
+}
+
+QString MessageTable::builtInText(int id)
+{
+    const auto messages = BuiltInMessages();
+    const auto it = std::lower_bound(
+        messages.begin(), messages.end(), id,
+        [](const BuiltInMessage &message, int wanted) { return message.id < wanted; });
+    if (it == messages.end() || it->id != id)
+        return QString();
+    return QString::fromUtf8(it->text);
+}

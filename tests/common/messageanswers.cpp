@@ -1,0 +1,92 @@
+#include "messageanswers.h"
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDialog>
+
+MessageAnswers::MessageAnswers() : m_previous(CurrentMessageDialogHook())
+{
+    SetMessageDialogHook(this);
+}
+
+MessageAnswers::~MessageAnswers()
+{
+    SetMessageDialogHook(m_previous);
+}
+
+MessageAnswers &MessageAnswers::press(const QString &buttonName)
+{
+    m_queue.enqueue(buttonName);
+    return *this;
+}
+
+MessageAnswers &MessageAnswers::press(const QStringList &buttonNames)
+{
+    for (const QString &name : buttonNames)
+        m_queue.enqueue(name);
+    return *this;
+}
+
+int MessageAnswers::answer(QDialog &box)
+{
+    Shown shown;
+    shown.text = MessageBoxText(box);
+    shown.title = box.windowTitle();
+    for (QAbstractButton *button : MessageBoxButtons(box)) {
+        shown.buttons.append(button->text());
+        shown.names.append(button->objectName());
+    }
+    if (QAbstractButton *button = MessageBoxDefaultButton(box))
+        shown.defaultButton = button->objectName();
+    QAbstractButton *escape = MessageBoxEscapeButton(box);
+    if (escape)
+        shown.escapeButton = escape->objectName();
+
+    QAbstractButton *toPress = nullptr;
+    bool closeBox = false;
+    if (m_queue.isEmpty()) {
+        shown.expected = false;
+    } else {
+        const QString wanted = m_queue.dequeue();
+        if (wanted == titleBarClose()) {
+            closeBox = true;
+        } else {
+            const int at = int(shown.names.indexOf(wanted));
+            if (at >= 0)
+                toPress = MessageBoxButtons(box).at(at);
+            else
+                shown.expected = false;
+        }
+    }
+    if (!shown.expected) {
+        toPress = escape;
+        closeBox = !escape;
+    }
+    if (toPress) {
+        shown.pressed = toPress->objectName();
+        toPress->click();
+    } else if (closeBox) {
+        shown.pressed = titleBarClose();
+        QCloseEvent event;
+        QCoreApplication::sendEvent(&box, &event);
+    }
+    shown.result = MessageBoxResult(box);
+    m_shown.append(shown);
+    return shown.result;
+}
+
+QList<MessageAnswers::Shown> MessageAnswers::unexpected() const
+{
+    QList<Shown> list;
+    for (const Shown &shown : m_shown)
+        if (!shown.expected)
+            list.append(shown);
+    return list;
+}
+
+void MessageAnswers::clear()
+{
+    m_queue.clear();
+    m_shown.clear();
+}

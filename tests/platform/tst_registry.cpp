@@ -1,0 +1,206 @@
+#include "platform/appdirs.h"
+#include "platform/registry.h"
+#include "quibtest.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+class TestRegistry : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QByteArray fileContent(Registry::Root root = Registry::CurrentUser)
+    {
+        QFile f(Registry::fileName(root));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static void writeFile(const QByteArray &content)
+    {
+        QDir().mkpath(AppDirs::configDir());
+        QFile f(Registry::fileName(Registry::CurrentUser));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+    }
+
+private Q_SLOTS:
+    void init() { QuibTest::resetSandbox(); }
+
+    void writesRegedit4FileWithOwnerOnlyAccess()
+    {
+        {
+            Registry reg;
+            QVERIFY(reg.openKey(QStringLiteral("Software\\Quib\\Common"), true));
+            QVERIFY(reg.writeString(QStringLiteral("Port"), QStringLiteral("8088")));
+            QVERIFY(reg.writeString(QStringLiteral("Path"), QStringLiteral("C:\\a \"b\"")));
+            QVERIFY(reg.writeInteger(QStringLiteral("Count"), 3));
+        }
+        const QString file = QuibTest::sandbox() + QStringLiteral("/config/quib/user.reg");
+        QCOMPARE(Registry::fileName(Registry::CurrentUser), file);
+        QCOMPARE(fileContent(), QByteArray("REGEDIT4\n\n"
+                                           "[HKEY_CURRENT_USER\\Software]\n\n"
+                                           "[HKEY_CURRENT_USER\\Software\\Quib]\n\n"
+                                           "[HKEY_CURRENT_USER\\Software\\Quib\\Common]\n"
+                                           "\"Port\"=\"8088\"\n"
+                                           "\"Path\"=\"C:\\\\a \\\"b\\\"\"\n"
+                                           "\"Count\"=dword:00000003\n"));
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0600));
+    }
+
+    void readsBackAfterReloadWithCrLfAndEscapes()
+    {
+        writeFile("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Quib\\Common]\r\n"
+                  "\"Path\"=\"C:\\\\temp\\\\\"\r\n\"Quote\"=\"say \\\"hi\\\"\"\r\n"
+                  "\"Count\"=dword:ffffffff\r\n\"Név\"=\"árvíztűrő\"\r\n");
+        Registry reg;
+        QVERIFY(reg.openKey(QStringLiteral("software\\QUIB\\common"), false));
+        QCOMPARE(reg.readString(QStringLiteral("path")).value(), QStringLiteral("C:\\temp\\"));
+        QCOMPARE(reg.readString(QStringLiteral("Quote")).value(), QStringLiteral("say \"hi\""));
+        QCOMPARE(reg.readInteger(QStringLiteral("Count")).value(), -1);
+        QCOMPARE(reg.readString(QStringLiteral("Név")).value(), QStringLiteral("árvíztűrő"));
+        QVERIFY(Registry::takeLoadProblems().isEmpty());
+    }
+
+    void integerIsNotAString()
+    {
+        Registry reg;
+        QVERIFY(reg.openKey(QStringLiteral("Software\\Quib\\Services"), true));
+        reg.writeInteger(QStringLiteral("Count"), 0);
+        QCOMPARE(reg.valueType(QStringLiteral("Count")), Registry::ValueType::Integer);
+        QVERIFY(!reg.readString(QStringLiteral("Count")).has_value());
+        QVERIFY(!reg.readInteger(QStringLiteral("Missing")).has_value());
+        reg.writeString(QStringLiteral("Name"), QStringLiteral("12"));
+        QVERIFY(!reg.readInteger(QStringLiteral("Name")).has_value());
+    }
+
+    void lineBreaksSurviveRoundTrip()
+    {
+        const QString text = QStringLiteral("first\n\rsecond\r\nthird");
+        {
+            Registry reg;
+            QVERIFY(reg.openKey(QStringLiteral("Software\\Quib"), true));
+            reg.writeString(QStringLiteral("Text"), text);
+        }
+        Registry::resetForTests();
+        Registry reg;
+        QVERIFY(reg.openKey(QStringLiteral("Software\\Quib"), false));
+        QCOMPARE(reg.readString(QStringLiteral("Text")).value(), text);
+    }
+
+    void keysAndValuesListAndDelete()
+    {
+        Registry reg;
+        QVERIFY(!reg.openKey(QStringLiteral("Software\\Quib\\GridPrint"), false));
+        QVERIFY(!reg.keyExists(QStringLiteral("Software\\Quib\\GridPrint")));
+        QVERIFY(reg.openKey(QStringLiteral("Software\\Quib\\GridPrint\\A"), true));
+        reg.writeString(QStringLiteral("x"), QStringLiteral("1"));
+        reg.writeString(QStringLiteral("y"), QStringLiteral("2"));
+        QCOMPARE(reg.valueNames(), QStringList({QStringLiteral("x"), QStringLiteral("y")}));
+        QVERIFY(reg.deleteValue(QStringLiteral("X")));
+        QVERIFY(!reg.valueExists(QStringLiteral("x")));
+        QVERIFY(reg.createKey(QStringLiteral("Software\\Quib\\GridPrint\\B")));
+        QVERIFY(reg.openKey(QStringLiteral("Software\\Quib\\GridPrint"), false));
+        QCOMPARE(reg.subKeyNames(), QStringList({QStringLiteral("A"), QStringLiteral("B")}));
+        QVERIFY(reg.deleteKey(QStringLiteral("Software\\Quib\\GridPrint\\a")));
+        QCOMPARE(reg.subKeyNames(), QStringList({QStringLiteral("B")}));
+        reg.closeKey();
+        QVERIFY(!fileContent().contains("GridPrint\\A"));
+    }
+
+    void machineHiveIsSeparate()
+    {
+        {
+            Registry reg(Registry::LocalMachine);
+            QVERIFY(reg.openKey(QStringLiteral("Software\\Quib\\NEWS"), true));
+            reg.writeString(QStringLiteral("NEWSDB"), QStringLiteral("/x/"));
+        }
+        QVERIFY(fileContent(Registry::LocalMachine).contains("[HKEY_LOCAL_MACHINE\\Software\\Quib\\NEWS]"));
+        QVERIFY(!QFile::exists(Registry::fileName(Registry::CurrentUser)));
+    }
+
+    void damagedFileKeepsOtherKeysAndIsReportedOnce()
+    {
+        const QByteArray damaged = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quib\\Common]\n"
+                                   "\"Port\"=\"8088\"\n"
+                                   "garbage line without quotes\n"
+                                   "\"Broken\"=dword:xyz\n"
+                                   "[HKEY_CURRENT_USER\\Software\\Quib\\Colors\n"
+                                   "[HKEY_CURRENT_USER\\Software\\Quib\\DAVidar]\n"
+                                   "\"Thread\"=\"-1\"\n";
+        writeFile(damaged);
+        {
+            Registry reg;
+            QVERIFY(reg.openKey(QStringLiteral("Software\\Quib\\Common"), false));
+            QCOMPARE(reg.readString(QStringLiteral("Port")).value(), QStringLiteral("8088"));
+            QVERIFY(reg.openKey(QStringLiteral("Software\\Quib\\DAVidar"), false));
+            QCOMPARE(reg.readString(QStringLiteral("Thread")).value(), QStringLiteral("-1"));
+            QCOMPARE(Registry::takeLoadProblems().size(), 3);
+            QVERIFY(Registry::takeLoadProblems().isEmpty());
+            reg.writeString(QStringLiteral("New"), QStringLiteral("1"));
+        }
+        // The rewrite keeps every readable key, and the damaged original stays beside it.
+        QVERIFY(fileContent().contains("\"Port\"=\"8088\""));
+        QVERIFY(fileContent().contains("\"New\"=\"1\""));
+        QFile backup(Registry::fileName(Registry::CurrentUser) + QStringLiteral(".damaged"));
+        QVERIFY(backup.open(QIODevice::ReadOnly));
+        QCOMPARE(backup.readAll(), damaged);
+    }
+
+    void unreadableFileIsNeverOverwritten()
+    {
+        // A folder in the file's place cannot be read, whoever runs the test.
+        QVERIFY(QDir().mkpath(Registry::fileName(Registry::CurrentUser) + QStringLiteral("/keep")));
+        Registry reg;
+        QVERIFY(reg.openKey(QStringLiteral("Software\\Quib"), true));
+        QCOMPARE(Registry::takeLoadProblems().size(), 1);
+        reg.writeString(QStringLiteral("B"), QStringLiteral("2"));
+        QVERIFY(!reg.flush());
+        QVERIFY(!reg.errorString().isEmpty());
+        QVERIFY(QFileInfo(Registry::fileName(Registry::CurrentUser) + QStringLiteral("/keep")).isDir());
+    }
+
+    void writesOfAnotherProcessAreKept()
+    {
+        {
+            Registry reg;
+            QVERIFY(reg.openKey(QStringLiteral("Software\\Quib\\Common"), true));
+            reg.writeString(QStringLiteral("Mine"), QStringLiteral("1"));
+        }
+        // Another instance rewrites the file behind our back.
+        QByteArray other = fileContent();
+        other.append("\"Theirs\"=\"2\"\n");
+        QFile::remove(Registry::fileName(Registry::CurrentUser));
+        writeFile(other);
+        {
+            Registry reg;
+            QVERIFY(reg.openKey(QStringLiteral("Software\\Quib\\Common"), true));
+            reg.writeString(QStringLiteral("Later"), QStringLiteral("3"));
+        }
+        const QByteArray now = fileContent();
+        QVERIFY(now.contains("\"Mine\"=\"1\""));
+        QVERIFY(now.contains("\"Theirs\"=\"2\""));
+        QVERIFY(now.contains("\"Later\"=\"3\""));
+    }
+
+    void otherValueTypesArePreserved()
+    {
+        writeFile("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quib]\n"
+                  "\"Bin\"=hex:01,02,\\\n  03\n\"S\"=\"x\"\n");
+        {
+            Registry reg;
+            QVERIFY(reg.openKey(QStringLiteral("Software\\Quib"), false));
+            QCOMPARE(reg.valueType(QStringLiteral("Bin")), Registry::ValueType::Other);
+            QVERIFY(!reg.readString(QStringLiteral("Bin")).has_value());
+            reg.writeString(QStringLiteral("S"), QStringLiteral("y"));
+        }
+        QVERIFY(fileContent().contains("\"Bin\"=hex:01,02,03\n"));
+        QVERIFY(Registry::takeLoadProblems().isEmpty());
+    }
+};
+
+QUIB_TEST_MAIN(TestRegistry)
+#include "tst_registry.moc"
