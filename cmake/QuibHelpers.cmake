@@ -37,7 +37,9 @@ function(quib_test name)
     target_link_libraries(${name} PRIVATE quib_options Qt6::Test ${ARG_LIBS})
     target_link_libraries(${name} PRIVATE quib_pch_test)
     target_precompile_headers(${name} REUSE_FROM quib_pch_test)
-    target_compile_definitions(${name} PRIVATE QUIB_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+    target_compile_definitions(${name} PRIVATE
+        QUIB_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+        QUIB_BINARY_DIR="${CMAKE_BINARY_DIR}/bin")
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
         LABELS ${ARG_LABEL}

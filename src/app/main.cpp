@@ -1,6 +1,15 @@
+#include "frame/options.h"
 #include "frame/quibmain.h"
+#include "frame/startup.h"
+#include "frame/translate.h"
+#include "platform/appdirs.h"
+#include "platform/signalwatcher.h"
+#include "platform/singleinstance.h"
+#include "shared/pathdialog.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QIcon>
 
 int main(int argc, char **argv)
 {
@@ -8,8 +17,45 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("quib"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quib by Orvalink"));
     QApplication::setApplicationVersion(QStringLiteral(QUIB_VERSION));
-    TQuibMain main;
-    main.setWindowTitle(QStringLiteral("Quib by Orvalink"));
-    main.show();
-    return app.exec();
+    QApplication::setDesktopFileName(QStringLiteral("quib"));
+    if (QIcon::themeName().isEmpty())
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+
+    const QStringList arguments = app.arguments().mid(1);
+    const StartupValues startup = readStartupValues();
+
+    SingleInstance instance;
+    if (startup.oneInstance) {
+        switch (instance.start(instanceMessage(arguments, QDir::currentPath()))) {
+        case SingleInstance::Role::Secondary:
+            return 0;
+        case SingleInstance::Role::Failed:
+            qWarning("quib: cannot reach or become the running instance: %s",
+                     qPrintable(instance.errorString()));
+            break;
+        case SingleInstance::Role::Primary:
+            break;
+        }
+    }
+
+    AppDirs::seedDataDir();
+    SelectLanguage(startup.language, startup.languageFolder);
+
+    TQuibMain main(arguments);
+    QObject::connect(&instance, &SingleInstance::messageReceived, &main,
+                     &TQuibMain::handleInstanceMessage);
+    TOptions options(&main);
+    TPathDialog pathDialog(&main);
+
+    SignalWatcher signals;
+    QObject::connect(&signals, &SignalWatcher::terminateRequested, &main, &TQuibMain::doQuit);
+
+    if (!arguments.isEmpty() && arguments.first().compare(QLatin1String("/hide"), Qt::CaseInsensitive) == 0)
+        main.showMinimized();
+    else
+        main.show();
+    const int result = app.exec();
+    ClearTranslations(true);
+    return result;
 }

@@ -1,6 +1,698 @@
 #include "quibmain.h"
 
-TQuibMain::TQuibMain(QWidget *parent) : QMainWindow(parent)
+#include "fullimage.h"
+#include "mainmenudefs.h"
+#include "mdichild.h"
+#include "messagetable.h"
+#include "options.h"
+#include "toolbarstrip.h"
+#include "translate.h"
+
+#include "platform/registry.h"
+#include "shared/filedrag.h"
+#include "shared/formtranslator.h"
+#include "shared/inetdetector.h"
+#include "shared/paneloc.h"
+#include "shared/messagedialog.h"
+#include "shared/statuspanels.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QHBoxLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+TQuibMain *QuibMain = nullptr;
+
+namespace {
+const QString kPlacementKey = QStringLiteral("Software\\Quib");
+}
+
+TQuibMain::TQuibMain(const QStringList &arguments, QWidget *parent)
+    : QMainWindow(parent), m_arguments(arguments)
 {
+    QuibMain = this;
     setObjectName(QStringLiteral("QuibMain"));
+    setWindowTitle(QStringLiteral("Quib"));
+    resize(701, 596);
+    move(265, 90);
+
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("centralPanel"));
+    auto *column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    menuPanel = new QWidget(central);
+    menuPanel->setObjectName(QStringLiteral("menuPanel"));
+    menuPanel->setFixedHeight(26);
+    menuPanel->setAutoFillBackground(true);
+    auto *menuLayout = new QVBoxLayout(menuPanel);
+    menuLayout->setContentsMargins(0, 0, 0, 0);
+    pbMenu = new ToolbarStrip(menuPanel);
+    menuLayout->addWidget(pbMenu);
+    column->addWidget(menuPanel);
+
+    listaSplit = new QSplitter(Qt::Horizontal, central);
+    listaSplit->setObjectName(QStringLiteral("listaSplit"));
+    createWindowList();
+    m_mdi = new QMdiArea(listaSplit);
+    m_mdi->setObjectName(QStringLiteral("mdi"));
+    m_mdi->setBackground(QColor(35, 80, 116));
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    listaSplit->addWidget(lvWindows);
+    listaSplit->addWidget(m_mdi);
+    listaSplit->setStretchFactor(1, 1);
+    listaSplit->setSizes({260, 600});
+    auto *row = new QHBoxLayout;
+    row->setSpacing(0);
+    row->addWidget(listaSplit, 1);
+    pnlServ = new TPanelOC(central);
+    pnlServ->setObjectName(QStringLiteral("pnlServ"));
+    pnlServ->setCaption(QStringLiteral("Szolgáltatások"));
+    pnlServ->setSizeWhenClosed(16);
+    pnlServ->setSizeWhenOpened(112);
+    pnlServ->setAlign(TPanelOC::alRight);
+    pnlServ->Close();
+    row->addWidget(pnlServ);
+    column->addLayout(row, 1);
+    setCentralWidget(central);
+
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
+        if (auto *child = sub ? qobject_cast<MdiChild *>(sub->widget()) : nullptr)
+            EnableCommandsForKind(child->childKind());
+    });
+
+    createStatusBars();
+    createMenus();
+    connectFrameCommands();
+
+    // The shared forms reach the translation engine and the message table
+    // through these hooks.
+    SetFormTranslator(&TranslateComponentTexts);
+    SetMessageFormatter([](int id, const QString &, const QVariantList &args) {
+        return MessageTable::instance().format(id, args);
+    });
+    // FormCreate: translated before the settings exist, then the message table.
+    TranslateComponentTexts(this, false);
+    MessageTable::instance().FillMessageTable();
+
+    DragAndDropFiles = new TFileDrag(this);
+    DragAndDropFiles->setObjectName(QStringLiteral("DragAndDropFiles"));
+    connect(DragAndDropFiles, &TFileDrag::dropped, this, &TQuibMain::doDragDropFiles);
+    INetDetector1 = new TINetDetector(this);
+    INetDetector1->setObjectName(QStringLiteral("INetDetector1"));
+    connect(INetDetector1, &TINetDetector::changed, this, &TQuibMain::INetDetector1Changed);
+
+    createTray();
+    readPlacement();
+    pbMenu->doLoadToolBar();
+    EnableCommandsForKind(0);
+    INetDetector1Changed(false);
+    connect(qApp, &QApplication::commitDataRequest, this, [this] {
+        // The desktop session ends: close for real, as the exit command does.
+        ShuttingDown = true;
+        setStatusText(QStringLiteral("Windows is shutting down..."));
+    });
+}
+
+TQuibMain::~TQuibMain()
+{
+    if (QuibMain == this)
+        QuibMain = nullptr;
+}
+
+void TQuibMain::createStatusBars()
+{
+    auto *bars = new QWidget(this);
+    bars->setObjectName(QStringLiteral("statusBars"));
+    auto *rows = new QVBoxLayout(bars);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(1);
+
+    Status = new StatusPanels(bars);
+    Status->setObjectName(QStringLiteral("Status"));
+    Status->setFixedHeight(20);
+    Status->addPanel(150, Qt::AlignCenter);
+    Status->addPanel(-1);
+    Status->addPanel(50, Qt::AlignCenter);
+    rows->addWidget(Status);
+
+    status2 = new StatusPanels(bars);
+    status2->setObjectName(QStringLiteral("status2"));
+    status2->setFixedHeight(21);
+    status2->addPanel(150);
+    status2->addPanel(-1);
+    rows->addWidget(status2);
+
+    auto *bar = new QStatusBar(this);
+    bar->setObjectName(QStringLiteral("statusBar"));
+    bar->setSizeGripEnabled(false);
+    bar->addPermanentWidget(bars, 1);
+    setStatusBar(bar);
+}
+
+void TQuibMain::createWindowList()
+{
+    lvWindows = new QTreeWidget(listaSplit);
+    lvWindows->setObjectName(QStringLiteral("lvWindows"));
+    lvWindows->setColumnCount(3);
+    lvWindows->setHeaderLabels({QStringLiteral("Ablak címe"), QStringLiteral("Filenév"),
+                                QStringLiteral("Elérési útvonal")});
+    lvWindows->setColumnWidth(0, 100);
+    lvWindows->setColumnWidth(1, 80);
+    lvWindows->setColumnWidth(2, 80);
+    lvWindows->setRootIsDecorated(false);
+    lvWindows->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvWindows->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvWindows->setSortingEnabled(true);
+    lvWindows->sortByColumn(0, Qt::AscendingOrder);
+    lvWindows->setVisible(false);
+    connect(lvWindows, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
+        MdiChild *child = item ? item->data(0, Qt::UserRole).value<QPointer<MdiChild>>().data() : nullptr;
+        if (!child)
+            return;
+        QMdiSubWindow *sub = child->subWindow();
+        if (sub && sub->isMinimized())
+            sub->showNormal();
+        if (sub) {
+            sub->show();
+            m_mdi->setActiveSubWindow(sub);
+        }
+    });
+}
+
+void TQuibMain::createTray()
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    m_tray = new QSystemTrayIcon(windowIcon(), this);
+    m_tray->setObjectName(QStringLiteral("QuibIcon"));
+    m_tray->setToolTip(QStringLiteral("Quib™ by Orvalink®"));
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+        if (r != QSystemTrayIcon::Trigger)
+            return;
+        if (isMinimized())
+            showNormal();
+        else
+            showMinimized();
+    });
+    m_tray->show();
+}
+
+void TQuibMain::readPlacement()
+{
+    Registry reg;
+    if (!reg.openKey(kPlacementKey, false))
+        return;
+    const auto state = reg.readInteger(QStringLiteral("WindowState"));
+    if (!state) {
+        setWindowState(Qt::WindowNoState);
+    } else if (*state == 2) {
+        setWindowState(Qt::WindowMaximized);
+    } else if (*state == 0 || *state == 1) {
+        const auto left = reg.readInteger(QStringLiteral("Left"));
+        const auto top = reg.readInteger(QStringLiteral("Top"));
+        const auto width = reg.readInteger(QStringLiteral("Width"));
+        const auto height = reg.readInteger(QStringLiteral("Height"));
+        setWindowState(Qt::WindowNoState);
+        if (left && top && width && height && *width > 0 && *height > 0) {
+            resize(*width, *height);
+            move(*left, *top);
+        }
+    }
+}
+
+void TQuibMain::writePlacement()
+{
+    Registry reg;
+    if (!reg.openKey(kPlacementKey, true))
+        return;
+    const int state = isMaximized() ? 2 : isMinimized() ? 1 : 0;
+    const QRect bounds = state == 0 ? frameGeometry() : normalGeometry();
+    reg.writeInteger(QStringLiteral("WindowState"), state);
+    reg.writeInteger(QStringLiteral("Left"), bounds.left());
+    reg.writeInteger(QStringLiteral("Top"), bounds.top());
+    reg.writeInteger(QStringLiteral("Width"), bounds.width());
+    reg.writeInteger(QStringLiteral("Height"), bounds.height());
+    reg.closeKey();
+}
+
+QAction *TQuibMain::menuAction(const QString &name) const
+{
+    return m_actions.value(name);
+}
+
+void TQuibMain::EnableCommandsForKind(int kind)
+{
+    if (QCoreApplication::closingDown())
+        return;
+    m_lastKind = kind;
+    for (QAction *action : std::as_const(m_actions))
+        action->setEnabled(commandEnabledForKind(action, kind));
+    pbMenu->enableTabsForKind(kind);
+    RefreshWindowList();
+}
+
+QList<MdiChild *> TQuibMain::childWindows() const
+{
+    QList<MdiChild *> children;
+    for (QMdiSubWindow *sub : m_mdi->subWindowList(QMdiArea::CreationOrder)) {
+        if (auto *child = qobject_cast<MdiChild *>(sub->widget()))
+            children.append(child);
+    }
+    return children;
+}
+
+MdiChild *TQuibMain::activeChild() const
+{
+    QMdiSubWindow *sub = m_mdi->currentSubWindow();
+    return sub ? qobject_cast<MdiChild *>(sub->widget()) : nullptr;
+}
+
+QMdiSubWindow *TQuibMain::addChild(MdiChild *child)
+{
+    QMdiSubWindow *sub = m_mdi->addSubWindow(child);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowIcon(child->windowIcon());
+    child->show();
+    RefreshWindowList();
+    return sub;
+}
+
+void TQuibMain::childDestroyed(MdiChild *)
+{
+    if (m_closeDone || QCoreApplication::closingDown())
+        return;
+    // The window is going: report kind 0 once the frame knows it is gone.
+    QMetaObject::invokeMethod(
+        this, [this] {
+            if (MdiChild *child = activeChild())
+                EnableCommandsForKind(child->childKind());
+            else
+                EnableCommandsForKind(0);
+        },
+        Qt::QueuedConnection);
+}
+
+void TQuibMain::RefreshWindowList()
+{
+    if (!lvWindows->isVisible() && !lvWindows->isVisibleTo(this))
+        return;
+    lvWindows->setSortingEnabled(false);
+    lvWindows->clear();
+    MdiChild *active = activeChild();
+    for (MdiChild *child : childWindows()) {
+        if (child->isClosing())
+            continue;
+        auto *item = new QTreeWidgetItem(lvWindows);
+        item->setText(0, child->windowTitle());
+        if (child->isEditorWindow()) {
+            const QFileInfo info(child->windowTitle());
+            item->setText(1, info.fileName());
+            item->setText(2, info.path() == QLatin1String(".") ? QString() : info.path());
+        }
+        item->setIcon(0, child->windowIcon());
+        item->setData(0, Qt::UserRole, QVariant::fromValue(QPointer<MdiChild>(child)));
+        if (child == active)
+            item->setSelected(true);
+    }
+    lvWindows->setSortingEnabled(true);
+}
+
+void TQuibMain::setStatusText(const QString &text)
+{
+    Status->setPanelText(1, text);
+}
+
+QString TQuibMain::statusText() const
+{
+    return Status->panelText(1);
+}
+
+void TQuibMain::WMMouseLeave()
+{
+    pbMenu->mouseLeft();
+}
+
+void TQuibMain::ApplicationHint(const QString &hint)
+{
+    Status->setSimplePanel(!hint.isEmpty());
+    Status->setSimpleText(hint);
+}
+
+void TQuibMain::INetDetector1Changed(bool online)
+{
+    Status->setPanelText(2, online ? QStringLiteral("Online") : QStringLiteral("Offline"));
+}
+
+void TQuibMain::OpenPendingFiles()
+{
+    // Opening by kind arrives with the document tools; until then the names wait.
+}
+
+void TQuibMain::activateFromInstance()
+{
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
+}
+
+void TQuibMain::handleInstanceMessage(const QByteArray &message)
+{
+    static const QByteArray prefix = "FILEOPEN:";
+    if (!message.startsWith(prefix))
+        return;
+    // The names were made absolute by the sender; switches are never files.
+    const QList<QByteArray> parts = message.mid(prefix.size()).split('%');
+    QStringList files;
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        const QString name = QString::fromUtf8(parts[i]);
+        if (!name.isEmpty() && name.compare(QLatin1String("/hide"), Qt::CaseInsensitive) != 0)
+            files.append(name);
+    }
+    activateFromInstance();
+    if (files.isEmpty())
+        return;
+    PendingFiles += files;
+    OpenPendingFiles();
+}
+
+void TQuibMain::DockPanelDockDrop(QWidget *toolWindow, const QString &title)
+{
+    auto *dock = qobject_cast<QDockWidget *>(toolWindow->parentWidget());
+    if (!dock) {
+        dock = new QDockWidget(title, this);
+        dock->setObjectName(toolWindow->objectName() + QStringLiteral("Dock"));
+        dock->setWidget(toolWindow);
+    }
+    addDockWidget(Qt::BottomDockWidgetArea, dock);
+    resizeDocks({dock}, {200}, Qt::Vertical);
+    dock->show();
+}
+
+bool TQuibMain::closeChildren()
+{
+    // A snapshot: closing changes the frame's list.
+    const QList<MdiChild *> children = childWindows();
+    for (const QPointer<MdiChild> child : children) {
+        if (!child)
+            continue;
+        if (child->isEditorWindow()) {
+            if (!child->saveForFrameClose())
+                return false;
+            continue;
+        }
+        QMdiSubWindow *sub = child->subWindow();
+        if (sub ? !sub->close() : !child->close())
+            return false;
+    }
+    return true;
+}
+
+void TQuibMain::closeEvent(QCloseEvent *event)
+{
+    if (!ShuttingDown && Options && Options->cbHide->isChecked()) {
+        event->ignore();
+        showMinimized();
+        return;
+    }
+    if (!closeChildren()) {
+        ShuttingDown = false;
+        event->ignore();
+        return;
+    }
+    m_closeDone = true;
+    writePlacement();
+    event->accept();
+}
+
+void TQuibMain::doQuit()
+{
+    ShuttingDown = true;
+    if (!close())
+        ShuttingDown = false;
+}
+
+void TQuibMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    setWindowTitle(QStringLiteral("Quib by Orvalink"));
+}
+
+void TQuibMain::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        pbMenu->mouseLeft();
+}
+
+bool TQuibMain::event(QEvent *event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        // Menu hints take the whole first status bar while they show.
+        ApplicationHint(static_cast<QStatusTipEvent *>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void TQuibMain::createMenus()
+{
+    installFullimageTheme();
+    QHash<QString, QMenu *> menus;
+    QHash<QString, QActionGroup *> groups;
+    auto build = [&](std::span<const MenuItemDef> items, QMenu *topPopup) {
+        for (const MenuItemDef &def : items) {
+            const QString name = QString::fromLatin1(def.name);
+            const QString parentName = QString::fromLatin1(def.parent);
+            QMenu *parentMenu = menus.value(parentName);
+            const bool top = parentName == QLatin1String(MainMenuName) ||
+                             parentName == QLatin1String(WindowListMenuName);
+            const QString caption = QString::fromUtf8(def.caption);
+            QAction *action = nullptr;
+            if (def.isSeparator()) {
+                action = new QAction(this);
+                action->setSeparator(true);
+            } else if (def.isSubmenu()) {
+                auto *menu = new QMenu(caption, this);
+                menu->setObjectName(name);
+                menus.insert(name, menu);
+                action = menu->menuAction();
+            } else {
+                action = new QAction(caption, this);
+            }
+            action->setObjectName(name);
+            action->setVisible(def.visible);
+            action->setProperty("quibTag", def.tag);
+            if (def.imageIndex >= 0 && !def.isSubmenu())
+                action->setIcon(fullimage(def.imageIndex));
+            if (*def.shortcut)
+                action->setShortcut(QKeySequence(QString::fromLatin1(def.shortcut)));
+            QString hint = QString::fromUtf8(def.hint);
+            if (!hint.isEmpty() && *def.shortcut)
+                hint += QStringLiteral(" (") + action->shortcut().toString(QKeySequence::NativeText) +
+                        QLatin1Char(')');
+            action->setStatusTip(hint);
+            action->setToolTip(hint);
+            if (def.checkable) {
+                action->setCheckable(true);
+                action->setChecked(def.checked);
+                if (def.radioGroup > 0) {
+                    const QString key = parentName + QString::number(def.radioGroup);
+                    QActionGroup *&group = groups[key];
+                    if (!group)
+                        group = new QActionGroup(this);
+                    group->addAction(action);
+                }
+            }
+            if (def.isCommand()) {
+                // Present but unusable until a tool connects it.
+                action->setProperty("quibAvailable", false);
+                m_actions.insert(name, action);
+            } else if (def.isSubmenu()) {
+                m_actions.insert(name, action);
+            }
+            if (top && topPopup)
+                topPopup->addAction(action);
+            else if (top)
+                menuBar()->addAction(action);
+            else if (parentMenu)
+                parentMenu->addAction(action);
+        }
+    };
+    build(mainMenuItems(), nullptr);
+    pmWindowList = new QMenu(this);
+    pmWindowList->setObjectName(QString::fromLatin1(WindowListMenuName));
+    build(windowListMenuItems(), pmWindowList);
+}
+
+QAction *TQuibMain::connectCommand(const QString &name)
+{
+    QAction *action = m_actions.value(name);
+    if (!action)
+        return nullptr;
+    action->setProperty("quibAvailable", true);
+    action->setEnabled(commandEnabledForKind(action, m_lastKind));
+    return action;
+}
+
+bool TQuibMain::commandEnabledForKind(const QAction *action, int kind)
+{
+    if (!action->property("quibAvailable").toBool() && !action->menu())
+        return false;
+    const int tag = action->property("quibTag").toInt();
+    return tag == 0 || tag >= 10 || tag == kind || (tag == 1 && kind == 2);
+}
+
+void TQuibMain::doDragDropFiles(const QStringList &files)
+{
+    if (Options && !Options->enDragDrop->isChecked())
+        return;
+    PendingFiles += files;
+    OpenPendingFiles();
+}
+
+void TQuibMain::connectFrameCommands()
+{
+    auto on = [this](const char *name, auto slot) {
+        if (QAction *action = connectCommand(QString::fromLatin1(name)))
+            connect(action, &QAction::triggered, this, slot);
+    };
+    on("m1Quit", &TQuibMain::doQuit);
+    on("m1Options", [] {
+        if (Options)
+            Options->exec();
+    });
+    on("m4ChooseWindow", &TQuibMain::doChooseWindow);
+    on("m4Mosaic", [this] { m_mdi->tileSubWindows(); });
+    on("m4Tile", [this] { m_mdi->cascadeSubWindows(); });
+    on("m4Arrange", &TQuibMain::doArrange);
+    on("m4CloseWindow", [this] {
+        if (MdiChild *child = activeChild())
+            child->subWindow()->close();
+    });
+    on("m4MaximizeWindow", &TQuibMain::doWindowMaximize);
+    on("m4MinimizeWindow", [this] {
+        if (MdiChild *child = activeChild())
+            child->subWindow()->showMinimized();
+    });
+    on("m4MinimizeAll", &TQuibMain::dominimizeAll);
+    on("m4CloseAllWithSave", &TQuibMain::doCloseAllWithSave);
+    on("m4CloseAllWithoutSave", &TQuibMain::m4CloseAllWithoutSaveClick);
+
+    // The side list's popup: view and position.
+    for (const char *name : {"mwlSmallIcons", "mwlIcons", "mwlList", "mwlDetails"})
+        on(name, &TQuibMain::doFormatWindowList);
+    for (const char *name : {"mwlLeft", "mwlBottom", "mwlTop"})
+        on(name, &TQuibMain::doWindowListPosition);
+    on("Frissts1", [this] { lvWindows->viewport()->update(); });
+    lvWindows->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lvWindows, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { pmWindowList->popup(lvWindows->viewport()->mapToGlobal(at)); });
+}
+
+void TQuibMain::doChooseWindow()
+{
+    Q_EMIT chooseWindowRequested();
+}
+
+void TQuibMain::doArrange()
+{
+    // Minimised windows in a row along the bottom edge.
+    int x = 0;
+    for (QMdiSubWindow *sub : m_mdi->subWindowList(QMdiArea::CreationOrder)) {
+        if (!sub->isMinimized())
+            continue;
+        const QSize size = sub->size();
+        if (x + size.width() > m_mdi->viewport()->width() && x > 0)
+            x = 0;
+        sub->move(x, m_mdi->viewport()->height() - size.height());
+        x += size.width();
+    }
+}
+
+void TQuibMain::doWindowMaximize()
+{
+    MdiChild *child = activeChild();
+    if (!child)
+        return;
+    QMdiSubWindow *sub = child->subWindow();
+    if (sub->isMinimized() || sub->isMaximized())
+        sub->showNormal();
+    else
+        sub->showMaximized();
+}
+
+void TQuibMain::dominimizeAll()
+{
+    if (m_mdi->subWindowList().isEmpty())
+        return;
+    for (QMdiSubWindow *sub : m_mdi->subWindowList())
+        sub->showMinimized();
+}
+
+void TQuibMain::closeAllChildren()
+{
+    // A snapshot: each close changes the frame's list.
+    const QList<MdiChild *> children = childWindows();
+    for (const QPointer<MdiChild> child : children) {
+        if (child && child->subWindow())
+            child->subWindow()->close();
+    }
+}
+
+void TQuibMain::doCloseAllWithSave()
+{
+    ClosingWithoutSave = false;
+    closeAllChildren();
+}
+
+void TQuibMain::m4CloseAllWithoutSaveClick()
+{
+    ClosingWithoutSave = true;
+    closeAllChildren();
+    ClosingWithoutSave = false;
+}
+
+void TQuibMain::doFormatWindowList()
+{
+    auto *action = qobject_cast<QAction *>(sender());
+    if (!action)
+        return;
+    const QString name = action->objectName();
+    const bool details = name == QLatin1String("mwlDetails");
+    lvWindows->setHeaderHidden(!details);
+    for (int c = 1; c < lvWindows->columnCount(); ++c)
+        lvWindows->setColumnHidden(c, !details);
+    lvWindows->setIconSize(name == QLatin1String("mwlIcons") ? QSize(32, 32) : QSize(16, 16));
+    action->setChecked(true);
+}
+
+void TQuibMain::doWindowListPosition()
+{
+    auto *action = qobject_cast<QAction *>(sender());
+    if (!action)
+        return;
+    const QString name = action->objectName();
+    const bool left = name == QLatin1String("mwlLeft");
+    listaSplit->setOrientation(left ? Qt::Horizontal : Qt::Vertical);
+    // The list goes first for "Bal" and "Fent", last for "Lent".
+    listaSplit->insertWidget(name == QLatin1String("mwlBottom") ? 1 : 0, lvWindows);
+    action->setChecked(true);
 }

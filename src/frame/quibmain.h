@@ -1,10 +1,129 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
 
+class MdiChild;
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QProgressBar;
+class QSplitter;
+class QSystemTrayIcon;
+class QTimer;
+class QTreeWidget;
+class StatusPanels;
+class TFileDrag;
+class TINetDetector;
+class TPanelOC;
+class ToolbarStrip;
+
+// The main window: a multiple-document frame that hosts every tool window,
+// carries the main menu, the tabbed toolbar, the two status bars, the side
+// window list and the dock area for tool windows, and owns the state the
+// whole program shares.
 class TQuibMain : public QMainWindow
 {
     Q_OBJECT
+
 public:
-    explicit TQuibMain(QWidget *parent = nullptr);
+    explicit TQuibMain(const QStringList &arguments = {}, QWidget *parent = nullptr);
+    ~TQuibMain() override;
+
+    // --- services for the tools ---
+    void EnableCommandsForKind(int kind);
+    void RefreshWindowList();
+    // The child window the commands act on (also while the main window is inactive).
+    MdiChild *activeChild() const;
+    QList<MdiChild *> childWindows() const;
+    QMdiSubWindow *addChild(MdiChild *child);
+    void childDestroyed(MdiChild *child);
+    // Panel 1 of the status bar: outcome and progress texts of every tool.
+    void setStatusText(const QString &text);
+    QString statusText() const;
+    // A mouse entering a child window ends the toolbar's hover.
+    void WMMouseLeave();
+    // Opens every name of PendingFiles; the tools register their openers.
+    void OpenPendingFiles();
+    // A menu command by its component name (m1Open ...); null when none.
+    QAction *menuAction(const QString &name) const;
+    // Makes a command usable (commands of tools that are not there stay
+    // disabled) and returns it for connecting; null when no such command.
+    QAction *connectCommand(const QString &name);
+    static bool commandEnabledForKind(const QAction *action, int kind);
+    // Shows a tool window docked into the dock area below the child windows.
+    void DockPanelDockDrop(QWidget *toolWindow, const QString &title);
+
+    // Shared state.
+    QStringList PendingFiles;
+    bool ParamsHandled = false;
+    bool ShuttingDown = false;
+    bool ClosingWithoutSave = false;
+    bool SaveSQLEnabled = true;
+    bool SaveSessionEnabled = true;
+
+    QMdiArea *mdi() const { return m_mdi; }
+    StatusPanels *Status = nullptr;
+    StatusPanels *status2 = nullptr;
+    QTreeWidget *lvWindows = nullptr;
+    ToolbarStrip *pbMenu = nullptr;
+    QWidget *menuPanel = nullptr;
+    QMenu *pmWindowList = nullptr;
+    TPanelOC *pnlServ = nullptr;
+    TFileDrag *DragAndDropFiles = nullptr;
+    TINetDetector *INetDetector1 = nullptr;
+
+Q_SIGNALS:
+    // The window dialog shows itself on this.
+    void chooseWindowRequested();
+
+public Q_SLOTS:
+    void doQuit();
+    // A second start's "FILEOPEN:" text: the names follow, each ended by "%".
+    void handleInstanceMessage(const QByteArray &message);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    void createMenus();
+    void createStatusBars();
+    void createWindowList();
+    void createTray();
+    void readPlacement();
+    void writePlacement();
+    bool closeChildren();
+    void ApplicationHint(const QString &hint);
+    void INetDetector1Changed(bool online);
+    void activateFromInstance();
+
+    // "&Ablakok" commands.
+    void connectFrameCommands();
+    void doDragDropFiles(const QStringList &files);
+    void doChooseWindow();
+    void doArrange();
+    void doFormatWindowList();
+    void doWindowListPosition();
+    void doCloseAllWithSave();
+    void m4CloseAllWithoutSaveClick();
+    void dominimizeAll();
+    void doWindowMaximize();
+    void closeAllChildren();
+
+    QStringList m_arguments;
+    QMdiArea *m_mdi = nullptr;
+    QSplitter *listaSplit = nullptr;
+    QSystemTrayIcon *m_tray = nullptr;
+    QHash<QString, QAction *> m_actions;
+    int m_lastKind = 0;
+    bool m_closeDone = false;
 };
+
+// The one main window of the running program (null before it exists).
+extern TQuibMain *QuibMain;

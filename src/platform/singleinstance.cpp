@@ -1,0 +1,100 @@
+#include "singleinstance.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QPointer>
+#include <QStandardPaths>
+
+#include <unistd.h>
+
+SingleInstance::SingleInstance(QObject *parent) : QObject(parent) {}
+
+SingleInstance::~SingleInstance()
+{
+    if (m_server)
+        m_server->close();
+}
+
+QString SingleInstance::runtimeDir()
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (base.isEmpty())
+        base = QDir::tempPath() + QStringLiteral("/quib-") + QString::number(::getuid());
+    const QString dir = base + QStringLiteral("/quib");
+    QDir().mkpath(dir);
+    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                   QFileDevice::ExeOwner);
+    return dir;
+}
+
+QString SingleInstance::socketPath()
+{
+    return runtimeDir() + QStringLiteral("/instance");
+}
+
+bool SingleInstance::deliver(const QByteArray &message, int timeoutMs)
+{
+    QLocalSocket socket;
+    socket.connectToServer(socketPath());
+    if (!socket.waitForConnected(timeoutMs))
+        return false;
+    socket.write(message);
+    if (!socket.waitForBytesWritten(timeoutMs))
+        return false;
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState)
+        socket.waitForDisconnected(timeoutMs);
+    return true;
+}
+
+SingleInstance::Role SingleInstance::start(const QByteArray &message)
+{
+    const QString dir = runtimeDir();
+    QLockFile lock(dir + QStringLiteral("/instance.lock"));
+    lock.setStaleLockTime(0); // a lock of a dead process is stale at once
+    if (!lock.tryLock(10000)) {
+        m_error = QStringLiteral("Cannot lock %1").arg(lock.fileName());
+        return Role::Failed;
+    }
+    if (deliver(message, 3000))
+        return Role::Secondary;
+
+    // Nobody answers: a socket file left there belongs to a process that
+    // ended, and the lock guarantees no other copy is starting right now.
+    QLocalServer::removeServer(socketPath());
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(socketPath())) {
+        m_error = m_server->errorString();
+        delete m_server;
+        m_server = nullptr;
+        return Role::Failed;
+    }
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnection);
+    return Role::Primary;
+}
+
+void SingleInstance::acceptConnection()
+{
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        auto buffer = std::make_shared<QByteArray>();
+        auto finish = [this, socket, buffer] {
+            if (buffer->size() <= MaxMessage)
+                Q_EMIT messageReceived(*buffer);
+            buffer->clear();
+        };
+        connect(socket, &QLocalSocket::readyRead, this, [socket, buffer] {
+            buffer->append(socket->readAll());
+            if (buffer->size() > MaxMessage)
+                socket->abort();
+        });
+        connect(socket, &QLocalSocket::disconnected, this, [socket, buffer, finish] {
+            buffer->append(socket->readAll());
+            finish();
+        });
+    }
+}
