@@ -19,10 +19,22 @@ target_link_libraries(quib_pch PUBLIC quib_options Qt6::Core Qt6::Gui Qt6::Widge
 target_precompile_headers(quib_pch PUBLIC ${PROJECT_SOURCE_DIR}/cmake/pch.h)
 
 
+# AUTOMOC does not notice headers that a re-glob adds to a target, so a new
+# Q_OBJECT class would link without its meta-object. Forget the moc timestamp
+# whenever the source list changes.
+function(quib_refresh_automoc name sources)
+    string(MD5 digest "${sources}")
+    if(NOT "${digest}" STREQUAL "${QUIB_SOURCES_DIGEST_${name}}")
+        file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/timestamp)
+        set(QUIB_SOURCES_DIGEST_${name} "${digest}" CACHE INTERNAL "")
+    endif()
+endfunction()
+
 # quib_library(name SOURCES ... LIBS ...)
 function(quib_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES})
+    quib_refresh_automoc(${name} "${ARG_SOURCES}")
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC quib_options ${ARG_LIBS})
     target_link_libraries(${name} PRIVATE quib_pch)
