@@ -1,0 +1,817 @@
+#include "platform/registry.h"
+#include "platform/servicemanager.h"
+#include "quibtest.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVirtualObject>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+
+// One row of systemd's unit listing: (ssssssouso).
+struct UnitRow
+{
+    QString name, description, loadState, activeState, subState, following;
+    QDBusObjectPath path;
+    uint jobId = 0;
+    QString jobType;
+    QDBusObjectPath jobPath;
+};
+Q_DECLARE_METATYPE(UnitRow)
+
+QDBusArgument &operator<<(QDBusArgument &arg, const UnitRow &r)
+{
+    arg.beginStructure();
+    arg << r.name << r.description << r.loadState << r.activeState << r.subState << r.following
+        << r.path << r.jobId << r.jobType << r.jobPath;
+    arg.endStructure();
+    return arg;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &arg, UnitRow &r)
+{
+    arg.beginStructure();
+    arg >> r.name >> r.description >> r.loadState >> r.activeState >> r.subState >> r.following >>
+        r.path >> r.jobId >> r.jobType >> r.jobPath;
+    arg.endStructure();
+    return arg;
+}
+
+// One row of the unit file listing: (ss).
+struct UnitFileRow
+{
+    QString path, state;
+};
+Q_DECLARE_METATYPE(UnitFileRow)
+
+QDBusArgument &operator<<(QDBusArgument &arg, const UnitFileRow &r)
+{
+    arg.beginStructure();
+    arg << r.path << r.state;
+    arg.endStructure();
+    return arg;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &arg, UnitFileRow &r)
+{
+    arg.beginStructure();
+    arg >> r.path >> r.state;
+    arg.endStructure();
+    return arg;
+}
+
+// A stand-in for systemd's manager object and its unit objects, answering
+// the calls the services panel makes.
+class FakeSystemd : public QDBusVirtualObject
+{
+public:
+    struct Unit
+    {
+        QString description;
+        QString loadState = QStringLiteral("loaded");
+        QString activeState;
+        QString subState;
+        bool loaded = true; // listed by the unit listing
+    };
+    struct Call
+    {
+        QString method;
+        QString unit;
+        QString mode;
+        bool interactive = false;
+    };
+
+    explicit FakeSystemd(const QDBusConnection &bus) : m_bus(bus) {}
+
+    QMap<QString, Unit> units;
+    QList<UnitFileRow> unitFiles;
+    // Per unit: the error a start or stop call answers with (name, message).
+    QMap<QString, QPair<QString, QString>> callErrors;
+    // Per unit: the job result other than "done".
+    QMap<QString, QString> jobResults;
+    QList<Call> calls;
+    int listCalls = 0;
+    bool reportJobEnd = true;
+    bool jobEndsBeforeReply = false;
+
+    static QString unitPath(const QString &name)
+    {
+        QString escaped;
+        for (const QChar c : name) {
+            if (c.isLetterOrNumber())
+                escaped += c;
+            else
+                escaped += QStringLiteral("_%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        }
+        return QStringLiteral("/org/freedesktop/systemd1/unit/") + escaped;
+    }
+
+    QString introspect(const QString &) const override { return QString(); }
+
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
+    {
+        const QString member = message.member();
+        const QVariantList args = message.arguments();
+        if (message.path() == QLatin1String("/org/freedesktop/systemd1")) {
+            if (member == QLatin1String("Subscribe")) {
+                connection.send(message.createReply());
+            } else if (member == QLatin1String("ListUnitsByPatterns")) {
+                ++listCalls;
+                QList<UnitRow> rows;
+                for (auto it = units.cbegin(); it != units.cend(); ++it) {
+                    if (!it->loaded)
+                        continue;
+                    UnitRow row;
+                    row.name = it.key();
+                    row.description = it->description;
+                    row.loadState = it->loadState;
+                    row.activeState = it->activeState;
+                    row.subState = it->subState;
+                    row.path = QDBusObjectPath(unitPath(it.key()));
+                    row.jobPath = QDBusObjectPath(QStringLiteral("/"));
+                    rows.append(row);
+                }
+                connection.send(message.createReply(QVariant::fromValue(rows)));
+            } else if (member == QLatin1String("ListUnitFilesByPatterns")) {
+                connection.send(message.createReply(QVariant::fromValue(unitFiles)));
+            } else if (member == QLatin1String("LoadUnit")) {
+                const QString name = args.value(0).toString();
+                if (!units.contains(name)) {
+                    // systemd loads an installed unit on demand, and a stub
+                    // for any other valid name.
+                    const auto file = std::find_if(
+                        unitFiles.cbegin(), unitFiles.cend(), [&name](const UnitFileRow &f) {
+                            return f.path.endsWith(QLatin1Char('/') + name);
+                        });
+                    const bool installed = file != unitFiles.cend();
+                    Unit unit;
+                    unit.loadState = !installed ? QStringLiteral("not-found")
+                                     : file->state == QLatin1String("masked")
+                                         ? QStringLiteral("masked")
+                                         : QStringLiteral("loaded");
+                    unit.activeState = QStringLiteral("inactive");
+                    unit.subState = QStringLiteral("dead");
+                    unit.loaded = installed;
+                    units.insert(name, unit);
+                }
+                connection.send(
+                    message.createReply(QVariant::fromValue(QDBusObjectPath(unitPath(name)))));
+            } else if (member == QLatin1String("StartUnit") ||
+                       member == QLatin1String("StopUnit")) {
+                const QString name = args.value(0).toString();
+                calls.append({member, name, args.value(1).toString(),
+                              message.isInteractiveAuthorizationAllowed()});
+                if (callErrors.contains(name)) {
+                    const auto error = callErrors.value(name);
+                    connection.send(message.createErrorReply(error.first, error.second));
+                    return true;
+                }
+                const bool start = member == QLatin1String("StartUnit");
+                const QString result = jobResults.value(name, QStringLiteral("done"));
+                if (result == QLatin1String("done")) {
+                    units[name].activeState =
+                        start ? QStringLiteral("active") : QStringLiteral("inactive");
+                    units[name].subState =
+                        start ? QStringLiteral("running") : QStringLiteral("dead");
+                    units[name].loaded = true;
+                }
+                const uint id = ++m_lastJob;
+                const QString job = QStringLiteral("/org/freedesktop/systemd1/job/%1").arg(id);
+                const auto jobEnd = [this, id, job, name, result] {
+                    QDBusMessage signal = QDBusMessage::createSignal(
+                        QStringLiteral("/org/freedesktop/systemd1"),
+                        QStringLiteral("org.freedesktop.systemd1.Manager"),
+                        QStringLiteral("JobRemoved"));
+                    signal << id << QVariant::fromValue(QDBusObjectPath(job)) << name << result;
+                    m_bus.send(signal);
+                };
+                if (reportJobEnd && jobEndsBeforeReply)
+                    jobEnd();
+                connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(job))));
+                // Normally the job ends after its reply.
+                if (reportJobEnd && !jobEndsBeforeReply)
+                    QTimer::singleShot(0, this, jobEnd);
+            } else {
+                return false;
+            }
+            return true;
+        }
+        if (message.interface() == QLatin1String("org.freedesktop.DBus.Properties") &&
+            member == QLatin1String("GetAll")) {
+            for (auto it = units.cbegin(); it != units.cend(); ++it) {
+                if (unitPath(it.key()) != message.path())
+                    continue;
+                QVariantMap properties;
+                properties.insert(QStringLiteral("Id"), it.key());
+                properties.insert(QStringLiteral("Description"), it->description);
+                properties.insert(QStringLiteral("LoadState"), it->loadState);
+                properties.insert(QStringLiteral("ActiveState"), it->activeState);
+                properties.insert(QStringLiteral("SubState"), it->subState);
+                connection.send(message.createReply(properties));
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    QDBusConnection m_bus;
+    uint m_lastJob = 0;
+};
+
+class TestServices : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_busDir;
+    QProcess m_daemon;
+    QString m_address;
+    int m_connections = 0;
+
+    // A fresh pair of connections to the test bus: one serving the fake under
+    // systemd's name, one for the code under test.
+    struct Bus
+    {
+        QString clientName;
+        QString fakeName;
+        QDBusConnection client{QString()};
+        QDBusConnection serving{QString()};
+        std::unique_ptr<FakeSystemd> fake;
+
+        ~Bus()
+        {
+            serving.unregisterService(ServiceManager::systemdServiceName());
+            serving.unregisterObject(QStringLiteral("/org/freedesktop/systemd1"),
+                                     QDBusConnection::UnregisterTree);
+            client = QDBusConnection(QString());
+            serving = QDBusConnection(QString());
+            QDBusConnection::disconnectFromBus(fakeName);
+            QDBusConnection::disconnectFromBus(clientName);
+        }
+    };
+
+    std::unique_ptr<Bus> startFake()
+    {
+        auto bus = std::make_unique<Bus>();
+        const int n = ++m_connections;
+        bus->fakeName = QStringLiteral("fake%1").arg(n);
+        bus->clientName = QStringLiteral("client%1").arg(n);
+        bus->serving = QDBusConnection::connectToBus(m_address, bus->fakeName);
+        bus->client = QDBusConnection::connectToBus(m_address, bus->clientName);
+        bus->fake = std::make_unique<FakeSystemd>(bus->serving);
+        if (!bus->serving.isConnected() || !bus->client.isConnected())
+            return nullptr;
+        bus->serving.registerVirtualObject(QStringLiteral("/org/freedesktop/systemd1"),
+                                           bus->fake.get(), QDBusConnection::SubPath);
+        if (!bus->serving.registerService(ServiceManager::systemdServiceName()))
+            return nullptr;
+        return bus;
+    }
+
+    static void addUnit(FakeSystemd &fake, const QString &name, const QString &description,
+                        const QString &active, const QString &sub)
+    {
+        FakeSystemd::Unit unit;
+        unit.description = description;
+        unit.activeState = active;
+        unit.subState = sub;
+        fake.units.insert(name, unit);
+    }
+
+    static void addStandardUnits(FakeSystemd &fake)
+    {
+        addUnit(fake, "ssh.service", "OpenBSD Secure Shell server", "active", "running");
+        addUnit(fake, "cups.service", "CUPS Scheduler", "inactive", "dead");
+        addUnit(fake, "cron.service", "Regular background program processing daemon", "failed",
+                "failed");
+        addUnit(fake, "slow.service", "Slow starter", "activating", "start");
+        addUnit(fake, "going.service", "Going away", "deactivating", "stop-sigterm");
+        addUnit(fake, "tmp.mount", "Temporary Directory", "active", "mounted");
+        // Referenced by another unit but not installed.
+        FakeSystemd::Unit missing;
+        missing.loadState = QStringLiteral("not-found");
+        missing.activeState = QStringLiteral("inactive");
+        missing.subState = QStringLiteral("dead");
+        fake.units.insert(QStringLiteral("ghost.service"), missing);
+        fake.unitFiles = {
+            {"/lib/systemd/system/ssh.service", "enabled"},
+            {"/lib/systemd/system/sshd.service", "alias"},
+            {"/lib/systemd/system/rsync.service", "disabled"},
+            {"/lib/systemd/system/getty@.service", "enabled"},
+            {"/etc/systemd/system/masked.service", "masked"},
+            {"/lib/systemd/system/tmp.mount", "static"},
+        };
+    }
+
+    static QList<ServiceStatus> enumerate(ServiceManager &manager)
+    {
+        QSignalSpy spy(&manager, &ServiceManager::enumerated);
+        manager.enumerateServices();
+        if (!spy.wait(5000))
+            return {};
+        return spy.at(0).at(0).value<QList<ServiceStatus>>();
+    }
+
+    static ServiceOutcome run(ServiceManager &manager, ServiceOperation operation,
+                              const QString &name)
+    {
+        QSignalSpy spy(&manager, &ServiceManager::operationFinished);
+        if (operation == ServiceOperation::Start)
+            manager.startService(name);
+        else
+            manager.stopService(name);
+        if (!spy.wait(5000))
+            return ServiceOutcome::Failed;
+        [&] { QCOMPARE(spy.at(0).at(0).toString(), name); }();
+        return spy.at(0).at(2).value<ServiceOutcome>();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qRegisterMetaType<QList<ServiceStatus>>();
+        qRegisterMetaType<ServiceOutcome>();
+        qRegisterMetaType<ServiceOperation>();
+        qDBusRegisterMetaType<UnitRow>();
+        qDBusRegisterMetaType<QList<UnitRow>>();
+        qDBusRegisterMetaType<UnitFileRow>();
+        qDBusRegisterMetaType<QList<UnitFileRow>>();
+
+        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        if (daemon.isEmpty())
+            QSKIP("dbus-daemon is not installed");
+        QVERIFY(m_busDir.isValid());
+        const QString config = m_busDir.filePath(QStringLiteral("bus.conf"));
+        QFile file(config);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
+                   "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                   "<busconfig><type>session</type><listen>unix:dir=" +
+                   QFile::encodeName(m_busDir.path()) +
+                   "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                   "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                   "<allow own=\"*\"/></policy></busconfig>\n");
+        file.close();
+        m_daemon.start(daemon, {QStringLiteral("--config-file=") + config,
+                                QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        QVERIFY(m_daemon.waitForStarted(5000));
+        while (!m_daemon.canReadLine()) {
+            QVERIFY2(m_daemon.waitForReadyRead(5000), m_daemon.readAllStandardError().constData());
+        }
+        m_address = QString::fromUtf8(m_daemon.readLine().trimmed());
+        QVERIFY(!m_address.isEmpty());
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_daemon.state() != QProcess::NotRunning) {
+            m_daemon.terminate();
+            m_daemon.waitForFinished(5000);
+        }
+    }
+
+    void init() { QuibTest::resetSandbox(); }
+
+    void statesMapOntoImages_data()
+    {
+        QTest::addColumn<QString>("active");
+        QTest::addColumn<QString>("sub");
+        QTest::addColumn<int>("image");
+        QTest::newRow("running") << "active"
+                                 << "running" << 3;
+        QTest::newRow("oneshot done") << "active"
+                                      << "exited" << 3;
+        QTest::newRow("reloading") << "reloading"
+                                   << "reload" << 3;
+        QTest::newRow("stopped") << "inactive"
+                                 << "dead" << 0;
+        QTest::newRow("failed") << "failed"
+                                << "failed" << 0;
+        QTest::newRow("starting") << "activating"
+                                  << "start" << 1;
+        QTest::newRow("restarting") << "activating"
+                                    << "auto-restart" << 1;
+        QTest::newRow("stopping") << "deactivating"
+                                  << "stop-sigterm" << 2;
+        QTest::newRow("cleaning") << "maintenance"
+                                  << "cleaning" << 2;
+        QTest::newRow("unknown") << ""
+                                 << "" << 7;
+    }
+
+    void statesMapOntoImages()
+    {
+        QFETCH(QString, active);
+        QFETCH(QString, sub);
+        QFETCH(int, image);
+        QCOMPARE(serviceImageIndex(serviceStateFor(active, sub)), image);
+    }
+
+    void buttonsFollowState_data()
+    {
+        QTest::addColumn<int>("image");
+        QTest::addColumn<bool>("start");
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("stopped") << 0 << true << false;
+        QTest::newRow("start pending") << 1 << false << false;
+        QTest::newRow("stop pending") << 2 << false << false;
+        QTest::newRow("running") << 3 << false << true;
+        QTest::newRow("continue pending") << 4 << false << false;
+        QTest::newRow("pause pending") << 5 << false << false;
+        QTest::newRow("paused") << 6 << true << true;
+        QTest::newRow("not found") << 7 << false << false;
+    }
+
+    void buttonsFollowState()
+    {
+        QFETCH(int, image);
+        QFETCH(bool, start);
+        QFETCH(bool, stop);
+        QCOMPARE(serviceCanStart(image), start);
+        QCOMPARE(serviceCanStop(image), stop);
+    }
+
+    void enumeratesServiceUnits()
+    {
+        auto bus = startFake();
+        QVERIFY(bus);
+        addStandardUnits(*bus->fake);
+        ServiceManager manager(bus->client, ServiceManager::systemdServiceName());
+        const QList<ServiceStatus> services = enumerate(manager);
+        QStringList names, displayNames;
+        QList<int> images;
+        for (const ServiceStatus &s : services) {
+            names.append(s.name);
+            displayNames.append(s.displayName);
+            images.append(serviceImageIndex(s.state));
+        }
+        // Units of other types, aliases, templates and units that are not
+        // installed are left out; installed units systemd has not loaded are stopped.
+        QCOMPARE(names,
+                 (QStringList{"cron.service", "cups.service", "going.service", "masked.service",
+                              "rsync.service", "slow.service", "ssh.service"}));
+        QCOMPARE(images, (QList<int>{0, 0, 2, 0, 0, 1, 3}));
+        QCOMPARE(displayNames.at(1), QStringLiteral("CUPS Scheduler"));
+        QCOMPARE(displayNames.at(4), QStringLiteral("rsync.service"));
+    }
+
+    void pollSetsWatchedImages()
+    {
+        auto bus = startFake();
+        QVERIFY(bus);
+        addStandardUnits(*bus->fake);
+        ServiceManager manager(bus->client, ServiceManager::systemdServiceName());
+        ServiceWatchList list(&manager);
+        list.setItems({{"SSH", "ssh.service", 7},
+                       {"Printing", "cups.service", 3},
+                       {"Gone", "removed.service", 3},
+                       // Names compare exactly.
+                       {"Case", "SSH.service", 3}});
+        QSignalSpy changed(&list, &ServiceWatchList::itemsChanged);
+        list.poll();
+        QVERIFY(changed.wait(5000));
+        QList<int> images;
+        for (const WatchedService &item : list.items())
+            images.append(item.image);
+        QCOMPARE(images, (QList<int>{3, 0, 7, 7}));
+    }
+
+    void pollRunsOnlyWhilePanelIsOpen()
+    {
+        auto bus = startFake();
+        QVERIFY(bus);
+        addStandardUnits(*bus->fake);
+        ServiceManager manager(bus->client, ServiceManager::systemdServiceName());
+        ServiceWatchList list(&manager);
+        QVERIFY(!list.isPolling());
+        list.setPanelOpen(true);
+        QVERIFY(list.isPolling());
+        list.setPanelOpen(false);
+        QVERIFY(!list.isPolling());
+
+        // After the picker: the poll runs again with one poll at once.
+        QSignalSpy changed(&list, &ServiceWatchList::itemsChanged);
+        list.stopPolling();
+        QVERIFY(!list.isPolling());
+        list.startPolling();
+        QVERIFY(list.isPolling());
+        QVERIFY(changed.wait(5000));
+        QCOMPARE(bus->fake->listCalls, 1);
+        list.setPanelOpen(false);
+    }
+
+    void startAndStopReachTheManager()
+    {
+        auto bus = startFake();
+        QVERIFY(bus);
+        addStandardUnits(*bus->fake);
+        ServiceManager manager(bus->client, ServiceManager::systemdServiceName());
+
+        QCOMPARE(run(manager, ServiceOperation::Start, "cups.service"), ServiceOutcome::Success);
+        QCOMPARE(run(manager, ServiceOperation::Stop, "ssh.service"), ServiceOutcome::Success);
+        // Installed but not loaded: systemd loads it to start it.
+        QCOMPARE(run(manager, ServiceOperation::Start, "rsync.service"), ServiceOutcome::Success);
+
+        QCOMPARE(bus->fake->calls.size(), 3);
+        const auto &start = bus->fake->calls.at(0);
+        QCOMPARE(start.method, QStringLiteral("StartUnit"));
+        QCOMPARE(start.unit, QStringLiteral("cups.service"));
+        QCOMPARE(start.mode, QStringLiteral("replace"));
+        QVERIFY(start.interactive);
+        const auto &stop = bus->fake->calls.at(1);
+        QCOMPARE(stop.method, QStringLiteral("StopUnit"));
+        QCOMPARE(stop.unit, QStringLiteral("ssh.service"));
+        QCOMPARE(stop.mode, QStringLiteral("replace"));
+        QVERIFY(stop.interactive);
+
+        QMap<QString, int> images;
+        for (const ServiceStatus &s : enumerate(manager))
+            images.insert(s.name, serviceImageIndex(s.state));
+        QCOMPARE(images.value("cups.service"), 3);
+        QCOMPARE(images.value("ssh.service"), 0);
+        QCOMPARE(images.value("rsync.service"), 3);
+    }
+
+    void outcomes_data()
+    {
+        QTest::addColumn<bool>("start");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("errorName");
+        QTest::addColumn<QString>("errorText");
+        QTest::addColumn<QString>("jobResult");
+        QTest::addColumn<int>("message");
+        QTest::addColumn<bool>("sent");
+
+        QTest::newRow("start running") << true << "ssh.service"
+                                       << ""
+                                       << ""
+                                       << "" << 335 << false;
+        QTest::newRow("start starting") << true << "slow.service"
+                                        << ""
+                                        << ""
+                                        << "" << 335 << false;
+        QTest::newRow("stop stopped") << false << "cups.service"
+                                      << ""
+                                      << ""
+                                      << "" << 347 << false;
+        QTest::newRow("stop failed") << false << "cron.service"
+                                     << ""
+                                     << ""
+                                     << "" << 347 << false;
+        QTest::newRow("stop stopping") << false << "going.service"
+                                       << ""
+                                       << ""
+                                       << "" << 346 << false;
+        QTest::newRow("start unknown unit") << true << "nope.service"
+                                            << ""
+                                            << ""
+                                            << "" << 0 << false;
+        QTest::newRow("stop unknown unit") << false << "nope.service"
+                                           << ""
+                                           << ""
+                                           << "" << 0 << false;
+        QTest::newRow("start denied") << true << "cups.service"
+                                      << "org.freedesktop.DBus.Error.AccessDenied"
+                                      << "Access denied"
+                                      << "" << 332 << true;
+        QTest::newRow("stop needs authorisation")
+            << false << "ssh.service"
+            << "org.freedesktop.DBus.Error.InteractiveAuthorizationRequired"
+            << "Interactive authentication required."
+            << "" << 332 << true;
+        QTest::newRow("start masked") << true << "cups.service"
+                                      << "org.freedesktop.systemd1.UnitMasked"
+                                      << "Unit cups.service is masked."
+                                      << "" << 339 << true;
+        QTest::newRow("start missing requirement") << true << "cups.service"
+                                                   << "org.freedesktop.systemd1.NoSuchUnit"
+                                                   << "Unit avahi.socket not found."
+                                                   << "" << 337 << true;
+        QTest::newRow("stop only by dependency")
+            << false << "ssh.service"
+            << "org.freedesktop.systemd1.OnlyByDependency"
+            << "Operation refused, unit may not be stopped manually."
+            << "" << 333 << true;
+        QTest::newRow("start masked unit") << true << "masked.service"
+                                           << ""
+                                           << ""
+                                           << "" << 339 << false;
+        QTest::newRow("stop pulling down others")
+            << false << "ssh.service"
+            << "org.freedesktop.systemd1.TransactionIsDestructive"
+            << "Transaction is destructive."
+            << "" << 344 << true;
+        QTest::newRow("start dependency failed") << true << "cups.service"
+                                                 << ""
+                                                 << ""
+                                                 << "dependency" << 338 << true;
+        QTest::newRow("start timeout") << true << "cups.service"
+                                       << ""
+                                       << ""
+                                       << "timeout" << 343 << true;
+        QTest::newRow("start failed silently") << true << "cups.service"
+                                               << ""
+                                               << ""
+                                               << "failed" << 0 << true;
+        QTest::newRow("unknown error shows nothing") << true << "cups.service"
+                                                     << "org.example.Weird"
+                                                     << "?"
+                                                     << "" << 0 << true;
+    }
+
+    void outcomes()
+    {
+        QFETCH(bool, start);
+        QFETCH(QString, unit);
+        QFETCH(QString, errorName);
+        QFETCH(QString, errorText);
+        QFETCH(QString, jobResult);
+        QFETCH(int, message);
+        QFETCH(bool, sent);
+        auto bus = startFake();
+        QVERIFY(bus);
+        addStandardUnits(*bus->fake);
+        if (!errorName.isEmpty())
+            bus->fake->callErrors.insert(unit, {errorName, errorText});
+        if (!jobResult.isEmpty())
+            bus->fake->jobResults.insert(unit, jobResult);
+        ServiceManager manager(bus->client, ServiceManager::systemdServiceName());
+        const ServiceOutcome outcome =
+            run(manager, start ? ServiceOperation::Start : ServiceOperation::Stop, unit);
+        QCOMPARE(serviceMessageNumber(outcome), message);
+        QCOMPARE(!bus->fake->calls.isEmpty(), sent);
+    }
+
+    void jobEndingBeforeItsReplyIsNotLost()
+    {
+        auto bus = startFake();
+        QVERIFY(bus);
+        addStandardUnits(*bus->fake);
+        bus->fake->jobEndsBeforeReply = true;
+        bus->fake->jobResults.insert(QStringLiteral("cups.service"), QStringLiteral("timeout"));
+        ServiceManager manager(bus->client, ServiceManager::systemdServiceName());
+        QCOMPARE(run(manager, ServiceOperation::Start, "cups.service"),
+                 ServiceOutcome::RequestTimeout);
+    }
+
+    void jobWithoutReportedEndIsNotASuccess()
+    {
+        auto bus = startFake();
+        QVERIFY(bus);
+        addStandardUnits(*bus->fake);
+        bus->fake->reportJobEnd = false;
+        ServiceManager manager(bus->client, ServiceManager::systemdServiceName());
+        manager.setJobTimeout(50);
+        const ServiceOutcome outcome = run(manager, ServiceOperation::Start, "cups.service");
+        QCOMPARE(outcome, ServiceOutcome::Pending);
+        QCOMPARE(serviceMessageNumber(outcome), 0);
+    }
+
+    void startingRunningServiceReportsMessage335()
+    {
+        auto bus = startFake();
+        QVERIFY(bus);
+        addStandardUnits(*bus->fake);
+        ServiceManager manager(bus->client, ServiceManager::systemdServiceName());
+        ServiceWatchList list(&manager);
+        list.setItems({{"OpenBSD Secure Shell server", "ssh.service", 7}});
+        QSignalSpy changed(&list, &ServiceWatchList::itemsChanged);
+        list.poll();
+        QVERIFY(changed.wait(5000));
+        // The panel offers only Stop for it; a start that still gets through
+        // (a stale state) is answered as already running.
+        QCOMPARE(list.items().at(0).image, 3);
+        QVERIFY(!serviceCanStart(list.items().at(0).image));
+        QCOMPARE(run(manager, ServiceOperation::Start, "ssh.service"),
+                 ServiceOutcome::AlreadyRunning);
+        QCOMPARE(serviceMessageNumber(ServiceOutcome::AlreadyRunning), 335);
+    }
+
+    void withoutSystemBusEverythingIsNotFound()
+    {
+        QDBusConnection dead = QDBusConnection::connectToBus(
+            QStringLiteral("unix:path=") + m_busDir.filePath(QStringLiteral("no-such-socket")),
+            QStringLiteral("dead"));
+        QVERIFY(!dead.isConnected());
+        ServiceManager manager(dead, ServiceManager::systemdServiceName());
+        QVERIFY(!manager.isBusConnected());
+        QSignalSpy spy(&manager, &ServiceManager::enumerated);
+        manager.enumerateServices();
+        QVERIFY(spy.wait(5000));
+        QVERIFY(spy.at(0).at(0).value<QList<ServiceStatus>>().isEmpty());
+
+        const ServiceOutcome outcome = run(manager, ServiceOperation::Start, "ssh.service");
+        QCOMPARE(outcome, ServiceOutcome::NotFound);
+        QCOMPARE(serviceMessageNumber(outcome), 0);
+
+        ServiceWatchList list(&manager);
+        list.setItems({{"SSH", "ssh.service", 3}});
+        QSignalSpy changed(&list, &ServiceWatchList::itemsChanged);
+        list.poll();
+        QVERIFY(changed.wait(5000));
+        QCOMPARE(list.items().at(0).image, 7);
+        QDBusConnection::disconnectFromBus(QStringLiteral("dead"));
+    }
+
+    void withoutSystemdOnTheBusEverythingIsNotFound()
+    {
+        QDBusConnection client = QDBusConnection::connectToBus(m_address, QStringLiteral("lonely"));
+        QVERIFY(client.isConnected());
+        ServiceManager manager(client, QStringLiteral("org.example.NobodyHere"));
+        QSignalSpy spy(&manager, &ServiceManager::enumerated);
+        manager.enumerateServices();
+        QVERIFY(spy.wait(5000));
+        QVERIFY(spy.at(0).at(0).value<QList<ServiceStatus>>().isEmpty());
+        QCOMPARE(run(manager, ServiceOperation::Stop, "ssh.service"), ServiceOutcome::NotFound);
+        QDBusConnection::disconnectFromBus(QStringLiteral("lonely"));
+    }
+
+    void pickerChecksWatchedServices()
+    {
+        const QList<ServiceStatus> services = {
+            {"a.service", "Alpha", ServiceState::Running},
+            {"b.service", "Beta", ServiceState::Stopped},
+            {"c.service", "Gamma", ServiceState::Stopped},
+        };
+        const QList<WatchedService> watched = {{"Gamma", "c.service", 0}, {"Old", "x.service", 7}};
+        QList<ServicePickerEntry> entries = servicePickerEntries(services, watched);
+        QCOMPARE(entries.size(), 3);
+        QCOMPARE(entries.at(0).checked, false);
+        QCOMPARE(entries.at(2).checked, true);
+        entries[0].checked = true;
+        const QList<WatchedService> rebuilt = watchListFromPicker(entries);
+        QCOMPARE(rebuilt.size(), 2);
+        QCOMPARE(rebuilt.at(0).caption, QStringLiteral("Alpha"));
+        QCOMPARE(rebuilt.at(0).serviceName, QStringLiteral("a.service"));
+        QCOMPARE(rebuilt.at(1).serviceName, QStringLiteral("c.service"));
+        QCOMPARE(rebuilt.at(1).image, 7);
+    }
+
+    void watchListRoundTrip()
+    {
+        QVERIFY(
+            saveServiceList({{"Secure Shell", "ssh.service", 3}, {"Nyomtató", "cups.service", 0}}));
+        {
+            Registry registry;
+            QVERIFY(registry.openKey(QStringLiteral("Software\\Quib\\Services"), false));
+            QCOMPARE(registry.valueType(QStringLiteral("Count")), Registry::ValueType::Integer);
+            QCOMPARE(registry.readInteger(QStringLiteral("Count")).value_or(-1), 2);
+            QCOMPARE(registry.readString(QStringLiteral("SID1")).value_or(QString()),
+                     QStringLiteral("cups.service"));
+            QCOMPARE(registry.readString(QStringLiteral("SCaption1")).value_or(QString()),
+                     QStringLiteral("Nyomtató"));
+        }
+        const QList<WatchedService> loaded = loadServiceList();
+        QCOMPARE(loaded.size(), 2);
+        QCOMPARE(loaded.at(0).caption, QStringLiteral("Secure Shell"));
+        QCOMPARE(loaded.at(0).serviceName, QStringLiteral("ssh.service"));
+        QCOMPARE(loaded.at(1).caption, QStringLiteral("Nyomtató"));
+        // Loaded items show "not found" until the first poll.
+        QCOMPARE(loaded.at(0).image, 7);
+        QCOMPARE(loaded.at(1).image, 7);
+    }
+
+    void emptyListSavesCountZero()
+    {
+        QVERIFY(saveServiceList({{"Secure Shell", "ssh.service", 3}}));
+        QVERIFY(saveServiceList({}));
+        QFile file(Registry::fileName(Registry::CurrentUser));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray content = file.readAll();
+        const QByteArray section = "[HKEY_CURRENT_USER\\Software\\Quib\\Services]\n";
+        const qsizetype at = content.indexOf(section);
+        QVERIFY(at >= 0);
+        QByteArray values = content.mid(at + section.size());
+        if (const qsizetype next = values.indexOf("\n["); next >= 0)
+            values.truncate(next);
+        QCOMPARE(values.trimmed(), QByteArray("\"Count\"=dword:00000000"));
+        QVERIFY(loadServiceList().isEmpty());
+    }
+
+    void missingKeyOrDamagedCountLoadsWhatIsThere()
+    {
+        QVERIFY(loadServiceList().isEmpty());
+        {
+            Registry registry;
+            QVERIFY(registry.openKey(QStringLiteral("Software\\Quib\\Services"), true));
+            registry.writeInteger(QStringLiteral("Count"), 1000000);
+            registry.writeString(QStringLiteral("SCaption0"), QStringLiteral("SSH"));
+            registry.writeString(QStringLiteral("SID0"), QStringLiteral("ssh.service"));
+        }
+        const QList<WatchedService> loaded = loadServiceList();
+        QCOMPARE(loaded.size(), 1);
+        QCOMPARE(loaded.at(0).serviceName, QStringLiteral("ssh.service"));
+    }
+};
+
+QUIB_TEST_MAIN(TestServices)
+#include "tst_services.moc"
