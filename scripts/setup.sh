@@ -12,6 +12,7 @@ packages=(
     qt6-webengine-dev
     libssl-dev libzip-dev
     poppler-utils fonts-liberation adwaita-icon-theme
+    dbus-daemon zip unzip openssl
 )
 
 missing=()
