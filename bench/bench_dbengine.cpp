@@ -1,0 +1,244 @@
+// Database engine layer: a 1,000,000-row table read through the lazy model on
+// SQLite and on a throwaway PostgreSQL cluster, against the sqlite3 and psql
+// command-line clients; and the table list of a PostgreSQL database with
+// 10,000 tables.
+
+// The throwaway cluster of the tests, compiled in directly.
+#include "../tests/common/pgserver.cpp"
+
+#include "platform/dbdatabase.h"
+#include "platform/dbmetadata.h"
+#include "platform/dbsession.h"
+#include "platform/lazyquerymodel.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+#include <malloc.h>
+
+namespace {
+
+constexpr int tableRows = 1000000;
+constexpr int manyTables = 10000;
+
+void print(const char *name, double value)
+{
+    std::printf("%s: %.4f\n", name, value);
+    std::fflush(stdout);
+}
+
+[[noreturn]] void die(const QString &message)
+{
+    std::fprintf(stderr, "bench_dbengine: %s\n", qPrintable(message));
+    std::exit(1);
+}
+
+// VmRSS or VmHWM of this process in megabytes.
+double memoryMb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> lines = status.readAll().split('\n');
+    for (const QByteArray &line : lines)
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
+}
+
+// Starts a new peak: the kernel sets the high-water mark back to the current size.
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+bool exec(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql)) {
+        std::fprintf(stderr, "%s\n%s\n", qPrintable(sql), qPrintable(q.lastError().text()));
+        return false;
+    }
+    return true;
+}
+
+struct ModelRun
+{
+    double firstRows = 0;
+    double lastRow = 0;
+    double firstPeakMb = 0;
+    double lastPeakMb = 0;
+};
+
+ModelRun readThroughModel(const QSqlDatabase &db)
+{
+    ModelRun run;
+    // Memory freed by an earlier run goes back to the system, so it cannot hide this run's growth.
+    malloc_trim(0);
+    const double before = memoryMb("VmRSS:");
+    resetPeak();
+    QElapsedTimer clock;
+    clock.start();
+    {
+        LazyQueryModel model;
+        if (!model.setQuery(db, QStringLiteral("SELECT * FROM big")) || !model.fetchUntil(100))
+            die(model.errorString());
+        run.firstRows = clock.nsecsElapsed() / 1e9;
+        run.firstPeakMb = memoryMb("VmHWM:") - before;
+        if (model.rowCount() < 100)
+            die(QStringLiteral("fewer than 100 rows"));
+        if (!model.fetchAll() || model.rowCount() != tableRows)
+            die(QStringLiteral("reading to the end failed: %1").arg(model.errorString()));
+        run.lastRow = clock.nsecsElapsed() / 1e9;
+        run.lastPeakMb = memoryMb("VmHWM:") - before;
+    }
+    return run;
+}
+
+double timeClient(const QString &program, const QStringList &args,
+                  const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, args);
+    if (!process.waitForStarted() || !process.waitForFinished(-1) || process.exitCode() != 0)
+        die(program + QStringLiteral(" failed: ") +
+            QString::fromLocal8Bit(process.readAllStandardError()));
+    return clock.nsecsElapsed() / 1e9;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    DbSession session;
+
+    // SQLite.
+    const QString sqliteFile = dir.filePath(QStringLiteral("big.sqlite"));
+    DbDatabase *lite = session.createDatabase(QStringLiteral("lite"));
+    lite->setDriverName(QStringLiteral("QSQLITE"));
+    lite->setParams({QStringLiteral("DATABASE NAME=") + sqliteFile});
+    if (!lite->open())
+        die(lite->errorString());
+    if (!exec(lite->connection(),
+              QStringLiteral("CREATE TABLE big (id integer PRIMARY KEY, name varchar(50), "
+                             "amount numeric(12,2), stamp timestamp)")) ||
+        !exec(lite->connection(),
+              QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                             "WHERE x < %1) INSERT INTO big SELECT x, 'customer name number ' || "
+                             "x, x * 1.25, datetime('2020-01-01', '+' || x || ' seconds') FROM c")
+                  .arg(tableRows)))
+        die(QStringLiteral("cannot fill the SQLite table"));
+
+    const ModelRun liteRun = readThroughModel(lite->connection());
+    print("sqlite_first_100_rows_seconds", liteRun.firstRows);
+    print("sqlite_first_100_rows_peak_memory_mb", liteRun.firstPeakMb);
+    print("sqlite_last_row_seconds", liteRun.lastRow);
+    print("sqlite_last_row_peak_memory_mb", liteRun.lastPeakMb);
+    const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (!sqlite3.isEmpty()) {
+        const double client =
+            timeClient(sqlite3, {sqliteFile, QStringLiteral("SELECT * FROM big;")});
+        print("sqlite3_client_all_rows_seconds", client);
+        print("sqlite_first_100_rows_ratio_vs_sqlite3", liteRun.firstRows / client);
+        print("sqlite_last_row_ratio_vs_sqlite3", liteRun.lastRow / client);
+    } else {
+        std::fprintf(stderr, "bench_dbengine: sqlite3 client not found, no SQLite ratio\n");
+    }
+    lite->close();
+
+    // PostgreSQL.
+    const QString missing = PgTestServer::missingReason();
+    if (!missing.isEmpty()) {
+        std::fprintf(stderr, "bench_dbengine: %s\n", qPrintable(missing));
+        return 0;
+    }
+    PgTestServer server;
+    if (!server.start())
+        die(server.errorString());
+    const QString database = server.createDatabase(QStringLiteral("bench"));
+    if (database.isEmpty())
+        die(server.errorString());
+    if (!server.exec(database,
+                     QStringLiteral("CREATE TABLE big (id integer PRIMARY KEY, name varchar(50), "
+                                    "amount numeric(12,2), stamp timestamp);"
+                                    "INSERT INTO big SELECT x, 'customer name number ' || x, "
+                                    "x * 1.25, timestamp '2020-01-01' + x * interval '1 second' "
+                                    "FROM generate_series(1, %1) AS x; VACUUM ANALYZE big;")
+                         .arg(tableRows)))
+        die(server.errorString());
+    DbDatabase *pg = session.createDatabase(QStringLiteral("pg"));
+    pg->setDriverName(QStringLiteral("QPSQL"));
+    pg->setParams(server.connectionParams(database));
+    if (!pg->open())
+        die(pg->errorString());
+
+    const ModelRun pgRun = readThroughModel(pg->connection());
+    print("postgres_first_100_rows_seconds", pgRun.firstRows);
+    print("postgres_first_100_rows_peak_memory_mb", pgRun.firstPeakMb);
+    print("postgres_last_row_seconds", pgRun.lastRow);
+    print("postgres_last_row_peak_memory_mb", pgRun.lastPeakMb);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGPASSWORD"), server.password());
+    const double psql =
+        timeClient(server.psqlPath(),
+                   {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), server.host(),
+                    QStringLiteral("-p"), QString::number(server.port()), QStringLiteral("-U"),
+                    server.userName(), QStringLiteral("-d"), database, QStringLiteral("-c"),
+                    QStringLiteral("SELECT * FROM big")},
+                   env);
+    print("psql_client_all_rows_seconds", psql);
+    print("postgres_first_100_rows_ratio_vs_psql", pgRun.firstRows / psql);
+    print("postgres_last_row_ratio_vs_psql", pgRun.lastRow / psql);
+    pg->close();
+
+    // 10,000 tables, made in batches so that no one transaction holds too many locks.
+    const QString wide = server.createDatabase(QStringLiteral("wide"));
+    if (wide.isEmpty())
+        die(server.errorString());
+    QString script;
+    for (int from = 1; from <= manyTables; from += 500)
+        script += QStringLiteral("DO $$ BEGIN FOR i IN %1..%2 LOOP EXECUTE format("
+                                 "'CREATE TABLE t%s (id integer PRIMARY KEY, name varchar(30), "
+                                 "born date)', i); END LOOP; END $$;\n")
+                      .arg(from)
+                      .arg(qMin(from + 499, manyTables));
+    if (!server.exec(wide, script))
+        die(server.errorString());
+    DbDatabase *many = session.createDatabase(QStringLiteral("wide"));
+    many->setDriverName(QStringLiteral("QPSQL"));
+    many->setParams(server.connectionParams(wide));
+    QElapsedTimer clock;
+    clock.start();
+    if (!many->open())
+        die(many->errorString());
+    const DbMetadata meta = many->metadata();
+    const QStringList tables = meta.tableNames(QStringLiteral("*"), false);
+    const double listed = clock.nsecsElapsed() / 1e9;
+    if (tables.size() != manyTables)
+        die(QStringLiteral("listed %1 tables").arg(tables.size()));
+    const QList<DbField> fields = meta.fields(tables.value(manyTables / 2));
+    const QList<DbIndex> indexes = meta.indexes(tables.value(manyTables / 2));
+    const double described = clock.nsecsElapsed() / 1e9;
+    if (fields.size() != 3 || indexes.size() != 1)
+        die(QStringLiteral("unexpected table description"));
+    print("postgres_10000_tables_connect_and_list_seconds", listed);
+    print("postgres_10000_tables_list_and_describe_one_seconds", described);
+    print("postgres_10000_tables_metadata_ratio_vs_1s_target", described / 1.0);
+    return 0;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+#include <vector>
+
+// Rows of a result, read on demand in blocks. LazyQueryModel shows any
+// source: a query on the window thread's connection (DbCursor) or the result
+// of a statement run by SqlWorker on a connection of its own thread.
+class DbRowSource
+{
+public:
+    virtual ~DbRowSource() = default;
+
+    // The result's columns.
+    virtual QSqlRecord record() const = 0;
+    // Appends up to maxRows rows to cells, record().count() values per row in
+    // column order; returns the number of rows appended, -1 on error.
+    virtual qint64 fetch(qint64 maxRows, std::vector<QVariant> &cells) = 0;
+    // True once every row has been handed out (or reading failed).
+    virtual bool atEnd() const = 0;
+    virtual QString errorString() const = 0;
+};

@@ -1,0 +1,182 @@
+#include "dbsession.h"
+
+#include "dbdatabase.h"
+#include "dbengine.h"
+#include "dbmetadata.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+QAtomicInt connectionCounter;
+
+QString folderSafe(const QString &name)
+{
+    QString out = name;
+    out.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]")), QStringLiteral("_"));
+    return out.left(40);
+}
+
+} // namespace
+
+DbSession::DbSession(const QString &sessionName, QObject *parent)
+    : QObject(parent), m_name(sessionName.trimmed())
+{
+    DbEngine &engine = DbEngine::instance();
+    if (m_name.isEmpty())
+        m_name = engine.uniqueSessionName(QStringLiteral("quibsess"));
+    if (engine.findSession(m_name))
+        m_error = QStringLiteral("Duplicate session name: %1").arg(m_name);
+    else
+        engine.registerSession(this);
+}
+
+DbSession::~DbSession()
+{
+    close();
+    DbEngine::instance().unregisterSession(this);
+}
+
+bool DbSession::open()
+{
+    if (m_open)
+        return true;
+    if (DbEngine::instance().findSession(m_name) != this) {
+        m_error = QStringLiteral("Duplicate session name: %1").arg(m_name);
+        return false;
+    }
+    m_error.clear();
+    auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quib-") +
+                                               folderSafe(m_name) + QStringLiteral("-XXXXXX"));
+    if (!dir->isValid()) {
+        m_error = dir->errorString();
+        return false;
+    }
+    // Private to the user whatever the umask says.
+    QFile::setPermissions(dir->path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    m_dir = std::move(dir);
+    m_open = true;
+    return true;
+}
+
+void DbSession::close()
+{
+    if (!m_open && m_databases.isEmpty())
+        return;
+    Q_EMIT closing();
+    const QList<DbDatabase *> databases = m_databases;
+    for (DbDatabase *database : databases)
+        removeDatabase(database);
+    m_dir.reset();
+    m_open = false;
+}
+
+QString DbSession::privateDir() const
+{
+    return m_dir ? m_dir->path() : QString();
+}
+
+DbDatabase *DbSession::createDatabase(const QString &databaseName)
+{
+    if (!m_open && !open())
+        return nullptr;
+    QString name = databaseName.trimmed();
+    if (name.isEmpty()) {
+        for (int n = 1;; ++n) {
+            name = QStringLiteral("db%1").arg(n);
+            if (!findDatabase(name))
+                break;
+        }
+    } else if (findDatabase(name)) {
+        m_error = QStringLiteral("Duplicate database name: %1").arg(name);
+        return nullptr;
+    }
+    const QString connectionName = QStringLiteral("quib:%1:%2:%3")
+                                       .arg(m_name, name)
+                                       .arg(connectionCounter.fetchAndAddRelaxed(1) + 1);
+    auto *database = new DbDatabase(this, name, connectionName);
+    m_databases.append(database);
+    return database;
+}
+
+DbDatabase *DbSession::findDatabase(const QString &databaseName) const
+{
+    for (DbDatabase *database : m_databases)
+        if (database->databaseName().compare(databaseName.trimmed(), Qt::CaseInsensitive) == 0)
+            return database;
+    return nullptr;
+}
+
+DbDatabase *DbSession::openDatabase(const QString &aliasName)
+{
+    DbDatabase *database = findDatabase(aliasName);
+    const bool created = !database;
+    if (created) {
+        database = createDatabase(aliasName);
+        if (!database)
+            return nullptr;
+        database->setAliasName(aliasName);
+    }
+    if (!database->open()) {
+        m_error = database->errorString();
+        if (created)
+            removeDatabase(database);
+        return nullptr;
+    }
+    return database;
+}
+
+void DbSession::removeDatabase(DbDatabase *database)
+{
+    if (!database || !m_databases.removeOne(database))
+        return;
+    database->close();
+    delete database;
+}
+
+QStringList DbSession::aliasNames() const
+{
+    return DbEngine::instance().config().aliasNames();
+}
+
+QStringList DbSession::driverNames() const
+{
+    return DbEngine::instance().config().driverNames();
+}
+
+QString DbSession::aliasDriver(const QString &alias) const
+{
+    return DbEngine::instance().config().aliasDriver(alias);
+}
+
+QStringList DbSession::aliasParams(const QString &alias) const
+{
+    return DbEngine::instance().config().aliasParams(alias);
+}
+
+QStringList DbSession::driverParams(const QString &driver) const
+{
+    return DbEngine::instance().config().defaultDriverParams(driver);
+}
+
+QStringList DbSession::tableNames(const QString &databaseName, const QString &pattern,
+                                  bool systemTables) const
+{
+    const DbDatabase *database = findDatabase(databaseName);
+    if (!database || !database->isOpen())
+        return {};
+    return database->metadata().tableNames(pattern, systemTables);
+}
+
+QStringList DbSession::storedProcNames(const QString &databaseName) const
+{
+    const DbDatabase *database = findDatabase(databaseName);
+    if (!database || !database->isOpen())
+        return {};
+    return database->metadata().procedureNames();
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The SQL flavours whose quoting and lexical rules the layer tells apart.
+enum class SqlDialect { Generic, SQLite, PostgreSQL, MySQL, Oracle };
+
+// Routines over SQL text: identifier and literal quoting, splitting a script
+// into statements and telling statements that return rows from those that do
+// not. Pure text work; nothing here talks to a server.
+namespace SqlText {
+
+// The dialect of a Qt SQL driver ("QSQLITE", "QPSQL", "QMYSQL", "QOCI").
+SqlDialect dialectForDriver(const QString &qtDriverName);
+
+// One identifier as generated SQL writes it: bare when it is made of letters,
+// digits and "_", does not begin with a digit, is not a reserved word and the
+// server would not fold its letter case (PostgreSQL folds to lower case,
+// Oracle to upper case); otherwise in double quotes (backquotes for MySQL)
+// with the quote character inside doubled.
+QString quoteIdentifier(const QString &name, SqlDialect dialect = SqlDialect::Generic);
+// A table name as the table lists give it: "schema.table" is split at its
+// first full stop and each part quoted on its own.
+QString quoteQualifiedName(const QString &name, SqlDialect dialect = SqlDialect::Generic);
+// A string literal: in single quotes with every single quote doubled.
+QString quoteLiteral(const QString &value);
+// Whether quoteIdentifier() leaves the name bare.
+bool isBareIdentifier(const QString &name, SqlDialect dialect = SqlDialect::Generic);
+
+// Splits a script at the ";" that end statements. Semicolons inside string
+// literals, quoted identifiers, dollar-quoted bodies, comments and the
+// BEGIN ... END body of a trigger do not split. Each statement is returned
+// trimmed, without its ";"; pieces holding only blanks and comments are dropped.
+QStringList splitStatements(const QString &script, SqlDialect dialect = SqlDialect::Generic);
+
+// The first keyword of a statement in upper case, after comments and opening
+// parentheses ("SELECT", "WITH", "INSERT"); empty when there is none.
+QString leadingKeyword(const QString &statement);
+// Whether running the statement gives rows: SELECT (but not SELECT ... INTO),
+// VALUES, TABLE, EXPLAIN, PRAGMA, SHOW, FETCH, a WITH whose main statement
+// returns rows, and INSERT, UPDATE or DELETE with RETURNING. An INSERT ...
+// SELECT returns none.
+bool isRowReturning(const QString &statement);
+// Whether the statement is a plain query that a server-side cursor can run
+// (SELECT, VALUES, TABLE, or WITH over one of them).
+bool isCursorQuery(const QString &statement);
+
+// Whether a name matches a table-list pattern: "*" any run of characters,
+// "?" one character, compared without regard to letter case; an empty
+// pattern, "*" and "*.*" match everything.
+bool matchesPattern(const QString &name, const QString &pattern);
+
+} // namespace SqlText

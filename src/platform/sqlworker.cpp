@@ -1,0 +1,287 @@
+#include "sqlworker.h"
+
+#include "dbcursor.h"
+#include "dbhandles.h"
+
+#include <QAtomicInt>
+#include <QMutex>
+#include <QPointer>
+#include <QSqlError>
+#include <QThread>
+
+namespace {
+
+QAtomicInt cloneCounter;
+constexpr qint64 firstBlock = 256;
+
+} // namespace
+
+// The worker's thread. It clones the connection, runs the statement, reads the
+// first block of rows and then serves further blocks until it is told to quit;
+// the clone is made, used and closed on this thread only.
+class SqlWorkerThread : public QThread
+{
+public:
+    SqlWorkerThread(SqlWorker *worker, const QString &sourceName, const QString &sql)
+        : m_worker(worker), m_sourceName(sourceName), m_sql(sql),
+          m_cloneName(QStringLiteral("quib:worker:%1").arg(cloneCounter.fetchAndAddRelaxed(1) + 1))
+    {}
+
+    void cancel()
+    {
+        QMutexLocker lock(&m_handleMutex);
+        m_cancelRequested = true;
+        if (m_sqlite)
+            sqlite3_interrupt(m_sqlite);
+        if (m_pgCancel) {
+            char message[256];
+            PQcancel(m_pgCancel, message, int(sizeof message));
+        }
+    }
+
+    // Reads more rows through the thread's connection; called from the window thread.
+    qint64 fetch(qint64 maxRows, std::vector<QVariant> &cells, bool *atEnd, QString *error)
+    {
+        qint64 read = -1;
+        if (!m_server)
+            return -1;
+        QMetaObject::invokeMethod(
+            m_server,
+            [&] {
+                if (!m_cursor) {
+                    *atEnd = true;
+                    *error = QStringLiteral("The result is closed");
+                    return;
+                }
+                read = m_cursor->fetch(maxRows, cells);
+                *atEnd = m_cursor->atEnd();
+                *error = m_cursor->errorString();
+            },
+            Qt::BlockingQueuedConnection);
+        return read;
+    }
+
+    // Filled by the run, read by the window thread once the outcome arrived.
+    QSqlRecord record;
+    std::vector<QVariant> firstCells;
+    qint64 firstRows = 0;
+    bool firstAtEnd = true;
+    QString firstError;
+
+protected:
+    void run() override
+    {
+        QObject server;
+        m_server = &server;
+        execute();
+        exec();
+        m_cursor.reset();
+        if (QSqlDatabase::contains(m_cloneName)) {
+            {
+                QSqlDatabase db = QSqlDatabase::database(m_cloneName, false);
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(m_cloneName);
+        }
+        m_server = nullptr;
+    }
+
+private:
+    void post(std::function<void(SqlWorker *)> call)
+    {
+        SqlWorker *worker = m_worker;
+        QMetaObject::invokeMethod(
+            worker, [worker, call] { call(worker); }, Qt::QueuedConnection);
+    }
+
+    void execute()
+    {
+        SqlRunResult result;
+        result.started = QDateTime::currentDateTime();
+        post([](SqlWorker *w) { Q_EMIT w->progress(); });
+
+        QSqlDatabase db = QSqlDatabase::cloneDatabase(m_sourceName, m_cloneName);
+        bool ok = db.isValid() && db.open();
+        if (!ok) {
+            result.errorString = db.isValid() ? db.lastError().text().trimmed()
+                                              : QStringLiteral("The connection to clone is gone");
+        } else {
+            QMutexLocker lock(&m_handleMutex);
+            m_sqlite = DbHandles::sqlite(db);
+            if (PGconn *conn = DbHandles::postgres(db))
+                m_pgCancel = PQgetCancel(conn);
+            if (m_cancelRequested) {
+                ok = false;
+                result.errorString = QStringLiteral("The run was cancelled");
+            }
+        }
+        if (ok) {
+            m_cursor = std::make_unique<DbCursor>(db);
+            ok = m_cursor->exec(m_sql);
+            if (!ok) {
+                result.errorString = m_cursor->errorString();
+            } else if (m_cursor->isSelect()) {
+                record = m_cursor->record();
+                firstRows = m_cursor->fetch(firstBlock, firstCells);
+                firstAtEnd = m_cursor->atEnd();
+                firstError = m_cursor->errorString();
+                if (firstRows < 0) {
+                    ok = false;
+                    result.errorString = firstError;
+                    firstRows = 0;
+                }
+            }
+        }
+        {
+            QMutexLocker lock(&m_handleMutex);
+            m_sqlite = nullptr;
+            if (m_pgCancel)
+                PQfreeCancel(m_pgCancel);
+            m_pgCancel = nullptr;
+        }
+        result.finished = QDateTime::currentDateTime();
+        result.ok = ok;
+        if (ok) {
+            result.isSelect = m_cursor->isSelect();
+            result.rowsAffected = m_cursor->rowsAffected();
+        }
+        if (!ok || !result.isSelect)
+            m_cursor.reset();
+        post([](SqlWorker *w) { Q_EMIT w->progress(); });
+        post([result](SqlWorker *w) { w->deliver(result); });
+    }
+
+    SqlWorker *m_worker;
+    QString m_sourceName;
+    QString m_sql;
+    QString m_cloneName;
+    QObject *m_server = nullptr;
+    std::unique_ptr<DbCursor> m_cursor;
+    QMutex m_handleMutex;
+    sqlite3 *m_sqlite = nullptr;
+    PGcancel *m_pgCancel = nullptr;
+    bool m_cancelRequested = false;
+};
+
+namespace {
+
+// Ends the thread when its last user lets go: the worker, or the rows taken from it.
+std::shared_ptr<SqlWorkerThread> makeThread(SqlWorker *worker, const QString &source,
+                                            const QString &sql)
+{
+    return std::shared_ptr<SqlWorkerThread>(new SqlWorkerThread(worker, source, sql),
+                                            [](SqlWorkerThread *thread) {
+                                                thread->quit();
+                                                // A statement still running is stopped;
+                                                // asked again in case the first request
+                                                // came before it reached the server.
+                                                while (!thread->wait(100))
+                                                    thread->cancel();
+                                                delete thread;
+                                            });
+}
+
+class WorkerRowSource : public DbRowSource
+{
+public:
+    explicit WorkerRowSource(std::shared_ptr<SqlWorkerThread> thread)
+        : m_thread(std::move(thread)), m_record(m_thread->record),
+          m_pending(std::move(m_thread->firstCells)), m_pendingRows(m_thread->firstRows),
+          m_serverDone(m_thread->firstAtEnd), m_error(m_thread->firstError)
+    {
+        m_thread->firstCells.clear();
+    }
+
+    QSqlRecord record() const override { return m_record; }
+    bool atEnd() const override { return m_serverDone && m_pendingRows == 0; }
+    QString errorString() const override { return m_error; }
+
+    qint64 fetch(qint64 maxRows, std::vector<QVariant> &cells) override
+    {
+        if (maxRows <= 0 || atEnd())
+            return 0;
+        const int columns = m_record.count();
+        qint64 got = 0;
+        if (m_pendingRows > 0) {
+            const qint64 take = qMin(maxRows, m_pendingRows);
+            const auto from = m_pending.begin() + qsizetype(m_pendingPos);
+            cells.insert(cells.end(), from, from + qsizetype(take * columns));
+            m_pendingPos += size_t(take * columns);
+            m_pendingRows -= take;
+            got = take;
+            if (m_pendingRows == 0) {
+                m_pending.clear();
+                m_pending.shrink_to_fit();
+            }
+        }
+        if (got < maxRows && !m_serverDone) {
+            bool done = true;
+            QString error;
+            const qint64 read = m_thread->fetch(maxRows - got, cells, &done, &error);
+            m_serverDone = done || read < 0;
+            if (!error.isEmpty())
+                m_error = error;
+            if (read < 0)
+                return got > 0 ? got : -1;
+            got += read;
+        }
+        return got;
+    }
+
+private:
+    std::shared_ptr<SqlWorkerThread> m_thread;
+    QSqlRecord m_record;
+    std::vector<QVariant> m_pending;
+    size_t m_pendingPos = 0;
+    qint64 m_pendingRows = 0;
+    bool m_serverDone = true;
+    QString m_error;
+};
+
+} // namespace
+
+SqlWorker::SqlWorker(QObject *parent) : QObject(parent) {}
+
+SqlWorker::~SqlWorker()
+{
+    if (m_thread && m_running)
+        m_thread->cancel();
+    m_thread.reset();
+}
+
+bool SqlWorker::start(const QString &connectionName, const QString &sql)
+{
+    if (m_running)
+        return false;
+    m_thread.reset();
+    m_result = SqlRunResult();
+    m_running = true;
+    m_thread = makeThread(this, connectionName, sql);
+    m_thread->start(QThread::IdlePriority);
+    return true;
+}
+
+void SqlWorker::cancel()
+{
+    if (m_running && m_thread)
+        m_thread->cancel();
+}
+
+void SqlWorker::deliver(const SqlRunResult &result)
+{
+    m_result = result;
+    m_running = false;
+    // Without rows to serve the thread has nothing left to do.
+    if (!result.ok || !result.isSelect)
+        m_thread.reset();
+    Q_EMIT finished();
+}
+
+std::unique_ptr<DbRowSource> SqlWorker::takeRows()
+{
+    if (m_running || !m_thread || !m_result.ok || !m_result.isSelect)
+        return nullptr;
+    auto source = std::make_unique<WorkerRowSource>(std::move(m_thread));
+    m_thread.reset();
+    return source;
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "dbrowsource.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class SqlWorkerThread;
+
+// What a statement run on a worker thread came to.
+struct SqlRunResult
+{
+    bool ok = false;
+    bool isSelect = false;
+    // Rows a statement without result set changed (-1 when unknown).
+    qint64 rowsAffected = -1;
+    QDateTime started;
+    QDateTime finished;
+    QString errorString;
+};
+
+// Runs one statement on a worker thread at idle priority, through a clone of
+// a connection made inside that thread, while the window thread goes on. The
+// worker only talks to the database: progress and the outcome reach the
+// window thread as signals, and the rows of a result are read through the
+// worker's connection in blocks as the window thread asks for them (see
+// takeRows()).
+//
+// Use from the window thread. One run at a time; destroying the worker
+// cancels a statement that still runs and waits for its thread.
+class SqlWorker : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SqlWorker(QObject *parent = nullptr);
+    ~SqlWorker() override;
+
+    // Starts sql on a clone of the Qt SQL connection named connectionName.
+    // False (and nothing starts) while a run is going.
+    bool start(const QString &connectionName, const QString &sql);
+    bool isRunning() const { return m_running; }
+    // Asks the server to stop the running statement; the run then finishes
+    // with the server's error.
+    void cancel();
+
+    // The outcome of the last finished run.
+    SqlRunResult result() const { return m_result; }
+    // After a run that gave a result set: its rows, for LazyQueryModel. The
+    // worker's thread and connection live as long as the returned source.
+    std::unique_ptr<DbRowSource> takeRows();
+
+Q_SIGNALS:
+    // A step of the run (connected, statement done), on the window thread.
+    void progress();
+    // The run is over; result() tells how it went.
+    void finished();
+
+private:
+    friend class SqlWorkerThread;
+    void deliver(const SqlRunResult &result);
+
+    std::shared_ptr<SqlWorkerThread> m_thread;
+    bool m_running = false;
+    SqlRunResult m_result;
+};

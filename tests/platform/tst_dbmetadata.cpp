@@ -1,0 +1,398 @@
+#include "dbtestenv.h"
+#include "quibtest.h"
+
+#include "platform/dbmetadata.h"
+#include "platform/dbtypes.h"
+
+class TestDbMetadata : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(m_env.start(), qPrintable(m_env.error())); }
+    void init();
+    void cleanup();
+
+    void fieldTypes_data() { DbTestEnv::addBackendRows(); }
+    void fieldTypes();
+    void fieldTypeInfoClasses();
+    void columnAndParameterTypeNames();
+    void tableList_data() { DbTestEnv::addBackendRows(); }
+    void tableList();
+    void systemTables_data() { DbTestEnv::addBackendRows(); }
+    void systemTables();
+    void schemaQualifiedTables_data() { DbTestEnv::addBackendRows(); }
+    void schemaQualifiedTables();
+    void indexes_data() { DbTestEnv::addBackendRows(); }
+    void indexes();
+    void sqliteRowidIsPrimaryIndex();
+    void sqliteNocaseIndex();
+    void procedures_data() { DbTestEnv::addBackendRows(); }
+    void procedures();
+    void comments_data() { DbTestEnv::addBackendRows(); }
+    void comments();
+    void unknownTable_data() { DbTestEnv::addBackendRows(); }
+    void unknownTable();
+
+private:
+    // Opens a fresh database on the row's backend into m_db.
+    bool openFresh(const QString &backend);
+    QSqlDatabase sql() const { return m_db->connection(); }
+
+    DbTestEnv m_env;
+    std::unique_ptr<DbSession> m_session;
+    DbDatabase *m_db = nullptr;
+};
+
+void TestDbMetadata::init()
+{
+    m_session = std::make_unique<DbSession>();
+    m_db = nullptr;
+}
+
+void TestDbMetadata::cleanup()
+{
+    m_session.reset();
+    m_env.dropDatabases();
+}
+
+bool TestDbMetadata::openFresh(const QString &backend)
+{
+    const DbTestEnv::Target target = m_env.fresh(backend);
+    if (target.driver.isEmpty())
+        return false;
+    m_db = DbTestEnv::connect(*m_session, target);
+    return m_db != nullptr;
+}
+
+void TestDbMetadata::fieldTypes()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    QVERIFY2(openFresh(backend), qPrintable(m_env.error()));
+    // Quoted names keep their capitals on PostgreSQL too.
+    QUIB_EXEC(sql(), QStringLiteral("CREATE TABLE goods ("
+                                    " \"NAME\" varchar(30) NOT NULL,"
+                                    " \"QTY\" integer,"
+                                    " \"PRICE\" numeric(10,2),"
+                                    " \"CODE\" char(4),"
+                                    " \"BORN\" date,"
+                                    " \"STAMP\" timestamp,"
+                                    " \"NOTE\" text,"
+                                    " \"OK\" boolean,"
+                                    " \"BIG\" bigint,"
+                                    " \"SMALL\" smallint,"
+                                    " \"RATIO\" real,"
+                                    " \"DEF\" varchar(5) NOT NULL DEFAULT 'x')"));
+    const QList<DbField> fields = m_db->metadata().fields(QStringLiteral("goods"));
+    QCOMPARE(fields.size(), 12);
+    const QString unknown = QStringLiteral("Ismeretlen");
+    QStringList items;
+    for (const DbField &field : fields)
+        items << field.listItem(unknown);
+    // The column list shows the data size minus 1: 30 for varchar(30), 3 for an integer.
+    QCOMPARE(items,
+             (QStringList{"NAME|String|30", "QTY|Integer|3", "PRICE|BCD|33", "CODE|FixedChar|4",
+                          "BORN|Date|3", "STAMP|DateTime|7", "NOTE|Memo|-1", "OK|Boolean|1",
+                          "BIG|LargeInt|7", "SMALL|SmallInt|1", "RATIO|Float|7", "DEF|String|5"}));
+    QCOMPARE(fields[0].size, 30);
+    QCOMPARE(fields[0].dataSize, 31);
+    QVERIFY(fields[0].required);
+    QCOMPARE(fields[1].type, DbFieldType::Integer);
+    QCOMPARE(fields[1].dataSize, 4);
+    QVERIFY(!fields[1].required);
+    QCOMPARE(fields[2].precision, 10);
+    QCOMPARE(fields[2].size, 2);
+    QVERIFY(fields[0].nativeType.contains(QStringLiteral("30")));
+    // A column with a default need not be filled in.
+    QVERIFY(!fields[11].required);
+    QVERIFY(fields[11].defaultValue.contains(QLatin1Char('x')));
+}
+
+void TestDbMetadata::fieldTypeInfoClasses()
+{
+    struct Case
+    {
+        DbFieldType type;
+        DbValueClass valueClass;
+        const char *name;
+    };
+    const Case cases[] = {
+        {DbFieldType::String, DbValueClass::String, "String"},
+        {DbFieldType::FixedChar, DbValueClass::String, "FixedChar"},
+        {DbFieldType::Integer, DbValueClass::Number, "Integer"},
+        {DbFieldType::AutoInc, DbValueClass::Number, "AutoInc"},
+        {DbFieldType::LargeInt, DbValueClass::Number, "LargeInt"},
+        {DbFieldType::Boolean, DbValueClass::Boolean, "Boolean"},
+        {DbFieldType::BCD, DbValueClass::Other, "BCD"},
+        {DbFieldType::Unknown, DbValueClass::Other, "Unknown"},
+        {DbFieldType::DateTime, DbValueClass::DateTime, "DateTime"},
+        {DbFieldType::Blob, DbValueClass::LargeObject, "Blob"},
+        {DbFieldType::FmtMemo, DbValueClass::LargeObject, "FormatMemo"},
+        {DbFieldType::WideString, DbValueClass::LargeObject, "WideString"},
+        {DbFieldType::OraClob, DbValueClass::LargeObject, "Oracle Clob"},
+        {DbFieldType(32), DbValueClass::Failed, "Failed"},
+    };
+    for (const Case &c : cases) {
+        QString name;
+        QCOMPARE(DbTypes::fieldTypeInfo(c.type, &name), c.valueClass);
+        QCOMPARE(name, QString::fromLatin1(c.name));
+    }
+}
+
+void TestDbMetadata::columnAndParameterTypeNames()
+{
+    QCOMPARE(DbTypes::columnTypeName(DbFieldType::Blob), QStringLiteral("BLOB"));
+    QCOMPARE(DbTypes::columnTypeName(DbFieldType::FmtMemo), QStringLiteral("FmtMemo"));
+    QCOMPARE(DbTypes::columnTypeName(DbFieldType::DataSet), QStringLiteral("Dataset"));
+    QVERIFY(DbTypes::columnTypeName(DbFieldType::Unknown).isEmpty());
+    QVERIFY(DbTypes::columnTypeName(DbFieldType::OraBlob).isEmpty());
+    QCOMPARE(DbTypes::parameterTypeName(DbFieldType::Unknown), QStringLiteral("Unknown"));
+    QCOMPARE(DbTypes::parameterTypeName(DbFieldType::Blob), QStringLiteral("Blob"));
+    QVERIFY(DbTypes::parameterTypeName(DbFieldType::OraBlob).isEmpty());
+    QVERIFY(DbTypes::hasLength(DbFieldType::String));
+    QVERIFY(!DbTypes::hasLength(DbFieldType::Integer));
+}
+
+void TestDbMetadata::tableList()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    QVERIFY2(openFresh(backend), qPrintable(m_env.error()));
+    QUIB_EXEC(sql(), QStringLiteral("CREATE TABLE alpha (id integer)"));
+    QUIB_EXEC(sql(), QStringLiteral("CREATE TABLE beta (id integer)"));
+    QUIB_EXEC(sql(), QStringLiteral("CREATE TABLE \"Gamma\" (id integer)"));
+    QUIB_EXEC(sql(), QStringLiteral("CREATE VIEW alpha_view AS SELECT id FROM alpha"));
+    const DbMetadata meta = m_db->metadata();
+    const QStringList all{"alpha", "alpha_view", "beta", "Gamma"};
+    QCOMPARE(meta.tableNames(), all);
+    QCOMPARE(meta.tableNames(QStringLiteral("*")), all);
+    QCOMPARE(meta.tableNames(QStringLiteral("*.*")), all);
+    QCOMPARE(meta.tableNames(QStringLiteral("ALPHA*")), (QStringList{"alpha", "alpha_view"}));
+    QCOMPARE(meta.tableNames(QStringLiteral("gam?a")), QStringList{"Gamma"});
+    QCOMPARE(meta.tableNames(QStringLiteral("nothing*")), QStringList());
+    QVERIFY(meta.tableExists(QStringLiteral("Gamma")));
+    QCOMPARE(m_session->tableNames(m_db->databaseName(), QStringLiteral("b*"), false),
+             QStringList{"beta"});
+}
+
+void TestDbMetadata::systemTables()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    QVERIFY2(openFresh(backend), qPrintable(m_env.error()));
+    // AUTOINCREMENT makes SQLite keep its sqlite_sequence table.
+    if (backend == DbTestEnv::sqlite())
+        QUIB_EXEC(sql(), QStringLiteral("CREATE TABLE t (id integer PRIMARY KEY AUTOINCREMENT)"));
+    else
+        QUIB_EXEC(sql(), QStringLiteral("CREATE TABLE t (id integer)"));
+    const DbMetadata meta = m_db->metadata();
+    QCOMPARE(meta.tableNames(QStringLiteral("*"), false), QStringList{"t"});
+    const QStringList withSystem = meta.tableNames(QStringLiteral("*"), true);
+    QVERIFY(withSystem.contains(QStringLiteral("t")));
+    if (backend == DbTestEnv::sqlite()) {
+        QVERIFY(withSystem.contains(QStringLiteral("sqlite_sequence")));
+        QVERIFY(withSystem.contains(QStringLiteral("sqlite_master")));
+    } else {
+        QVERIFY(withSystem.contains(QStringLiteral("pg_class")));
+        QVERIFY(withSystem.contains(QStringLiteral("information_schema.tables")));
+        QVERIFY(!meta.fields(QStringLiteral("pg_class")).isEmpty());
+    }
+}
+
+void TestDbMetadata::schemaQualifiedTables()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    QVERIFY2(openFresh(backend), qPrintable(m_env.error()));
+    if (backend == DbTestEnv::sqlite()) {
+        QUIB_EXEC(sql(), QStringLiteral("ATTACH DATABASE '%1' AS archive")
+                             .arg(m_db->connection().databaseName() + QStringLiteral(".archive")));
+    } else {
+        QUIB_EXEC(sql(), QStringLiteral("CREATE SCHEMA archive"));
+    }
+    QUIB_EXEC(sql(), QStringLiteral("CREATE TABLE orders (id integer)"));
+    QUIB_EXEC(sql(), QStringLiteral("CREATE TABLE archive.orders (id integer, closed date)"));
+    QUIB_EXEC(sql(), QStringLiteral("CREATE TABLE \"a.b\" (x integer)"));
+    const DbMetadata meta = m_db->metadata();
+    const bool sqlite = backend == DbTestEnv::sqlite();
+    const QString dotted = sqlite ? QStringLiteral("main.a.b") : QStringLiteral("public.a.b");
+    QCOMPARE(meta.tableNames(QStringLiteral("*.*")),
+             sqlite ? (QStringList{"archive.orders", dotted, "orders"})
+                    : (QStringList{"archive.orders", "orders", dotted}));
+    // A pattern matches the name after the schema too.
+    QCOMPARE(meta.tableNames(QStringLiteral("ord*")), (QStringList{"archive.orders", "orders"}));
+    QCOMPARE(meta.fields(QStringLiteral("archive.orders")).size(), 2);
+    QCOMPARE(meta.fields(QStringLiteral("orders")).size(), 1);
+    // The listed name of a table with a full stop in it leads back to it.
+    QCOMPARE(meta.fields(dotted).size(), 1);
+    QSqlQuery q(sql());
+    QVERIFY2(q.exec(QStringLiteral("SELECT x FROM ") +
+                    SqlText::quoteQualifiedName(dotted, m_db->dialect())),
+             qPrintable(q.lastError().text()));
+}
+
+void TestDbMetadata::indexes()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    QVERIFY2(openFresh(backend), qPrintable(m_env.error()));
+    QUIB_EXEC(sql(), QStringLiteral("CREATE TABLE items (code varchar(10) PRIMARY KEY, "
+                                    "name varchar(30), qty integer, plain integer)"));
+    QUIB_EXEC(sql(), QStringLiteral("CREATE UNIQUE INDEX items_name ON items (name)"));
+    QUIB_EXEC(sql(), QStringLiteral("CREATE INDEX items_qty_desc ON items (qty DESC, code)"));
+    QUIB_EXEC(sql(), QStringLiteral("CREATE INDEX items_lower ON items (lower(name))"));
+    QUIB_EXEC(sql(), QStringLiteral("CREATE INDEX items_plain ON items (plain)"));
+    QUIB_EXEC(sql(), QStringLiteral("CREATE TABLE bare (v integer)"));
+
+    const QList<DbIndex> list = m_db->metadata().indexes(QStringLiteral("items"));
+    QCOMPARE(list.size(), 5);
+    const DbIndex &primary = list[0];
+    QVERIFY(primary.primary);
+    QVERIFY(primary.unique);
+    QCOMPARE(primary.fields, QStringList{"code"});
+    QCOMPARE(primary.optionsText(), QStringLiteral(" (Primary,Unique)"));
+
+    auto find = [&list](const char *name) {
+        for (const DbIndex &index : list)
+            if (index.name == QLatin1String(name))
+                return index;
+        return DbIndex();
+    };
+    const DbIndex name = find("items_name");
+    QCOMPARE(name.fields, QStringList{"name"});
+    QCOMPARE(name.optionsText(), QStringLiteral(" (Unique)"));
+    const DbIndex qty = find("items_qty_desc");
+    QCOMPARE(qty.fields, (QStringList{"qty", "code"}));
+    QCOMPARE(qty.optionsText(), QStringLiteral(" (Desc)"));
+    const DbIndex lower = find("items_lower");
+    QVERIFY(lower.expression);
+    QVERIFY(lower.caseInsensitive);
+    QVERIFY2(lower.fields.value(0).startsWith(QStringLiteral("lower(")),
+             qPrintable(lower.fields.join(u',')));
+    QCOMPARE(lower.optionsText(), QStringLiteral(" (Expression,Case insens.)"));
+    const DbIndex plain = find("items_plain");
+    QCOMPARE(plain.fields, QStringList{"plain"});
+    QCOMPARE(plain.optionsText(), QString());
+
+    QVERIFY(m_db->metadata().indexes(QStringLiteral("bare")).isEmpty());
+}
+
+void TestDbMetadata::sqliteRowidIsPrimaryIndex()
+{
+    QVERIFY2(openFresh(DbTestEnv::sqlite()), qPrintable(m_env.error()));
+    QUIB_EXEC(sql(), QStringLiteral("CREATE TABLE people (id INTEGER PRIMARY KEY, name text)"));
+    QUIB_EXEC(sql(), QStringLiteral("CREATE TABLE counters (id INTEGER PRIMARY KEY "
+                                    "AUTOINCREMENT, n integer)"));
+    const DbMetadata meta = m_db->metadata();
+    const QList<DbIndex> list = meta.indexes(QStringLiteral("people"));
+    QCOMPARE(list.size(), 1);
+    QVERIFY(list[0].primary);
+    QVERIFY(list[0].unique);
+    QCOMPARE(list[0].fields, QStringList{"id"});
+    QCOMPARE(meta.fields(QStringLiteral("people")).value(0).type, DbFieldType::Integer);
+    QVERIFY(!meta.fields(QStringLiteral("people")).value(0).required);
+    QCOMPARE(meta.fields(QStringLiteral("counters")).value(0).type, DbFieldType::AutoInc);
+    QVERIFY(meta.indexes(QStringLiteral("counters")).value(0).primary);
+}
+
+void TestDbMetadata::sqliteNocaseIndex()
+{
+    QVERIFY2(openFresh(DbTestEnv::sqlite()), qPrintable(m_env.error()));
+    QUIB_EXEC(sql(), QStringLiteral("CREATE TABLE words (w text)"));
+    QUIB_EXEC(sql(), QStringLiteral("CREATE INDEX words_ci ON words (w COLLATE NOCASE)"));
+    const QList<DbIndex> list = m_db->metadata().indexes(QStringLiteral("words"));
+    QCOMPARE(list.size(), 1);
+    QVERIFY(list[0].caseInsensitive);
+    QVERIFY(!list[0].expression);
+    QCOMPARE(list[0].fields, QStringList{"w"});
+}
+
+void TestDbMetadata::procedures()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    QVERIFY2(openFresh(backend), qPrintable(m_env.error()));
+    const DbMetadata meta = m_db->metadata();
+    if (backend == DbTestEnv::sqlite()) {
+        QVERIFY(meta.procedureNames().isEmpty());
+        QVERIFY(!meta.procedureParams(QStringLiteral("anything")).has_value());
+        return;
+    }
+    QUIB_EXEC(sql(), QStringLiteral("CREATE FUNCTION add_tax(amount numeric, rate numeric) "
+                                    "RETURNS numeric LANGUAGE sql AS $$ SELECT amount * rate $$"));
+    QUIB_EXEC(sql(),
+              QStringLiteral("CREATE PROCEDURE move_stock(IN src integer, INOUT qty integer, "
+                             "OUT note text) LANGUAGE plpgsql AS $$ BEGIN note := 'ok'; END $$"));
+    QUIB_EXEC(sql(), QStringLiteral("CREATE FUNCTION twice(v integer) RETURNS integer "
+                                    "LANGUAGE sql AS $$ SELECT v * 2 $$"));
+    QUIB_EXEC(sql(), QStringLiteral("CREATE FUNCTION twice(v text) RETURNS text "
+                                    "LANGUAGE sql AS $$ SELECT v || v $$"));
+    QUIB_EXEC(sql(), QStringLiteral("CREATE FUNCTION touch() RETURNS void "
+                                    "LANGUAGE sql AS $$ SELECT 1 $$"));
+    QUIB_EXEC(sql(), QStringLiteral("CREATE SCHEMA tools"));
+    QUIB_EXEC(sql(), QStringLiteral("CREATE FUNCTION tools.pick(OUT a integer, OUT b text) "
+                                    "LANGUAGE sql AS $$ SELECT 1, 'x' $$"));
+
+    // Only the user's routines: nothing of pg_catalog or information_schema.
+    QCOMPARE(meta.procedureNames(), (QStringList{"add_tax", "move_stock", "tools.pick", "touch",
+                                                 "twice(v integer)", "twice(v text)"}));
+    QCOMPARE(m_session->storedProcNames(m_db->databaseName()).size(), 6);
+
+    auto describe = [&meta](const char *name) {
+        QStringList rows;
+        const auto params = meta.procedureParams(QString::fromLatin1(name));
+        if (!params)
+            return QStringList{QStringLiteral("<none>")};
+        static const char *const directions[] = {"Unknown", "Input", "Output", "I/O", "Result"};
+        for (const DbProcParam &p : *params)
+            rows << p.name + QLatin1Char(' ') + QLatin1String(directions[p.direction]) +
+                        QLatin1Char(' ') + DbTypes::parameterTypeName(p.type);
+        return rows;
+    };
+    QCOMPARE(describe("add_tax"),
+             (QStringList{"Result Result BCD", "amount Input BCD", "rate Input BCD"}));
+    QCOMPARE(describe("move_stock"),
+             (QStringList{"src Input Integer", "qty I/O Integer", "note Output Memo"}));
+    QCOMPARE(describe("twice(v text)"), (QStringList{"Result Result Memo", "v Input Memo"}));
+    QCOMPARE(describe("touch"), QStringList());
+    QCOMPARE(describe("tools.pick"), (QStringList{"a Output Integer", "b Output Memo"}));
+    QCOMPARE(describe("now"), QStringList{"<none>"});
+    QCOMPARE(describe(""), QStringList{"<none>"});
+}
+
+void TestDbMetadata::comments()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    QVERIFY2(openFresh(backend), qPrintable(m_env.error()));
+    QUIB_EXEC(sql(), QStringLiteral("CREATE TABLE stock (id integer, qty integer)"));
+    const DbMetadata meta = m_db->metadata();
+    if (backend == DbTestEnv::sqlite()) {
+        QVERIFY(meta.tableComment(QStringLiteral("stock")).isEmpty());
+        QVERIFY(meta.columnComments(QStringLiteral("stock")).isEmpty());
+        return;
+    }
+    QUIB_EXEC(sql(), QStringLiteral("COMMENT ON TABLE stock IS 'Raktárkészlet'"));
+    QUIB_EXEC(sql(), QStringLiteral("COMMENT ON COLUMN stock.qty IS 'Darab'"));
+    QCOMPARE(meta.tableComment(QStringLiteral("stock")), QStringLiteral("Raktárkészlet"));
+    const auto columns = meta.columnComments(QStringLiteral("stock"));
+    QCOMPARE(columns.size(), 1);
+    QCOMPARE(columns[0].first, QStringLiteral("qty"));
+    QCOMPARE(columns[0].second, QStringLiteral("Darab"));
+}
+
+void TestDbMetadata::unknownTable()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    QVERIFY2(openFresh(backend), qPrintable(m_env.error()));
+    const DbMetadata meta = m_db->metadata();
+    QVERIFY(meta.fields(QStringLiteral("missing")).isEmpty());
+    QVERIFY(!meta.errorString().isEmpty());
+    QVERIFY(meta.indexes(QStringLiteral("missing")).isEmpty());
+    QVERIFY(!meta.tableExists(QStringLiteral("missing")));
+}
+
+QUIB_TEST_MAIN(TestDbMetadata)
+#include "tst_dbmetadata.moc"
