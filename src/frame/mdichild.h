@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QMdiSubWindow;
+class QPrinter;
 
 // Base of every tool window that lives inside the main window. A child
 // reports its kind to the main window when it is shown and activated, and 0
@@ -41,6 +42,40 @@ public:
     // the frame.
     virtual bool isEditorWindow() const { return false; }
     virtual bool saveForFrameClose() { return true; }
+
+    // Documents that the open and save commands handle (editor windows).
+    virtual bool loadDocument(const QString &fileName, QString *error)
+    {
+        Q_UNUSED(fileName);
+        *error = QString();
+        return false;
+    }
+    // Writes the document to fileName; false (and the window unchanged) on failure.
+    virtual bool writeDocument(const QString &fileName, QString *error)
+    {
+        Q_UNUSED(fileName);
+        *error = QString();
+        return false;
+    }
+    virtual bool isDocumentModified() const { return false; }
+    virtual void setDocumentModified(bool modified) { Q_UNUSED(modified); }
+    // True once the document has a name the user confirmed.
+    virtual bool hasFileName() const { return false; }
+    virtual void setHasFileName(bool has) { Q_UNUSED(has); }
+    // Memo editing for another window: that window keeps the modified flag.
+    virtual bool hasSourceForm() const { return false; }
+    virtual bool isRichText() const { return false; }
+    // Prints the document (after the printer dialog was confirmed).
+    virtual void printDocument(QPrinter *printer) { Q_UNUSED(printer); }
+    // The save and save-as commands of windows that are not editors.
+    virtual bool saveCommand(bool saveAs)
+    {
+        Q_UNUSED(saveAs);
+        return true;
+    }
+    virtual void saveAllCommand() {}
+    // The file a project lists for this window (a session file); empty: none.
+    virtual QString projectFileName() const { return {}; }
 
     QMdiSubWindow *subWindow() const;
     bool isClosing() const { return m_closing; }

@@ -1,5 +1,6 @@
 #include "quibmain.h"
 
+#include "documentdispatcher.h"
 #include "fullimage.h"
 #include "mainmenudefs.h"
 #include "mdichild.h"
@@ -27,6 +28,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -97,6 +100,7 @@ TQuibMain::TQuibMain(const QStringList &arguments, QWidget *parent)
 
     createStatusBars();
     createMenus();
+    Documents = new DocumentDispatcher(this);
     connectFrameCommands();
 
     // The shared forms reach the translation engine and the message table
@@ -360,7 +364,7 @@ void TQuibMain::INetDetector1Changed(bool online)
 
 void TQuibMain::OpenPendingFiles()
 {
-    // Opening by kind arrives with the document tools; until then the names wait.
+    Documents->OpenPendingFiles();
 }
 
 void TQuibMain::activateFromInstance()
@@ -575,6 +579,18 @@ void TQuibMain::connectFrameCommands()
             connect(action, &QAction::triggered, this, slot);
     };
     on("m1Quit", &TQuibMain::doQuit);
+    on("m1Open", [this] { Documents->doOpen(); });
+    on("m1Save", [this] { Documents->doSave(); });
+    on("m1SaveAs", [this] { Documents->doSaveAs(); });
+    on("m1SaveAll", [this] { Documents->doSaveAll(); });
+    on("m1SaveProjekt", [this] { Documents->doSaveProjekt(); });
+    on("m1PrintDocument", [this] { Documents->doPrintDocument(); });
+    on("m1SetPrinter", [this] {
+        QPrinter printer;
+        QPrintDialog dialog(&printer, this);
+        dialog.setObjectName(QStringLiteral("psd"));
+        dialog.exec();
+    });
     on("m1Options", [] {
         if (Options)
             Options->exec();

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QStringList>
 
+class DocumentDispatcher;
 class MdiChild;
 class QAction;
 class QLabel;
@@ -75,6 +76,8 @@ public:
     TPanelOC *pnlServ = nullptr;
     TFileDrag *DragAndDropFiles = nullptr;
     TINetDetector *INetDetector1 = nullptr;
+    // Opening and saving documents; the tools register their kinds with it.
+    DocumentDispatcher *Documents = nullptr;
 
 Q_SIGNALS:
     // The window dialog shows itself on this.

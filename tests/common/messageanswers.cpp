@@ -60,6 +60,7 @@ int MessageAnswers::answer(QDialog &box)
         }
     }
     if (!shown.expected) {
+        qWarning("message box nobody expected: %s", qPrintable(shown.text));
         toPress = escape;
         closeBox = !escape;
     }

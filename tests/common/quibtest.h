@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTest>
 
+#include "messageanswers.h"
+
 // Helpers every test executable shares.
 namespace QuibTest {
 
@@ -24,6 +26,8 @@ void resetSandbox();
         QuibTest::isolate();                                                                       \
         QApplication app(argc, argv);                                                              \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
+        /* A box no test expects is answered by its escape button instead of hanging. */        \
+        MessageAnswers unexpectedBoxes;                                                            \
         TestObject tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&tc, argc, argv);                                                      \

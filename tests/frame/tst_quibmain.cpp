@@ -1,3 +1,4 @@
+#include "frame/documentdispatcher.h"
 #include "frame/mdichild.h"
 #include "frame/options.h"
 #include "frame/quibmain.h"
@@ -235,8 +236,10 @@ private Q_SLOTS:
     void instanceMessageQueuesFiles()
     {
         TQuibMain main;
+        QStringList opened;
+        main.Documents->addToQuickList = [&opened](const QString &f) { opened.append(f); };
         main.handleInstanceMessage("FILEOPEN:/tmp/a.txt%/tmp/b c.sql%/hide%");
-        QCOMPARE(main.PendingFiles, QStringList({"/tmp/a.txt", "/tmp/b c.sql"}));
+        QCOMPARE(opened, QStringList({"/tmp/a.txt", "/tmp/b c.sql"}));
     }
 
     void concurrentStartsEndAsOneInstance()

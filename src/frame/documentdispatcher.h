@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+
+class MdiChild;
+class TQuibMain;
+
+// The one road by which files reach the tools: names put into the main
+// window's PendingFiles are opened by their extension; and the save, save as,
+// save all, save project and print commands act on the child windows. The
+// tools register how they open their files; a kind whose tool is missing
+// opens in the editor.
+class DocumentDispatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DocumentDispatcher(TQuibMain *main);
+
+    // --- what the tools register ---
+    std::function<MdiChild *(bool rtf)> newEditor;
+    std::function<void(MdiChild *editor)> restructure;
+    std::function<bool(const QString &file)> openArchive;
+    // An ".sql" page (session false) or an ".qbs" session file (session true);
+    // askInActive is the remembered answer to "open in the active window?".
+    std::function<bool(const QString &file, bool session, int *askInActive)> openDatabaseFile;
+    std::function<bool(const QString &file)> openStructure;
+    std::function<bool(const QString &url)> openInBrowser;
+    std::function<void(const QString &file)> addToQuickList;
+
+    // --- dialogs, replaceable by tests ---
+    // The chosen files, or empty when cancelled.
+    std::function<QStringList(int filterIndex)> openDialog;
+    // The chosen name, or empty when cancelled.
+    std::function<QString(const QString &proposed, int filterIndex, bool confirmOverwrite)> saveDialog;
+
+    static QStringList fileFilters();
+
+    // --- the commands ---
+    void OpenPendingFiles();
+    void OpenProjectFile(const QString &fileName, QStringList *into);
+    bool NewEditorWindow(bool askRtf, bool rtf);
+    void doOpen();
+    void doNewWindow();
+    // False when the user cancelled or writing failed.
+    bool doSave();
+    bool saveEditor(MdiChild *editor);
+    void doSaveAs();
+    void doSaveAll();
+    void doSaveProjekt();
+    void doPrintDocument();
+
+private:
+    bool writeEditor(MdiChild *editor, const QString &fileName);
+    TQuibMain *m_main;
+};

@@ -1,0 +1,245 @@
+#include "frame/documentdispatcher.h"
+#include "frame/mdichild.h"
+#include "frame/options.h"
+#include "frame/quibmain.h"
+#include "messageanswers.h"
+#include "quibtest.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+
+namespace {
+// A plain-text document window standing in for the editor.
+class TextWindow : public MdiChild
+{
+public:
+    QString text;
+    bool modified = false;
+    bool named = false;
+
+    int childKind() const override { return Editor; }
+    bool isEditorWindow() const override { return true; }
+    bool loadDocument(const QString &fileName, QString *error) override
+    {
+        QFile f(fileName);
+        if (!f.open(QIODevice::ReadOnly)) {
+            *error = f.errorString();
+            return false;
+        }
+        text = QString::fromUtf8(f.readAll());
+        return true;
+    }
+    bool writeDocument(const QString &fileName, QString *error) override
+    {
+        QFile f(fileName);
+        if (!f.open(QIODevice::WriteOnly)) {
+            *error = f.errorString();
+            return false;
+        }
+        f.write(text.toUtf8());
+        return true;
+    }
+    bool isDocumentModified() const override { return modified; }
+    void setDocumentModified(bool m) override { modified = m; }
+    bool hasFileName() const override { return named; }
+    void setHasFileName(bool has) override { named = has; }
+};
+
+void write(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+} // namespace
+
+class TestDocumentDispatcher : public QObject
+{
+    Q_OBJECT
+
+    QString dir;
+    QStringList browsed;
+    QStringList recent;
+    QStringList saveDialogs;
+    QString saveAnswer;
+
+    void hook(TQuibMain &main)
+    {
+        browsed.clear();
+        recent.clear();
+        saveDialogs.clear();
+        DocumentDispatcher *d = main.Documents;
+        d->newEditor = [&main](bool) {
+            auto *w = new TextWindow;
+            w->setWindowTitle(QStringLiteral("Névtelen"));
+            main.addChild(w);
+            main.mdi()->setActiveSubWindow(w->subWindow());
+            return w;
+        };
+        d->openInBrowser = [this](const QString &url) {
+            browsed.append(url);
+            return true;
+        };
+        d->addToQuickList = [this](const QString &f) { recent.append(f); };
+        d->saveDialog = [this](const QString &proposed, int, bool) {
+            saveDialogs.append(proposed);
+            return saveAnswer;
+        };
+    }
+
+    static QList<TextWindow *> editors(TQuibMain &main)
+    {
+        QList<TextWindow *> list;
+        for (MdiChild *c : main.childWindows())
+            list.append(static_cast<TextWindow *>(c));
+        return list;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QuibTest::resetSandbox();
+        dir = QuibTest::sandbox() + QStringLiteral("/docs");
+        QDir().mkpath(dir);
+    }
+
+    void projectsExpandAndKindsDispatch()
+    {
+        TQuibMain main;
+        TOptions options(&main);
+        hook(main);
+        write(dir + "/a.txt", "alpha");
+        write(dir + "/b.txt", "beta");
+        write(dir + "/p1.qprj", (dir + "/a.txt\r\n\r\n" + dir + "/missing.txt\r\n").toUtf8());
+        write(dir + "/p2.qprj", (dir + "/b.txt\r\n").toUtf8());
+        MessageAnswers answers;
+        // missing project document, then the .cdq hint, then "new window?" for b.txt
+        answers.press({QStringLiteral("OK"), QStringLiteral("OK"), QStringLiteral("All")});
+        main.PendingFiles = {dir + "/p1.qprj", dir + "/p2.qprj", dir + "/c.cdq"};
+        main.OpenPendingFiles();
+
+        QCOMPARE(answers.shown().size(), 3);
+        QVERIFY(answers.shown()[0].text.startsWith(QStringLiteral("A következő állomány nem létezik:")));
+        QVERIFY(answers.shown()[0].text.endsWith(dir + "/missing.txt"));
+        QCOMPARE(answers.shown()[1].text,
+                 QStringLiteral("Kérem, hogy a DURazed állományainak megnyitására használja a DURazed menüpontjait!"));
+        QCOMPARE(answers.shown()[2].text, QStringLiteral("Kíván új ablakot nyitni az állománynak?"));
+        QVERIFY(answers.unexpected().isEmpty());
+        const auto windows = editors(main);
+        QCOMPARE(windows.size(), 2);
+        QCOMPARE(windows[0]->text, QStringLiteral("alpha"));
+        QCOMPARE(windows[0]->windowTitle(), dir + "/a.txt");
+        QCOMPARE(windows[1]->text, QStringLiteral("beta"));
+        QCOMPARE(recent, QStringList({dir + "/c.cdq", dir + "/a.txt", dir + "/b.txt"}));
+        QVERIFY(main.PendingFiles.isEmpty());
+    }
+
+    void unknownTypesGoToTheBrowser()
+    {
+        TQuibMain main;
+        TOptions options(&main);
+        hook(main);
+        options.cbUnknownType->setChecked(true);
+        options.edFileExts->setText(QStringLiteral(".txt;.log;.sql;.htm;.html"));
+        for (const char *name : {"data.csv", "page.htm", "README", "notes.xt"})
+            write(dir + "/" + name, "x");
+        main.PendingFiles = {dir + "/data.csv", dir + "/page.htm", dir + "/README", dir + "/notes.xt"};
+        main.OpenPendingFiles();
+        // ".xt" is not ".txt": extensions compare whole.
+        QCOMPARE(browsed, QStringList({"file://" + dir + "/data.csv", "file://" + dir + "/README",
+                                       "file://" + dir + "/notes.xt"}));
+        QCOMPARE(editors(main).size(), 1);
+        QCOMPARE(editors(main).first()->windowTitle(), dir + "/page.htm");
+    }
+
+    void saveAsksForANameOnlyOnce()
+    {
+        TQuibMain main;
+        TOptions options(&main);
+        hook(main);
+        MessageAnswers answers;
+        answers.press(QStringLiteral("No")); // not rich text
+        main.Documents->doNewWindow();
+        QCOMPARE(answers.last().text, QStringLiteral("Az állomány RTF formátumú?"));
+        auto *w = editors(main).first();
+        w->text = QStringLiteral("hello");
+        w->modified = true;
+
+        saveAnswer.clear(); // cancelled
+        QVERIFY(!main.Documents->doSave());
+        QCOMPARE(saveDialogs.size(), 1);
+        QVERIFY(w->modified);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Névtelen"));
+
+        saveAnswer = dir + "/saved.txt";
+        QVERIFY(main.Documents->doSave());
+        QCOMPARE(w->windowTitle(), saveAnswer);
+        QVERIFY(!w->modified);
+        w->text = QStringLiteral("hello again");
+        QVERIFY(main.Documents->doSave());
+        QCOMPARE(saveDialogs.size(), 2);
+        QFile f(saveAnswer);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("hello again"));
+        QCOMPARE(recent, QStringList({saveAnswer}));
+    }
+
+    void failedWriteKeepsTheWindowAsItWas()
+    {
+        TQuibMain main;
+        TOptions options(&main);
+        hook(main);
+        MessageAnswers answers;
+        answers.press(QStringLiteral("No"));
+        main.Documents->doNewWindow();
+        auto *w = editors(main).first();
+        w->modified = true;
+        saveAnswer = dir + "/no/such/folder/x.txt";
+        answers.press(QStringLiteral("OK"));
+        QVERIFY(!main.Documents->doSave());
+        QCOMPARE(answers.count(), 2);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Névtelen"));
+        QVERIFY(!w->named);
+        QVERIFY(w->modified);
+    }
+
+    void saveAllAndProject()
+    {
+        TQuibMain main;
+        TOptions options(&main);
+        hook(main);
+        QDir::setCurrent(dir);
+        MessageAnswers answers;
+        answers.press({QStringLiteral("No"), QStringLiteral("No")});
+        main.Documents->doNewWindow();
+        main.Documents->doNewWindow();
+        auto ws = editors(main);
+        ws[0]->setWindowTitle(dir + "/one.txt");
+        ws[0]->named = true;
+        ws[0]->text = QStringLiteral("1");
+        ws[1]->setWindowTitle(QStringLiteral("untitled.txt"));
+        ws[1]->text = QStringLiteral("2");
+
+        // Save all with "Yes to all" writes the untitled one under its caption.
+        answers.press(QStringLiteral("YesToAll"));
+        main.Documents->doSaveAll();
+        QCOMPARE(answers.last().text, QStringLiteral("Minden állományt kíván felülírni?"));
+        QVERIFY(QFile::exists(dir + "/one.txt"));
+        QVERIFY(QFile::exists(dir + "/untitled.txt"));
+
+        // The project lists editors whose file exists.
+        QFile::remove(dir + "/untitled.txt");
+        saveAnswer = dir + "/work.qprj";
+        answers.press(QStringLiteral("No"));
+        main.Documents->doSaveProjekt();
+        QFile project(saveAnswer);
+        QVERIFY(project.open(QIODevice::ReadOnly));
+        QCOMPARE(project.readAll(), (dir + "/one.txt\r\n").toUtf8());
+    }
+};
+
+QUIB_TEST_MAIN(TestDocumentDispatcher)
+#include "tst_documentdispatcher.moc"
