@@ -8,6 +8,7 @@
 #include "shared/pathdialog.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QIcon>
 
@@ -21,6 +22,22 @@ int main(int argc, char **argv)
     if (QIcon::themeName().isEmpty())
         QIcon::setThemeName(QStringLiteral("Adwaita"));
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+
+    // SIGTERM may come while start-up still shows a question: answer it so the
+    // program can end as its exit command does.
+    bool terminateRequested = false;
+    SignalWatcher signals;
+    QObject::connect(&signals, &SignalWatcher::terminateRequested, &app, [&terminateRequested] {
+        terminateRequested = true;
+        if (QuibMain && QuibMain->isVisible()) {
+            QuibMain->doQuit();
+            return;
+        }
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *dialog = qobject_cast<QDialog *>(w); dialog && dialog->isVisible())
+                dialog->reject();
+        }
+    });
 
     const QStringList arguments = app.arguments().mid(1);
     const StartupValues startup = readStartupValues();
@@ -48,9 +65,8 @@ int main(int argc, char **argv)
     TOptions options(&main);
     TPathDialog pathDialog(&main);
 
-    SignalWatcher signals;
-    QObject::connect(&signals, &SignalWatcher::terminateRequested, &main, &TQuibMain::doQuit);
-
+    if (terminateRequested)
+        return 0;
     if (!arguments.isEmpty() && arguments.first().compare(QLatin1String("/hide"), Qt::CaseInsensitive) == 0)
         main.showMinimized();
     else

@@ -2,6 +2,7 @@
 #include "frame/mdichild.h"
 #include "frame/options.h"
 #include "frame/quibmain.h"
+#include "frame/settingstable.h"
 #include "frame/toolbarstrip.h"
 #include "messageanswers.h"
 #include "platform/registry.h"
@@ -240,6 +241,33 @@ private Q_SLOTS:
         main.Documents->addToQuickList = [&opened](const QString &f) { opened.append(f); };
         main.handleInstanceMessage("FILEOPEN:/tmp/a.txt%/tmp/b c.sql%/hide%");
         QCOMPARE(opened, QStringList({"/tmp/a.txt", "/tmp/b c.sql"}));
+    }
+
+    void firstStartWritesEverySetting()
+    {
+        const QString binary = QStringLiteral(QUIB_BINARY_DIR "/quib");
+        if (!QFileInfo::exists(binary))
+            QSKIP("the program is not built");
+        QProcess quib;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        quib.setProcessEnvironment(env);
+        quib.start(binary, {});
+        QVERIFY(quib.waitForStarted());
+        const QString file = Registry::fileName(Registry::CurrentUser);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(file), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!stored("Software\\Quib\\RODUruvi", "CloseAfterZIP").isEmpty(), 20000);
+        for (const SettingDef &def : settingsTable())
+            QCOMPARE(stored(QStringLiteral("Software\\Quib\\") + def.sectionName(), def.valueName()),
+                     def.defaultValue());
+        // SIGTERM closes the program as its exit command does.
+        quib.terminate();
+        const bool finished = quib.waitForFinished(10000);
+        if (!finished)
+            quib.kill();
+        QVERIFY(finished);
+        QCOMPARE(quib.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(quib.exitCode(), 0);
     }
 
     void concurrentStartsEndAsOneInstance()
