@@ -1,7 +1,9 @@
+#include "frame/dlgkeyboardlock.h"
 #include "frame/options.h"
 #include "frame/quibmain.h"
 #include "frame/startup.h"
 #include "frame/translate.h"
+#include "frame/windowlist.h"
 #include "platform/appdirs.h"
 #include "platform/signalwatcher.h"
 #include "platform/singleinstance.h"
@@ -62,8 +64,10 @@ int main(int argc, char **argv)
     TQuibMain main(arguments);
     QObject::connect(&instance, &SingleInstance::messageReceived, &main,
                      &TQuibMain::handleInstanceMessage);
+    TWindowList windowList(&main);
     TOptions options(&main);
     TPathDialog pathDialog(&main);
+    TdlgKeyboardLock keyboardLock(&main);
 
     if (terminateRequested)
         return 0;

@@ -1,13 +1,17 @@
 #include "quibmain.h"
 
+#include "dlgkeyboardlock.h"
 #include "documentdispatcher.h"
 #include "fullimage.h"
 #include "mainmenudefs.h"
 #include "mdichild.h"
 #include "messagetable.h"
 #include "options.h"
+#include "quibinfo.h"
+#include "startup.h"
 #include "toolbarstrip.h"
 #include "translate.h"
+#include "windowlist.h"
 
 #include "platform/registry.h"
 #include "shared/filedrag.h"
@@ -122,6 +126,9 @@ TQuibMain::TQuibMain(const QStringList &arguments, QWidget *parent)
 
     createTray();
     readPlacement();
+    QuibInfo = new TQuibInfo(m_arguments, this);
+    if (showsSplash(m_arguments))
+        QuibInfo->show();
     pbMenu->doLoadToolBar();
     EnableCommandsForKind(0);
     INetDetector1Changed(false);
@@ -457,6 +464,10 @@ void TQuibMain::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     setWindowTitle(QStringLiteral("Quib by Orvalink"));
+    if (!m_splashStarted && QuibInfo && showsSplash(m_arguments)) {
+        m_splashStarted = true;
+        QuibInfo->StartSplashTimer();
+    }
 }
 
 void TQuibMain::changeEvent(QEvent *event)
@@ -596,6 +607,11 @@ void TQuibMain::connectFrameCommands()
             Options->exec();
     });
     on("m4ChooseWindow", &TQuibMain::doChooseWindow);
+    on("mnInfo", [] {
+        if (QuibInfo)
+            QuibInfo->showAbout();
+    });
+    on("Billentyzr1", [] { TdlgKeyboardLock::Billentyzr1Click(); });
     on("m4Mosaic", [this] { m_mdi->tileSubWindows(); });
     on("m4Tile", [this] { m_mdi->cascadeSubWindows(); });
     on("m4Arrange", &TQuibMain::doArrange);
@@ -625,7 +641,8 @@ void TQuibMain::connectFrameCommands()
 
 void TQuibMain::doChooseWindow()
 {
-    Q_EMIT chooseWindowRequested();
+    if (WindowList)
+        WindowList->doChooseWindow();
 }
 
 void TQuibMain::doArrange()

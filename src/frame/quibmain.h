@@ -79,9 +79,6 @@ public:
     // Opening and saving documents; the tools register their kinds with it.
     DocumentDispatcher *Documents = nullptr;
 
-Q_SIGNALS:
-    // The window dialog shows itself on this.
-    void chooseWindowRequested();
 
 public Q_SLOTS:
     void doQuit();
@@ -126,6 +123,7 @@ private:
     QHash<QString, QAction *> m_actions;
     int m_lastKind = 0;
     bool m_closeDone = false;
+    bool m_splashStarted = false;
 };
 
 // The one main window of the running program (null before it exists).

@@ -108,7 +108,8 @@ QChar win1250Char(unsigned char code)
 bool isValidUtf8(const QByteArray &bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)decoder.decode(bytes);
+    // The decoder only runs when its result becomes a string.
+    const QString text = decoder.decode(bytes);
     return !decoder.hasError();
 }
 
