@@ -1,9 +1,14 @@
+#include "editor/editorcommands.h"
+#include "frame/commandserver.h"
 #include "frame/dlgkeyboardlock.h"
 #include "frame/options.h"
 #include "frame/quibmain.h"
+#include "frame/serverdebuglog.h"
 #include "frame/startup.h"
 #include "frame/translate.h"
 #include "frame/windowlist.h"
+#include "utilities/systemcommands.h"
+#include "utilities/utilitiescommands.h"
 #include "platform/appdirs.h"
 #include "platform/signalwatcher.h"
 #include "platform/singleinstance.h"
@@ -65,9 +70,14 @@ int main(int argc, char **argv)
     QObject::connect(&instance, &SingleInstance::messageReceived, &main,
                      &TQuibMain::handleInstanceMessage);
     TWindowList windowList(&main);
+    main.ss = new CommandServer(&main);
     TOptions options(&main);
     TPathDialog pathDialog(&main);
     TdlgKeyboardLock keyboardLock(&main);
+    new TServerDebugLog(&main); // lives in a dock the main window owns
+    RegisterEditorCommands(&main);
+    RegisterUtilitiesCommands(&main);
+    RegisterSystemCommands(&main);
 
     if (terminateRequested)
         return 0;

@@ -1,5 +1,6 @@
 #include "quibmain.h"
 
+#include "commandserver.h"
 #include "dlgkeyboardlock.h"
 #include "documentdispatcher.h"
 #include "fullimage.h"
@@ -8,6 +9,7 @@
 #include "messagetable.h"
 #include "options.h"
 #include "quibinfo.h"
+#include "serverdebuglog.h"
 #include "startup.h"
 #include "toolbarstrip.h"
 #include "translate.h"
@@ -88,7 +90,7 @@ TQuibMain::TQuibMain(const QStringList &arguments, QWidget *parent)
     row->addWidget(listaSplit, 1);
     pnlServ = new TPanelOC(central);
     pnlServ->setObjectName(QStringLiteral("pnlServ"));
-    pnlServ->setCaption(QStringLiteral("Szolgáltatások"));
+    pnlServ->setCaptionBesideMark(QStringLiteral("Szolgáltatások"));
     pnlServ->setSizeWhenClosed(16);
     pnlServ->setSizeWhenOpened(112);
     pnlServ->setAlign(TPanelOC::alRight);
@@ -450,6 +452,8 @@ void TQuibMain::closeEvent(QCloseEvent *event)
     }
     m_closeDone = true;
     writePlacement();
+    if (ss)
+        ss->close();
     event->accept();
 }
 
@@ -612,6 +616,10 @@ void TQuibMain::connectFrameCommands()
             QuibInfo->showAbout();
     });
     on("Billentyzr1", [] { TdlgKeyboardLock::Billentyzr1Click(); });
+    on("m4ServerDebugLog", [] {
+        if (ServerDebugLog)
+            ServerDebugLog->showLog();
+    });
     on("m4Mosaic", [this] { m_mdi->tileSubWindows(); });
     on("m4Tile", [this] { m_mdi->cascadeSubWindows(); });
     on("m4Arrange", &TQuibMain::doArrange);

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QStringList>
 
+class CommandServer;
 class DocumentDispatcher;
 class MdiChild;
 class QAction;
@@ -78,6 +79,8 @@ public:
     TINetDetector *INetDetector1 = nullptr;
     // Opening and saving documents; the tools register their kinds with it.
     DocumentDispatcher *Documents = nullptr;
+    // The local command port; created by the program, not by tests.
+    CommandServer *ss = nullptr;
 
 
 public Q_SLOTS:

@@ -1,0 +1,545 @@
+#include "mdieditor.h"
+
+#include "richtextcommands.h"
+
+#include "frame/documentdispatcher.h"
+#include "frame/fullimage.h"
+#include "frame/messagetable.h"
+#include "frame/quibmain.h"
+#include "frame/translate.h"
+#include "shared/messagedialog.h"
+#include "shared/rtfreader.h"
+#include "shared/rtfwriter.h"
+
+#include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <vector>
+
+namespace {
+
+QToolButton *formatButton(QWidget *parent, const char *name, int image, bool checkable)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setIcon(fullimage(image));
+    button->setCheckable(checkable);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+// The find dialog's "next" button while that dialog is on screen.
+QAbstractButton *visibleFindNextButton()
+{
+    const QString dialogName = QStringLiteral("EditorSearch");
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        QWidget *dialog =
+            top->objectName() == dialogName ? top : top->findChild<QWidget *>(dialogName);
+        if (dialog && dialog->isVisible()) {
+            if (auto *next = dialog->findChild<QAbstractButton *>(QStringLiteral("kovetkezo")))
+                return next;
+        }
+    }
+    return nullptr;
+}
+
+// Top of a laid-out line in document coordinates.
+qreal lineTop(const QTextDocument *doc, const QTextBlock &block, int lineIndex)
+{
+    return doc->documentLayout()->blockBoundingRect(block).top() +
+           block.layout()->lineAt(lineIndex).y();
+}
+
+} // namespace
+
+EditorNotifier *EditorNotifier::instance()
+{
+    static EditorNotifier notifier;
+    return &notifier;
+}
+
+TmdiEditor::TmdiEditor(QWidget *parent) : MdiChild(parent)
+{
+    setObjectName(QStringLiteral("mdiEditor"));
+    setWindowTitle(QStringLiteral("Névtelen"));
+    setWindowIcon(fullimage(ImgEditor));
+    resize(644, 421);
+
+    createFormatBar();
+
+    re = new QTextEdit(this);
+    re->setObjectName(QStringLiteral("re"));
+    QFont font(QStringLiteral("Lucida Console"));
+    font.setFamilies({QStringLiteral("Lucida Console"), QStringLiteral("Liberation Mono"),
+                      QStringLiteral("DejaVu Sans Mono")});
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPointSize(10);
+    re->setFont(font);
+    re->setAcceptRichText(false);
+    re->setLineWrapMode(QTextEdit::NoWrap);
+    re->setTabChangesFocus(false);
+    re->installEventFilter(this);
+    connect(re, &QTextEdit::cursorPositionChanged, this, &TmdiEditor::reSelectionChange);
+    connect(re, &QTextEdit::selectionChanged, this, &TmdiEditor::reSelectionChange);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(pnlRTF);
+    layout->addWidget(re, 1);
+    pnlRTF->hide();
+    setFocusProxy(re);
+
+    TranslateComponentTexts(this, true);
+    reportKind();
+}
+
+TmdiEditor::~TmdiEditor()
+{
+    // Never leave the memo's window disabled, however this window goes.
+    if (m_memo && !m_sourceReleased && SourceForm)
+        SourceForm->setEnabled(true);
+}
+
+void TmdiEditor::createFormatBar()
+{
+    pnlRTF = new QWidget(this);
+    pnlRTF->setObjectName(QStringLiteral("pnlRTF"));
+    auto *bar = new QHBoxLayout(pnlRTF);
+    bar->setContentsMargins(2, 1, 2, 1);
+    bar->setSpacing(2);
+
+    tbFontList = new QComboBox(pnlRTF);
+    tbFontList->setObjectName(QStringLiteral("tbFontList"));
+    tbFontList->setFixedWidth(145);
+    tbFontList->setToolTip(QStringLiteral("Betűtípus"));
+    tbFontList->setFocusPolicy(Qt::ClickFocus);
+    connect(tbFontList, &QComboBox::textActivated, this, &TmdiEditor::tbFontListChange);
+
+    tbFontSize = new QComboBox(pnlRTF);
+    tbFontSize->setObjectName(QStringLiteral("tbFontSize"));
+    tbFontSize->setEditable(true);
+    tbFontSize->setInsertPolicy(QComboBox::NoInsert);
+    tbFontSize->setToolTip(QStringLiteral("Betűméret"));
+    tbFontSize->setFixedWidth(56);
+    for (const char *size : {"8", "9", "10", "11", "12", "14", "16", "20", "24", "36", "48", "72"})
+        tbFontSize->addItem(QString::fromLatin1(size));
+    // A size picked from the list, or any size typed and confirmed with Enter.
+    connect(tbFontSize, &QComboBox::textActivated, this, &TmdiEditor::tbFontSizeChange);
+    connect(tbFontSize->lineEdit(), &QLineEdit::returnPressed, this,
+            [this] { tbFontSizeChange(tbFontSize->currentText()); });
+
+    tbBold = formatButton(pnlRTF, "tbBold", ImgBold, true);
+    tbItalic = formatButton(pnlRTF, "tbItalic", ImgItalic, true);
+    tbUnderLined = formatButton(pnlRTF, "tbUnderLined", ImgUnderline, true);
+    tbLeftAlign = formatButton(pnlRTF, "tbLeftAlign", ImgAlignLeft, true);
+    tbCenterAlign = formatButton(pnlRTF, "tbCenterAlign", ImgAlignCenter, true);
+    tbRightAlign = formatButton(pnlRTF, "tbRightAlign", ImgAlignRight, true);
+    tbFontColor = formatButton(pnlRTF, "tbFontColor", ImgFontColor, false);
+
+    // Every button acts and then shows the selection's real state again: a
+    // command that did not apply leaves no button pressed by mistake.
+    auto command = [this](QToolButton *button, auto action) {
+        connect(button, &QToolButton::clicked, this, [this, action] {
+            action(this);
+            reSelectionChange();
+        });
+    };
+    command(tbBold, &RichTextCommands::doBold);
+    command(tbItalic, &RichTextCommands::doItalic);
+    command(tbUnderLined, &RichTextCommands::doUnderlined);
+    command(tbLeftAlign, [](TmdiEditor *e) { RichTextCommands::doAlign(e, Qt::AlignLeft); });
+    command(tbCenterAlign, [](TmdiEditor *e) { RichTextCommands::doAlign(e, Qt::AlignHCenter); });
+    command(tbRightAlign, [](TmdiEditor *e) { RichTextCommands::doAlign(e, Qt::AlignRight); });
+    command(tbFontColor, &RichTextCommands::doFontColor);
+
+    sortordeles = new QCheckBox(QStringLiteral("A hosszú sorok tördelése"), pnlRTF);
+    sortordeles->setObjectName(QStringLiteral("sortordeles"));
+    sortordeles->setFocusPolicy(Qt::NoFocus);
+    connect(sortordeles, &QCheckBox::toggled, this, &TmdiEditor::doLineBreaks);
+
+    bar->addWidget(tbFontList);
+    bar->addWidget(tbFontSize);
+    bar->addSpacing(6);
+    for (QToolButton *b : {tbBold, tbItalic, tbUnderLined})
+        bar->addWidget(b);
+    bar->addSpacing(6);
+    for (QToolButton *b : {tbLeftAlign, tbCenterAlign, tbRightAlign})
+        bar->addWidget(b);
+    bar->addSpacing(6);
+    bar->addWidget(tbFontColor);
+    bar->addSpacing(10);
+    bar->addWidget(sortordeles);
+    bar->addStretch(1);
+    pnlRTF->setFixedHeight(qMax(26, pnlRTF->sizeHint().height()));
+}
+
+QString TmdiEditor::listFileName() const
+{
+    return windowTitle();
+}
+
+void TmdiEditor::SetRTFMode(bool rtf)
+{
+    RTFMode = rtf;
+    if (rtf) {
+        {
+            const QSignalBlocker blocker(tbFontList);
+            tbFontList->clear();
+            tbFontList->addItems(QFontDatabase::families());
+        }
+        re->setAcceptRichText(true);
+        {
+            const QSignalBlocker blocker(sortordeles);
+            sortordeles->setChecked(true);
+        }
+        doLineBreaks();
+        pnlRTF->show();
+    } else {
+        re->setAcceptRichText(false);
+        pnlRTF->hide();
+    }
+    reportKind();
+    reSelectionChange();
+}
+
+void TmdiEditor::doLineBreaks()
+{
+    re->setLineWrapMode(sortordeles->isChecked() ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+    re->viewport()->update();
+}
+
+void TmdiEditor::reSelectionChange()
+{
+    Q_EMIT EditorNotifier::instance()->selectionChanged(this);
+    if (!RTFMode)
+        return;
+    const QTextCursor cursor = re->textCursor();
+    using RichTextCommands::Style;
+    const QList<QWidget *> controls{tbBold,        tbItalic,     tbUnderLined, tbLeftAlign,
+                                    tbCenterAlign, tbRightAlign, tbFontList,   tbFontSize};
+    std::vector<QSignalBlocker> blockers;
+    blockers.reserve(controls.size());
+    for (QWidget *w : controls)
+        blockers.emplace_back(w);
+    tbBold->setChecked(RichTextCommands::selectionHas(cursor, Style::Bold));
+    tbItalic->setChecked(RichTextCommands::selectionHas(cursor, Style::Italic));
+    tbUnderLined->setChecked(RichTextCommands::selectionHas(cursor, Style::Underline));
+    const Qt::Alignment align = cursor.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
+    tbLeftAlign->setChecked(align == Qt::AlignLeft || align == Qt::AlignLeading);
+    tbCenterAlign->setChecked(align == Qt::AlignHCenter);
+    tbRightAlign->setChecked(align == Qt::AlignRight || align == Qt::AlignTrailing);
+    const QFont font = cursor.charFormat().font().resolve(re->document()->defaultFont());
+    // A font the system lacks shows as the one that stands in for it.
+    int index = tbFontList->findText(font.family());
+    if (index < 0)
+        index = tbFontList->findText(QFontInfo(font).family());
+    tbFontList->setCurrentIndex(index);
+    qreal points = font.pointSizeF();
+    if (points <= 0 && font.pixelSize() > 0)
+        points = font.pixelSize() * 72.0 / 96.0;
+    tbFontSize->setEditText(QString::number(qRound(points)));
+}
+
+void TmdiEditor::tbFontListChange(const QString &name)
+{
+    RichTextCommands::setSelectionFont(this, name);
+}
+
+void TmdiEditor::tbFontSizeChange(const QString &size)
+{
+    if (!RTFMode || !re->textCursor().hasSelection())
+        return;
+    bool ok = false;
+    const int points = size.trimmed().toInt(&ok);
+    // Qt fonts take sizes from 1 point up to what RTF can hold.
+    if (!ok || points < 1 || points > 1638) {
+        ShowMessageDialog(QStringLiteral("'%1' is not a valid integer value").arg(size),
+                          MsgDlgType::Error, mbOK);
+        reSelectionChange();
+        return;
+    }
+    RichTextCommands::setSelectionSize(this, points);
+}
+
+bool TmdiEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == re) {
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            // Keys the editor itself handles win over menu shortcuts.
+            if (reKeyDown(static_cast<QKeyEvent *>(event), true)) {
+                event->accept();
+                return true;
+            }
+            break;
+        case QEvent::KeyPress:
+            if (reKeyDown(static_cast<QKeyEvent *>(event), false))
+                return true;
+            break;
+        case QEvent::KeyRelease:
+            Q_EMIT EditorNotifier::instance()->selectionChanged(this);
+            break;
+        default:
+            break;
+        }
+    }
+    return MdiChild::eventFilter(watched, event);
+}
+
+bool TmdiEditor::reKeyDown(QKeyEvent *event, bool shortcutOverride)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    if (modifiers == Qt::AltModifier && (key == Qt::Key_Z || key == Qt::Key_Q)) {
+        if (!shortcutOverride)
+            scrollOneLine(key == Qt::Key_Z);
+        return true;
+    }
+    if (key == Qt::Key_F3 && (modifiers & Qt::ControlModifier)) {
+        QAbstractButton *next = visibleFindNextButton();
+        if (!next)
+            return false;
+        if (!shortcutOverride)
+            next->click();
+        return true;
+    }
+    return false;
+}
+
+void TmdiEditor::scrollOneLine(bool down)
+{
+    QScrollBar *bar = re->verticalScrollBar();
+    const QTextDocument *doc = re->document();
+    const QTextCursor atTop = re->cursorForPosition(QPoint(0, 0));
+    const QTextBlock block = atTop.block();
+    const QTextLayout *layout = block.layout();
+    if (!layout || layout->lineCount() == 0) {
+        bar->setValue(bar->value() + (down ? 1 : -1) * re->fontMetrics().lineSpacing());
+        return;
+    }
+    const int lineIndex =
+        qMax(0, layout->lineForTextPosition(atTop.position() - block.position()).lineNumber());
+    const qreal top = lineTop(doc, block, lineIndex);
+    qreal other = top;
+    if (down) {
+        if (lineIndex + 1 < layout->lineCount()) {
+            other = lineTop(doc, block, lineIndex + 1);
+        } else {
+            const QTextBlock next = block.next();
+            if (!next.isValid() || !next.layout() || next.layout()->lineCount() == 0)
+                return;
+            other = lineTop(doc, next, 0);
+        }
+        bar->setValue(bar->value() + qRound(other - top));
+        return;
+    }
+    if (lineIndex > 0) {
+        other = lineTop(doc, block, lineIndex - 1);
+    } else {
+        const QTextBlock previous = block.previous();
+        if (!previous.isValid() || !previous.layout() || previous.layout()->lineCount() == 0) {
+            bar->setValue(0);
+            return;
+        }
+        other = lineTop(doc, previous, previous.layout()->lineCount() - 1);
+    }
+    bar->setValue(bar->value() - qRound(top - other));
+}
+
+QString TmdiEditor::documentText() const
+{
+    // The raw text keeps every character as typed (no-break spaces included);
+    // only the paragraph ends become line ends.
+    QString text = re->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+bool TmdiEditor::LoadFile(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_error = fileName + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        m_error = fileName + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
+    if (RTFMode && IsRtf(bytes)) {
+        ReadRtf(bytes, re->document());
+        m_format = TextFileFormat();
+    } else {
+        DecodedTextFile decoded = DecodeTextFile(bytes);
+        m_format = decoded.format;
+        re->setPlainText(decoded.text);
+    }
+    re->moveCursor(QTextCursor::Start);
+    m_fileName = fileName;
+    setWindowTitle(fileName);
+    return true;
+}
+
+bool TmdiEditor::SaveToFile(const QString &fileName)
+{
+    TextFileFormat format = m_format;
+    const QByteArray bytes =
+        RTFMode ? WriteRtf(*re->document()) : EncodeTextFile(documentText(), &format);
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        m_error = fileName + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
+    if (!RTFMode)
+        m_format = format;
+    m_fileName = fileName;
+    setWindowTitle(fileName);
+    if (!m_memo)
+        re->document()->setModified(false);
+    if (QuibMain)
+        QuibMain->RefreshWindowList();
+    return true;
+}
+
+bool TmdiEditor::loadDocument(const QString &fileName, QString *error)
+{
+    const bool ok = LoadFile(fileName);
+    if (error)
+        *error = ok ? QString() : m_error;
+    return ok;
+}
+
+bool TmdiEditor::writeDocument(const QString &fileName, QString *error)
+{
+    const bool ok = SaveToFile(fileName);
+    if (error)
+        *error = ok ? QString() : m_error;
+    return ok;
+}
+
+bool TmdiEditor::isDocumentModified() const
+{
+    return re->document()->isModified();
+}
+
+void TmdiEditor::setDocumentModified(bool modified)
+{
+    re->document()->setModified(modified);
+}
+
+void TmdiEditor::printDocument(QPrinter *printer)
+{
+    printer->setDocName(windowTitle());
+    re->print(printer);
+}
+
+void TmdiEditor::appendLine(const QString &line)
+{
+    QTextCursor cursor(re->document());
+    cursor.movePosition(QTextCursor::End);
+    if (!re->document()->isEmpty())
+        cursor.insertBlock();
+    cursor.insertText(line);
+}
+
+void TmdiEditor::setSourceForm(QWidget *source)
+{
+    SourceForm = source;
+    m_memo = source != nullptr;
+    m_sourceReleased = false;
+    if (source)
+        source->setEnabled(false);
+}
+
+void TmdiEditor::writeBackToSource()
+{
+    if (!SourceForm || !re->document()->isModified())
+        return;
+    if (QWidget *dbm = SourceForm->findChild<QWidget *>(QStringLiteral("dbm"))) {
+        const char *property =
+            dbm->metaObject()->indexOfProperty("plainText") >= 0 ? "plainText" : "text";
+        dbm->setProperty(property, documentText());
+    }
+}
+
+void TmdiEditor::releaseSource()
+{
+    if (!m_memo || m_sourceReleased)
+        return;
+    m_sourceReleased = true;
+    writeBackToSource();
+    if (SourceForm)
+        SourceForm->setEnabled(true);
+}
+
+bool TmdiEditor::saveThroughFrame()
+{
+    if (QuibMain && QuibMain->Documents)
+        return QuibMain->Documents->saveEditor(this);
+    // Without the frame's save command only a confirmed name can be written.
+    return HasFileName && !m_fileName.isEmpty() && SaveToFile(m_fileName);
+}
+
+bool TmdiEditor::queryClose()
+{
+    const bool closingWithoutSave = QuibMain && QuibMain->ClosingWithoutSave;
+    if (!m_memo && !closingWithoutSave && re->document()->isModified()) {
+        const int answer =
+            ShowMessageDialog(MessageTable::instance().format(499, {QStringLiteral("\r\r")}),
+                              MsgDlgType::Confirmation, mbYes | mbNo);
+        // A cancelled or failed save keeps the window and its text.
+        if (answer == mrYes && !saveThroughFrame())
+            return false;
+    }
+    releaseSource();
+    return true;
+}
+
+bool TmdiEditor::saveForFrameClose()
+{
+    if (m_memo) {
+        // Written back while the source still stands; it is enabled again
+        // when this window really goes.
+        writeBackToSource();
+        return true;
+    }
+    if (!re->document()->isModified())
+        return true;
+    return saveThroughFrame();
+}
+
+TmdiEditor *NewEditorWindowIn(TQuibMain *main, bool rtf)
+{
+    auto *editor = new TmdiEditor;
+    const QSize clientSize = editor->size();
+    main->addChild(editor);
+    if (QMdiSubWindow *sub = editor->subWindow()) {
+        // The frame adds its borders and title around the editor's own size.
+        sub->resize(clientSize + sub->size() - editor->size());
+        main->mdi()->setActiveSubWindow(sub);
+    }
+    editor->SetRTFMode(rtf);
+    return editor;
+}

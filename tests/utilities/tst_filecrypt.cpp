@@ -1,0 +1,268 @@
+#include "frame/options.h"
+#include "frame/quibmain.h"
+#include "messageanswers.h"
+#include "quibtest.h"
+#include "utilities/filecrypt.h"
+#include "utilities/utilitiescommands.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(data), data.size());
+}
+
+const QByteArray kText = "Titkos jegyzet: a kulcs a lábtörlő alatt van.\n";
+const QString kPassword = QStringLiteral("lámpás");
+
+} // namespace
+
+class TestFileCrypt : public QObject
+{
+    Q_OBJECT
+
+private:
+    struct Frame
+    {
+        TQuibMain main;
+        TOptions options{&main};
+
+        Frame()
+        {
+            main.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&main));
+            RegisterUtilitiesCommands(&main);
+        }
+    };
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    // A folder whose name holds a dot.
+    QString folder() const { return m_dir->filePath(QStringLiteral("my.notes")); }
+    QString path(const QString &name) const { return folder() + u'/' + name; }
+    QStringList files() const
+    {
+        return QDir(folder()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+
+    // Fills the dialog and presses button; waits for the job's end.
+    static int run(TFileCrypt *dialog, QPushButton *button, const QString &file,
+                   const QString &password, const QString &again, bool keep)
+    {
+        dialog->filename->setText(file);
+        dialog->psw->setText(password);
+        dialog->psw2->setText(again);
+        dialog->cbLeave->setChecked(keep);
+        QSignalSpy finished(dialog, &TFileCrypt::jobFinished);
+        button->click();
+        if (finished.isEmpty() && !finished.wait(30000))
+            return -1;
+        return finished.first().first().toInt();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QuibTest::resetSandbox();
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("my.notes")));
+    }
+
+    void form()
+    {
+        Frame frame;
+        TFileCrypt *dialog = FileCrypt;
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Titkosítás"));
+        QCOMPARE(dialog->Button1->text(), QStringLiteral("Titkosítás"));
+        QCOMPARE(dialog->Button2->text(), QStringLiteral("Titkosítás feloldása"));
+        QCOMPARE(dialog->OKBtn->text(), QStringLiteral("Bezárás"));
+        QVERIFY(dialog->OKBtn->isDefault());
+        QCOMPARE(dialog->cbLeave->text(), QStringLiteral("Eredeti állomány megtartása"));
+        QCOMPARE(dialog->psw->echoMode(), QLineEdit::Password);
+        QCOMPARE(dialog->psw2->echoMode(), QLineEdit::Password);
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("Label3"))->text(),
+                 QStringLiteral("Kérem adja meg a jelszavát mégegyszer::"));
+
+        // The command shows it modally with the provider filled in.
+        bool shown = false;
+        QTimer::singleShot(0, dialog, [&] {
+            shown = dialog->isVisible() && dialog->isModal();
+            QVERIFY(!dialog->Label5->text().isEmpty());
+            QVERIFY(dialog->Label6->text().contains(u'.'));
+            dialog->OKBtn->click();
+        });
+        frame.main.menuAction(QStringLiteral("m1Secret"))->trigger();
+        QVERIFY(shown);
+        QVERIFY(!dialog->isVisible());
+    }
+
+    void encryptThenDecrypt()
+    {
+        Frame frame;
+        TFileCrypt *dialog = FileCrypt;
+        dialog->show();
+        const QString plain = path(QStringLiteral("notes.txt"));
+        writeFile(plain, kText);
+        MessageAnswers answers;
+        answers.press({QStringLiteral("OK"), QStringLiteral("OK")});
+
+        QCOMPARE(run(dialog, dialog->Button1, plain, kPassword, kPassword, true), 99);
+        const QString crypted = path(QStringLiteral("notes(Crypted).txt"));
+        QCOMPARE(files(),
+                 (QStringList{QStringLiteral("notes(Crypted).txt"), QStringLiteral("notes.txt")}));
+        QCOMPARE(answers.last().text,
+                 QStringLiteral("Sikeres titkosítás! \n\n Az új állomány:\n\n") + crypted);
+        QVERIFY(readAll(crypted).startsWith("Quib by Zelo"));
+        QCOMPARE(readAll(crypted).size(), 12 + (kText.size() / 8 + 1) * 8);
+        QVERIFY(dialog->psw->text().isEmpty());
+        QVERIFY(dialog->psw2->text().isEmpty());
+        QCOMPARE(dialog->ProgressBar1->value(), dialog->ProgressBar1->maximum());
+
+        // Decrypting with the original kept: the output keeps its marker name
+        // since notes.txt is still there.
+        QCOMPARE(run(dialog, dialog->Button2, crypted, kPassword, QString(), true), 102);
+        const QString decrypted = path(QStringLiteral("notes(Crypted)(Decrypted).txt"));
+        QCOMPARE(answers.last().text,
+                 QStringLiteral("Sikeres feloldás! \n\n Az új állomány:\n\n") + decrypted);
+        QCOMPARE(readAll(decrypted), kText);
+        QCOMPARE(readAll(plain), kText);
+        QCOMPARE(answers.count(), 2);
+        QVERIFY(answers.unexpected().isEmpty());
+    }
+
+    void encryptReplacingOriginal()
+    {
+        Frame frame;
+        TFileCrypt *dialog = FileCrypt;
+        dialog->show();
+        const QString plain = path(QStringLiteral("notes.txt"));
+        writeFile(plain, kText);
+        MessageAnswers answers;
+        answers.press({QStringLiteral("OK"), QStringLiteral("OK")});
+        QCOMPARE(run(dialog, dialog->Button1, plain, kPassword, kPassword, false), 99);
+        QCOMPARE(files(), QStringList{QStringLiteral("notes.txt")});
+        QVERIFY(readAll(plain).startsWith("Quib by Zelo"));
+        QVERIFY(answers.last().text.endsWith(QStringLiteral("\n\n") + plain));
+
+        // Decrypted beside it, original kept: notes.txt exists, so the
+        // output stays notes(Decrypted).txt.
+        QCOMPARE(run(dialog, dialog->Button2, plain, kPassword, QString(), true), 102);
+        QCOMPARE(readAll(path(QStringLiteral("notes(Decrypted).txt"))), kText);
+    }
+
+    void failuresWriteNothing_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("again");
+        QTest::addColumn<bool>("decrypt");
+        QTest::addColumn<int>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("passwords differ")
+            << kPassword << kPassword + u'x' << false << 101
+            << QStringLiteral(
+                   "Sikertelen titkosítás! \n\n Az Ön által megadott jelszavak nem azonosak!");
+        QTest::newRow("four characters")
+            << QStringLiteral("abcd") << QStringLiteral("abcd") << false << 100
+            << QStringLiteral("Sikertelen titkosítás!\n\nKriptográfiai hiba: "
+                              "A jelszónak legalább 5 karakterbôl kell állnia.");
+        QTest::newRow("wrong password")
+            << QStringLiteral("nem ez a jelszó") << QString() << true << 103
+            << QStringLiteral("Sikertelen titkosítás feloldás!\n\nKriptográfiai hiba: "
+                              "Dekódolhatatlan adatbuffer.\nValószínuleg rossz a jelszó.");
+    }
+
+    void failuresWriteNothing()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, again);
+        QFETCH(bool, decrypt);
+        QFETCH(int, message);
+        QFETCH(QString, shown);
+        Frame frame;
+        TFileCrypt *dialog = FileCrypt;
+        dialog->show();
+        const QString plain = path(QStringLiteral("notes.txt"));
+        writeFile(plain, kText);
+        MessageAnswers answers;
+        answers.press(QStringLiteral("OK"));
+        QString source = plain;
+        if (decrypt) {
+            QCOMPARE(run(dialog, dialog->Button1, plain, kPassword, kPassword, false), 99);
+            answers.clear();
+            answers.press(QStringLiteral("OK"));
+        }
+        const QByteArray before = readAll(source);
+
+        dialog->filename->setText(source);
+        dialog->psw->setText(password);
+        dialog->psw2->setText(again);
+        dialog->cbLeave->setChecked(false);
+        QSignalSpy finished(dialog, &TFileCrypt::jobFinished);
+        (decrypt ? dialog->Button2 : dialog->Button1)->click();
+        if (message != 101)
+            QVERIFY(finished.wait(30000));
+        QCOMPARE(answers.count(), 1);
+        QVERIFY2(answers.last().text.startsWith(shown), qPrintable(answers.last().text));
+        QCOMPARE(answers.last().names, QStringList{QStringLiteral("OK")});
+        QCOMPARE(files(), QStringList{QStringLiteral("notes.txt")});
+        QCOMPARE(readAll(source), before);
+        // A mismatch leaves the fields for another try; a run clears them.
+        QCOMPARE(dialog->psw->text().isEmpty(), message != 101);
+    }
+
+    void busyWhileRunning()
+    {
+        Frame frame;
+        TFileCrypt *dialog = FileCrypt;
+        dialog->show();
+        const QString big = path(QStringLiteral("big.bin"));
+        writeFile(big, QByteArray(8 * 1024 * 1024, 'x'));
+        MessageAnswers answers;
+        answers.press(QStringLiteral("OK"));
+        dialog->filename->setText(big);
+        dialog->psw->setText(kPassword);
+        dialog->psw2->setText(kPassword);
+        dialog->cbLeave->setChecked(true);
+        QSignalSpy finished(dialog, &TFileCrypt::jobFinished);
+        dialog->Button1->click();
+        // The outcome arrives through the event loop, so until it runs the
+        // job counts as running whatever the worker has done.
+        QVERIFY(dialog->isBusy());
+        QVERIFY(!dialog->Button1->isEnabled());
+        QVERIFY(!dialog->Button2->isEnabled());
+        QVERIFY(!dialog->OKBtn->isEnabled());
+        dialog->reject();
+        QVERIFY(dialog->isVisible());
+        dialog->Button2->click();
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().toInt(), 99);
+        QVERIFY(!dialog->isBusy());
+        QVERIFY(dialog->Button1->isEnabled());
+        QVERIFY(readAll(path(QStringLiteral("big(Crypted).bin"))).startsWith("Quib by Zelo"));
+    }
+};
+
+QUIB_TEST_MAIN(TestFileCrypt)
+#include "tst_filecrypt.moc"
