@@ -27,6 +27,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -215,6 +216,10 @@ void TQuibMain::createTray()
     m_tray->setObjectName(QStringLiteral("QuibIcon"));
     m_tray->setToolTip(QStringLiteral("Quib™ by Orvalink®"));
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+        if (r == QSystemTrayIcon::Context) {
+            showTraySummary();
+            return;
+        }
         if (r != QSystemTrayIcon::Trigger)
             return;
         if (isMinimized())
@@ -223,6 +228,22 @@ void TQuibMain::createTray()
             showMinimized();
     });
     m_tray->show();
+}
+
+void TQuibMain::showTraySummary()
+{
+    if (!systemSummary)
+        return;
+    QString summary = systemSummary();
+    summary.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
+    // A fixed-pitch font keeps the summary's columns; the bottom-right corner
+    // of the hint sits at the mouse.
+    QFont font(QStringLiteral("Courier"));
+    font.setStyleHint(QFont::TypeWriter);
+    pbMenu->HintWindow->setFont(font);
+    const QSize size = QFontMetrics(font).size(0, summary) + QSize(20, 20);
+    const QPoint at = QCursor::pos();
+    pbMenu->showHint(summary, QRect(at - QPoint(size.width(), size.height()), size), 10000);
 }
 
 void TQuibMain::readPlacement()

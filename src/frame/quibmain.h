@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
+
 class CommandServer;
 class DocumentDispatcher;
 class MdiChild;
@@ -79,6 +81,8 @@ public:
     TINetDetector *INetDetector1 = nullptr;
     // Opening and saving documents; the tools register their kinds with it.
     DocumentDispatcher *Documents = nullptr;
+    // The tray's system summary; the system information tool provides it.
+    std::function<QString()> systemSummary;
     // The local command port; created by the program, not by tests.
     CommandServer *ss = nullptr;
 
@@ -99,6 +103,7 @@ private:
     void createStatusBars();
     void createWindowList();
     void createTray();
+    void showTraySummary();
     void readPlacement();
     void writePlacement();
     bool closeChildren();

@@ -58,6 +58,7 @@ void RegisterSystemCommands(TQuibMain *main)
     if (!main || (tools && tools->main == main))
         return;
     tools = new SystemTools(main);
+    main->systemSummary = &SystemSummaryText;
 
     // The CPU meter strip goes above everything else in the window.
     if (QWidget *central = main->menuPanel ? main->menuPanel->parentWidget() : nullptr) {
