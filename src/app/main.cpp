@@ -73,8 +73,8 @@ int main(int argc, char **argv)
     main.ss = new CommandServer(&main);
     TOptions options(&main);
     TPathDialog pathDialog(&main);
-    TdlgKeyboardLock keyboardLock(&main);
     new TServerDebugLog(&main); // lives in a dock the main window owns
+    TdlgKeyboardLock keyboardLock(&main);
     RegisterEditorCommands(&main);
     RegisterUtilitiesCommands(&main);
     RegisterSystemCommands(&main);

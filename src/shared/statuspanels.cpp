@@ -29,9 +29,6 @@ int StatusPanels::addPanel(int width, Qt::Alignment alignment)
     label->setAlignment(alignment);
     label->setFrameShape(QFrame::StyledPanel);
     label->setFrameShadow(QFrame::Sunken);
-    label->setMinimumWidth(1);
-    // A long text must not widen the window.
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_panels.append(label);
     m_rowLayout->addWidget(label, width < 0 ? 1 : 0);
     setPanelWidth(int(m_panels.size()) - 1, width);
@@ -55,10 +52,13 @@ void StatusPanels::setPanelWidth(int index, int width)
         return;
     QLabel *label = m_panels[index];
     if (width < 0) {
+        // A long text must not widen the window.
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         label->setMinimumWidth(1);
         label->setMaximumWidth(QWIDGETSIZE_MAX);
         m_rowLayout->setStretchFactor(label, 1);
     } else {
+        label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         label->setFixedWidth(width);
         m_rowLayout->setStretchFactor(label, 0);
     }
