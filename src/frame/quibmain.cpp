@@ -493,6 +493,27 @@ void TQuibMain::showEvent(QShowEvent *event)
         m_splashStarted = true;
         QuibInfo->StartSplashTimer();
     }
+    // The command line's files open once, after the window is up.
+    QMetaObject::invokeMethod(this, &TQuibMain::openCommandLineFiles, Qt::QueuedConnection);
+}
+
+void TQuibMain::openCommandLineFiles()
+{
+    if (ParamsHandled || m_arguments.isEmpty())
+        return;
+    const QString first = m_arguments.first().toLower();
+    if (first == QLatin1String("/zip") || first == QLatin1String("/unzip"))
+        return;
+    PendingFiles.clear();
+    for (const QString &arg : std::as_const(m_arguments)) {
+        if (arg.toLower() != QLatin1String("/hide"))
+            PendingFiles.append(QFileInfo(arg).isRelative() && !arg.startsWith(QLatin1Char('/'))
+                                    ? QFileInfo(arg).absoluteFilePath()
+                                    : arg);
+    }
+    if (!PendingFiles.isEmpty())
+        OpenPendingFiles();
+    ParamsHandled = true;
 }
 
 void TQuibMain::changeEvent(QEvent *event)

@@ -104,6 +104,7 @@ private:
     void createWindowList();
     void createTray();
     void showTraySummary();
+    void openCommandLineFiles();
     void readPlacement();
     void writePlacement();
     bool closeChildren();

@@ -234,6 +234,28 @@ private Q_SLOTS:
         QVERIFY(!main.ClosingWithoutSave);
     }
 
+    void commandLineFilesOpenOnceAfterShowing()
+    {
+        TQuibMain main({QStringLiteral("/hide"), QStringLiteral("a.txt"), QStringLiteral("/tmp/b.sql")});
+        QStringList opened;
+        main.Documents->addToQuickList = [&opened](const QString &f) { opened.append(f); };
+        main.show();
+        QTRY_VERIFY(main.ParamsHandled);
+        QCOMPARE(opened, QStringList({QDir::current().absoluteFilePath(QStringLiteral("a.txt")),
+                                      QStringLiteral("/tmp/b.sql")}));
+        main.hide();
+        main.show();
+        QTest::qWait(20);
+        QCOMPARE(opened.size(), 2);
+
+        TQuibMain zip({QStringLiteral("/zip"), QStringLiteral("a.txt")});
+        QStringList none;
+        zip.Documents->addToQuickList = [&none](const QString &f) { none.append(f); };
+        zip.show();
+        QTest::qWait(20);
+        QVERIFY(none.isEmpty());
+    }
+
     void instanceMessageQueuesFiles()
     {
         TQuibMain main;
