@@ -7,6 +7,7 @@
 #include "frame/startup.h"
 #include "frame/translate.h"
 #include "frame/windowlist.h"
+#include "utilities/archivecommands.h"
 #include "utilities/systemcommands.h"
 #include "utilities/utilitiescommands.h"
 #include "platform/appdirs.h"
@@ -78,6 +79,8 @@ int main(int argc, char **argv)
     RegisterEditorCommands(&main);
     RegisterUtilitiesCommands(&main);
     RegisterSystemCommands(&main);
+    RegisterArchiveCommands(&main);
+    main.archiveCommandLine = &HandleArchiveCommandLine;
 
     if (terminateRequested)
         return 0;

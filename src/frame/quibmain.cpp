@@ -502,8 +502,12 @@ void TQuibMain::openCommandLineFiles()
     if (ParamsHandled || m_arguments.isEmpty())
         return;
     const QString first = m_arguments.first().toLower();
-    if (first == QLatin1String("/zip") || first == QLatin1String("/unzip"))
+    if (first == QLatin1String("/zip") || first == QLatin1String("/unzip")) {
+        // Archive building and extraction; the archive tool sets ParamsHandled.
+        if (archiveCommandLine)
+            archiveCommandLine(m_arguments);
         return;
+    }
     PendingFiles.clear();
     for (const QString &arg : std::as_const(m_arguments)) {
         if (arg.toLower() != QLatin1String("/hide"))
