@@ -1,4 +1,6 @@
 #include "editor/editorcommands.h"
+#include "editor/htmlcommands.h"
+#include "editor/searchcommands.h"
 #include "frame/commandserver.h"
 #include "frame/dlgkeyboardlock.h"
 #include "frame/options.h"
@@ -72,11 +74,20 @@ int main(int argc, char **argv)
                      &TQuibMain::handleInstanceMessage);
     TWindowList windowList(&main);
     main.ss = new CommandServer(&main);
+    TOptions::serverRestarter = [ss = main.ss](quint16 port, QString *error) {
+        return ss->listen(port, error);
+    };
     TOptions options(&main);
     TPathDialog pathDialog(&main);
     new TServerDebugLog(&main); // lives in a dock the main window owns
     TdlgKeyboardLock keyboardLock(&main);
     RegisterEditorCommands(&main);
+    RegisterHtmlCommands(&main);
+    RegisterSearchCommands(&main);
+    main.saveTagList = [] {
+        if (HtmlCommands::instance())
+            HtmlCommands::instance()->doHTMLsave();
+    };
     RegisterUtilitiesCommands(&main);
     RegisterSystemCommands(&main);
     RegisterArchiveCommands(&main);
@@ -89,6 +100,7 @@ int main(int argc, char **argv)
     else
         main.show();
     const int result = app.exec();
+    TOptions::serverRestarter = nullptr;
     ClearTranslations(true);
     return result;
 }

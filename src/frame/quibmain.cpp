@@ -466,6 +466,9 @@ void TQuibMain::closeEvent(QCloseEvent *event)
         showMinimized();
         return;
     }
+    // The tag list is offered for saving before anything else closes.
+    if (saveTagList)
+        saveTagList();
     if (!closeChildren()) {
         ShuttingDown = false;
         event->ignore();

@@ -81,6 +81,8 @@ public:
     TINetDetector *INetDetector1 = nullptr;
     // Opening and saving documents; the tools register their kinds with it.
     DocumentDispatcher *Documents = nullptr;
+    // Offers to save a changed HTML tag list; the HTML tools provide it.
+    std::function<void()> saveTagList;
     // "/zip" and "/unzip" on the command line; the archive tool provides it.
     std::function<bool(const QStringList &arguments)> archiveCommandLine;
     // The tray's system summary; the system information tool provides it.

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "htmlformat.h"
+
+#include <QObject>
+#include <QPointer>
+
+class MdiChild;
+class TAdminHTMLTags;
+class TEditorFormat;
+class TEditorHTMLStructure;
+class TQuibMain;
+class TmdiEditor;
+
+// The HTML commands of the main menu: restructuring (Ctrl+K), indentation
+// (Ctrl+L), the structure window, the tag editor and its save, RTF to HTML,
+// and the caret handler that fills the status bar and the structure window.
+class HtmlCommands : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit HtmlCommands(TQuibMain *main);
+    ~HtmlCommands() override;
+    // The one instance made by RegisterHtmlCommands (null before).
+    static HtmlCommands *instance();
+
+    // The plain-text editor the commands act on; null when there is none.
+    TmdiEditor *target() const;
+
+    void doRestructure();
+    // Restructures editor; false when the options dialog was cancelled.
+    bool restructureEditor(TmdiEditor *editor);
+    void doBehuzas();
+    void doHTMLAdmin();
+    // Offers to save a changed tag list (message 5); false when writing failed.
+    bool doHTMLsave();
+    void doHTMLmdiStructure();
+    void doRTFHTML();
+    // The caret of editor moved.
+    void reSelectionChange(TmdiEditor *editor);
+    // The open-after-load hook: HTML files only.
+    void restructureAfterOpen(MdiChild *child);
+    static bool isHtmlFile(const QString &fileName);
+
+    TEditorFormat *EditorFormat = nullptr;
+    TAdminHTMLTags *AdminHTMLTags = nullptr;
+    TEditorHTMLStructure *EditorHTMLStructure = nullptr;
+    bool EditorBusy = false;
+    bool AskRestructureOptions = true;
+
+private:
+    // Lets the window breathe; false when editor has gone meanwhile.
+    bool breathe(const QPointer<TmdiEditor> &editor);
+    void describeItem(const QString &itemText, bool closing);
+    void goToLine(int line);
+
+    TQuibMain *m_main;
+};
+
+// Connects the HTML commands of the main menu and creates their dialogs.
+void RegisterHtmlCommands(TQuibMain *main);

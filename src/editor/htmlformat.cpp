@@ -1,0 +1,387 @@
+#include "htmlformat.h"
+
+#include "shared/stringutils.h"
+
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace HtmlFormat {
+
+namespace {
+
+constexpr int PointsPerLevel = 10;
+constexpr int LinesPerBreath = 2000;
+const char *const LineIndentsProperty = "quibLineIndents";
+
+// Colours [from, to) unless a character is already grey (comments win).
+void paint(Colours &colours, qsizetype from, qsizetype to, Colour colour)
+{
+    to = std::min<qsizetype>(to, qsizetype(colours.size()));
+    for (qsizetype i = std::max<qsizetype>(from, 0); i < to; ++i) {
+        if (colours[size_t(i)] != Colour::Grey)
+            colours[size_t(i)] = colour;
+    }
+}
+
+bool isBlankLine(QStringView line)
+{
+    for (QChar c : line) {
+        if (c != QLatin1Char(' '))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QColor colourValue(Colour colour)
+{
+    switch (colour) {
+    case Colour::Grey:
+        return QColor(128, 128, 128);
+    case Colour::Navy:
+        return QColor(0, 0, 128);
+    case Colour::Blue:
+        return QColor(0, 0, 255);
+    case Colour::Maroon:
+        return QColor(128, 0, 0);
+    case Colour::Black:
+        break;
+    }
+    return QColor(0, 0, 0);
+}
+
+QString BreakHTMLLines(const QString &text, bool breakTags, bool deleteBlank)
+{
+    QString result = text;
+    if (breakTags) {
+        const QString lf = QStringLiteral("\n");
+        result = ReplaceAll(result, QStringLiteral("> <"), QStringLiteral("><"));
+        result = ReplaceAll(result, QStringLiteral("<"), lf + QLatin1Char('<'));
+        result = ReplaceAll(result, QStringLiteral("\n\n<"), QStringLiteral("\n<"));
+        result = ReplaceAll(result, QStringLiteral(">"), QStringLiteral(">\n"));
+        result = ReplaceAll(result, QStringLiteral(">\n\n"), QStringLiteral(">\n"));
+    }
+    if (deleteBlank) {
+        // A line feed at the very end ends the last line; it opens no empty one.
+        const bool endsWithBreak = result.endsWith(QLatin1Char('\n'));
+        QStringView view(result);
+        if (endsWithBreak)
+            view.chop(1);
+        QString kept;
+        kept.reserve(result.size());
+        bool first = true;
+        if (!view.isEmpty() || !endsWithBreak) {
+            for (QStringView line : view.split(QLatin1Char('\n'))) {
+                if (isBlankLine(line))
+                    continue;
+                if (!first)
+                    kept += QLatin1Char('\n');
+                kept += line;
+                first = false;
+            }
+        }
+        if (endsWithBreak && !first)
+            kept += QLatin1Char('\n');
+        result = kept;
+    }
+    return result;
+}
+
+void HighlightHTMLTags(const QString &text, Colours &colours)
+{
+    colours.assign(size_t(text.size()), Colour::Black);
+    // A comment ends at the first "-->" after its own "<!--".
+    qsizetype c = text.indexOf(QLatin1String("<!--"));
+    while (c >= 0) {
+        const qsizetype e = text.indexOf(QLatin1String("-->"), c + 4);
+        if (e < 0)
+            break;
+        for (qsizetype i = c; i < e + 3; ++i)
+            colours[size_t(i)] = Colour::Grey;
+        c = text.indexOf(QLatin1String("<!--"), e + 3);
+    }
+    // A tag ends at the first ">" after its own "<"; a stray ">" before it
+    // in text or script does not end the search.
+    qsizetype t = text.indexOf(QLatin1Char('<'));
+    while (t >= 0) {
+        const qsizetype e = text.indexOf(QLatin1Char('>'), t + 1);
+        if (e < 0)
+            break;
+        paint(colours, t, e + 1, Colour::Navy);
+        t = text.indexOf(QLatin1Char('<'), e + 1);
+    }
+}
+
+void HighlightHTMLValues(const QString &text, Colours &colours)
+{
+    qsizetype q = text.indexOf(QLatin1Char('='));
+    while (q >= 0) {
+        const qsizetype s = text.indexOf(QLatin1Char(' '), q + 1);
+        if (s < 0)
+            break;
+        const qsizetype g = text.indexOf(QLatin1Char('>'), q + 1);
+        const qsizetype end = (g < 0 || s < g) ? s : g;
+        paint(colours, q + 1, end, Colour::Blue);
+        q = text.indexOf(QLatin1Char('='), end + 1);
+    }
+}
+
+void HighlightHTMLStrings(const QString &text, Colours &colours)
+{
+    qsizetype q = text.indexOf(QLatin1Char('"'));
+    while (q >= 0) {
+        const qsizetype e = text.indexOf(QLatin1Char('"'), q + 1);
+        if (e < 0)
+            break;
+        paint(colours, q, e, Colour::Blue);
+        q = text.indexOf(QLatin1Char('"'), e + 1);
+    }
+}
+
+void HighlightHTMLVariables(const QString &text, Colours &colours)
+{
+    for (qsizetype q = text.indexOf(QLatin1Char('=')); q >= 0;
+         q = text.indexOf(QLatin1Char('='), q + 1)) {
+        const Colour at = colours[size_t(q)];
+        if (at == Colour::Grey || at == Colour::Blue)
+            continue;
+        // The name never reaches across a line: a name that starts a line
+        // has no blank before it and stays uncoloured.
+        qsizetype b = q - 2;
+        while (b >= 0 && text[b] != QLatin1Char(' ') && text[b] != QLatin1Char('\n'))
+            --b;
+        if (b < 0 || text[b] != QLatin1Char(' '))
+            continue;
+        paint(colours, b + 1, q, Colour::Maroon);
+    }
+}
+
+Colours colourText(const QString &text, const Options &options)
+{
+    Colours colours(size_t(text.size()), Colour::Black);
+    if (options.tags)
+        HighlightHTMLTags(text, colours);
+    if (options.values) {
+        HighlightHTMLValues(text, colours);
+        HighlightHTMLStrings(text, colours);
+    }
+    if (options.variables)
+        HighlightHTMLVariables(text, colours);
+    return colours;
+}
+
+QList<ColourRun> colourRuns(const Colours &colours)
+{
+    QList<ColourRun> runs;
+    qsizetype start = 0;
+    const qsizetype n = qsizetype(colours.size());
+    while (start < n) {
+        qsizetype end = start + 1;
+        while (end < n && colours[size_t(end)] == colours[size_t(start)])
+            ++end;
+        runs.append({start, end - start, colours[size_t(start)]});
+        start = end;
+    }
+    return runs;
+}
+
+qsizetype matchTag(const QString &line, const QList<HTMLTagRecord> &tags, bool closing)
+{
+    const QString upper = line.toUpper();
+    const QLatin1String prefix = closing ? QLatin1String("</") : QLatin1String("<");
+    if (!upper.startsWith(prefix))
+        return -1;
+    const QStringView rest = QStringView(upper).mid(prefix.size());
+    for (qsizetype i = 0; i < tags.size(); ++i) {
+        // An empty tag would claim every line.
+        if (!tags[i].Tag.isEmpty() && rest.startsWith(tags[i].Tag))
+            return i;
+    }
+    return -1;
+}
+
+QList<int> IndentHTMLBlocks(const QString &text, const QList<HTMLTagRecord> &tags)
+{
+    QList<int> indents;
+    int level = 0;
+    qsizetype start = 0;
+    for (qsizetype lf = text.indexOf(QLatin1Char('\n')); lf >= 0;
+         lf = text.indexOf(QLatin1Char('\n'), start)) {
+        const QString line = text.mid(start, lf - start);
+        start = lf + 1;
+        int delta = 0;
+        if (line.contains(QLatin1String("</"))) {
+            delta = -1;
+        } else if (line.contains(QLatin1Char('<'))) {
+            const qsizetype match = matchTag(line, tags, false);
+            if (match >= 0 && tags[match].HasClosingTag)
+                delta = 1;
+        }
+        if (delta == -1) {
+            --level;
+            indents.append(level * PointsPerLevel);
+        } else {
+            indents.append(level * PointsPerLevel);
+            level += delta;
+        }
+    }
+    return indents;
+}
+
+static QString structureItem(const QString &line, int index)
+{
+    return line + QStringLiteral(" [") + QString::number(index + 1) + QLatin1Char(']');
+}
+
+QStringList enclosingTagItems(const LineAt &lineAt, int lineCount, const QList<int> &indents,
+                              int caretLine, int caretIndent)
+{
+    QStringList items;
+    int limit = caretIndent;
+    for (int k = caretLine; k >= 0 && k < indents.size() && k < lineCount; --k) {
+        if (indents[k] >= limit)
+            continue;
+        const QString line = lineAt(k);
+        if (line.contains(QLatin1Char('<'))) {
+            limit = indents[k];
+            items.prepend(structureItem(line, k));
+        }
+    }
+    return items;
+}
+
+QStringList closingTagItems(const LineAt &lineAt, int lineCount, const QList<int> &indents,
+                            int caretLine, int caretIndent)
+{
+    QStringList items;
+    int limit = caretIndent + PointsPerLevel;
+    for (int k = caretLine + 1; k < indents.size() && k < lineCount; ++k) {
+        if (indents[k] >= limit)
+            continue;
+        const QString line = lineAt(k);
+        if (line.contains(QLatin1String("</"))) {
+            limit = indents[k];
+            items.prepend(structureItem(line, k));
+        }
+    }
+    return items;
+}
+
+QStringList enclosingTagItems(const QStringList &lines, const QList<int> &indents, int caretLine,
+                              int caretIndent)
+{
+    return enclosingTagItems([&lines](int k) { return lines[k]; }, int(lines.size()), indents,
+                             caretLine, caretIndent);
+}
+
+QStringList closingTagItems(const QStringList &lines, const QList<int> &indents, int caretLine,
+                            int caretIndent)
+{
+    return closingTagItems([&lines](int k) { return lines[k]; }, int(lines.size()), indents,
+                           caretLine, caretIndent);
+}
+
+int structureItemLine(const QString &item)
+{
+    static const QRegularExpression lastNumber(QStringLiteral("\\[(\\d+)\\]\\s*$"));
+    const QRegularExpressionMatch m = lastNumber.match(item);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+QString tagDescription(const QString &line, const QList<HTMLTagRecord> &tags,
+                       const QString &closingFormat)
+{
+    if (line.startsWith(QLatin1String("</"))) {
+        const qsizetype match = matchTag(line, tags, true);
+        if (match < 0)
+            return {};
+        QString text = closingFormat;
+        return text.replace(QLatin1String("%s"), tags[match].Name);
+    }
+    if (line.startsWith(QLatin1Char('<'))) {
+        const qsizetype match = matchTag(line, tags, false);
+        return match < 0 ? QString() : tags[match].Name;
+    }
+    return {};
+}
+
+QString documentText(const QTextDocument *document)
+{
+    QString text = document->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+QList<int> LineIndents(const QTextDocument *document)
+{
+    return document->property(LineIndentsProperty).value<QList<int>>();
+}
+
+void setLineIndents(QTextDocument *document, const QList<int> &indents)
+{
+    document->setProperty(LineIndentsProperty, QVariant::fromValue(indents));
+}
+
+void restructureDocument(QTextDocument *document, const Options &options,
+                         const std::function<bool(int phase)> &keepGoing)
+{
+    auto going = [&](int phase) { return !keepGoing || keepGoing(phase); };
+    const QString original = documentText(document);
+    const QString text = BreakHTMLLines(original, options.breakLines, options.deleteBlank);
+    if (!going(1))
+        return;
+    const bool colouring = options.tags || options.values || options.variables;
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    if (colouring) {
+        const Colours colours = colourText(text, options);
+        if (!going(2)) {
+            cursor.endEditBlock();
+            return;
+        }
+        cursor.select(QTextCursor::Document);
+        QTextCharFormat base = cursor.charFormat();
+        cursor.removeSelectedText();
+        const QList<ColourRun> runs = colourRuns(colours);
+        for (qsizetype i = 0; i < runs.size(); ++i) {
+            QTextCharFormat format = base;
+            format.setForeground(colourValue(runs[i].colour));
+            cursor.insertText(text.mid(runs[i].start, runs[i].length), format);
+            if (i % (LinesPerBreath * 4) == 0 && i > 0 && !going(3))
+                break;
+        }
+    } else if (text != original) {
+        cursor.select(QTextCursor::Document);
+        cursor.insertText(text);
+    }
+    cursor.endEditBlock();
+}
+
+QList<int> indentDocument(QTextDocument *document, const QList<HTMLTagRecord> &tags,
+                          const std::function<bool(int phase)> &keepGoing)
+{
+    const QList<int> indents = IndentHTMLBlocks(documentText(document), tags);
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    QTextBlock block = document->begin();
+    for (qsizetype k = 0; k < indents.size() && block.isValid(); ++k, block = block.next()) {
+        if (block.blockFormat().textIndent() != indents[k]) {
+            QTextBlockFormat format = block.blockFormat();
+            format.setTextIndent(indents[k]);
+            QTextCursor at(block);
+            at.setBlockFormat(format);
+        }
+        if (k % LinesPerBreath == 0 && k > 0 && keepGoing && !keepGoing(4)) {
+            cursor.endEditBlock(); // does nothing when the document has gone
+            return {};
+        }
+    }
+    cursor.endEditBlock();
+    setLineIndents(document, indents);
+    return indents;
+}
+
+} // namespace HtmlFormat
