@@ -644,6 +644,7 @@ void TQuibMain::connectFrameCommands()
     };
     on("m1Quit", &TQuibMain::doQuit);
     on("m1Open", [this] { Documents->doOpen(); });
+    on("m1NewWindow", [this] { Documents->doNewWindow(); });
     on("m1Save", [this] { Documents->doSave(); });
     on("m1SaveAs", [this] { Documents->doSaveAs(); });
     on("m1SaveAll", [this] { Documents->doSaveAll(); });

@@ -5,6 +5,7 @@
 #include "messageanswers.h"
 #include "quibtest.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -185,6 +186,20 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("hello again"));
         QCOMPARE(recent, QStringList({saveAnswer}));
+    }
+
+    void newDocumentCommandOpensAnEditor()
+    {
+        TQuibMain main;
+        TOptions options(&main);
+        hook(main);
+        QAction *command = main.menuAction(QStringLiteral("m1NewWindow"));
+        QVERIFY(command->isEnabled());
+        MessageAnswers answers;
+        answers.press(QStringLiteral("No"));
+        command->trigger();
+        QCOMPARE(editors(main).size(), 1);
+        QCOMPARE(answers.last().text, QStringLiteral("Az állomány RTF formátumú?"));
     }
 
     void failedWriteKeepsTheWindowAsItWas()
