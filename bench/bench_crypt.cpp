@@ -1,9 +1,15 @@
 // File encryption against `openssl enc -rc2-cbc`: time and peak memory of
 // encrypting and decrypting one file (1 GiB unless a size in MiB is given).
+// Then the hex window: time from opening a 10 GiB sparse file to its first
+// painted rows.
 
+#include "frame/options.h"
+#include "frame/quibmain.h"
+#include "platform/appdirs.h"
 #include "platform/secret.h"
+#include "utilities/mdihex.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -74,13 +80,91 @@ double runOpenSsl(const QString &openssl, const QStringList &args, double *peak)
 void print(const char *name, double value)
 {
     std::printf("%s: %.3f\n", name, value);
+    std::fflush(stdout);
+}
+
+// Tells when the rows of a hex window have finished handling a paint event.
+class BenchApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool watching = false;
+    bool painted = false;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        const bool paint = watching && event->type() == QEvent::Paint && isHexRows(receiver);
+        const bool result = QApplication::notify(receiver, event);
+        if (paint)
+            painted = true;
+        return result;
+    }
+
+private:
+    static bool isHexRows(QObject *object)
+    {
+        if (object->objectName() != QLatin1String("pb"))
+            return false;
+        for (QObject *up = object->parent(); up; up = up->parent()) {
+            if (qobject_cast<TmdiHEX *>(up))
+                return true;
+        }
+        return false;
+    }
+};
+
+// Milliseconds from opening a sparse file of 10 GiB in the hex window of a
+// main window until its rows have been painted once; -1 when it failed.
+double hexFirstPaint(BenchApplication &app, const QString &path)
+{
+    {
+        QFile sparse(path);
+        if (!sparse.open(QIODevice::WriteOnly) || !sparse.resize(qint64(10) << 30))
+            return -1;
+    }
+    AppDirs::seedDataDir(); // as a first start does, so no box asks for missing files
+    TQuibMain main;
+    TOptions options(&main);
+    main.resize(1100, 800);
+    main.show();
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 200)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+
+    // The rows widget is made by the open itself, which may already paint
+    // it: any paint of a hex window's rows counts from the start.
+    app.watching = true;
+    app.painted = false;
+    QElapsedTimer timer;
+    timer.start();
+    TmdiHEX *hex = TmdiHEX::OpenHEXFile(path);
+    if (!hex) {
+        app.watching = false;
+        return -1;
+    }
+    while (!app.painted && timer.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    app.watching = false;
+    const bool painted = app.painted && hex->Document().Size() == (qint64(10) << 30);
+    return painted ? ms : -1;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The hex window runs inside a main window; its settings go to a
+    // folder of their own, not the user's.
+    QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.filePath(QStringLiteral("home"))));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
+    BenchApplication app(argc, argv);
     const qint64 mib = argc > 1 ? QByteArray(argv[1]).toLongLong() : 1024;
     const qint64 size = qMax<qint64>(1, mib) << 20;
 
@@ -116,6 +200,14 @@ int main(int argc, char **argv)
     print("encrypt_mib_per_second", double(mib) / encSeconds);
     const double ourPeak = peakMiB();
     print("peak_memory_mib", ourPeak);
+
+    const QString sparse = dir.filePath(QStringLiteral("sparse10g.bin"));
+    const double firstPaint = hexFirstPaint(app, sparse);
+    QFile::remove(sparse);
+    if (firstPaint < 0)
+        std::printf("hex_first_paint: failed\n");
+    else
+        print("hex_first_paint_ms", firstPaint);
 
     const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
     if (openssl.isEmpty()) {

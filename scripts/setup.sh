@@ -12,7 +12,7 @@ packages=(
     qt6-webengine-dev
     libssl-dev libzip-dev
     poppler-utils fonts-liberation adwaita-icon-theme
-    dbus-daemon zip unzip openssl
+    dbus-daemon zip unzip openssl tidy unrtf
 )
 
 missing=()

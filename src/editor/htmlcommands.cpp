@@ -117,8 +117,11 @@ bool HtmlCommands::restructureEditor(TmdiEditor *editor)
     whole.endEditBlock(); // harmless when the document went with its editor
     EditorBusy = false;
     m_main->setStatusText(QString());
-    if (guard)
+    if (guard) {
+        // The swapped-in text leaves the caret at its end; the run starts the reader at the top.
+        editor->re->setTextCursor(QTextCursor(doc));
         reSelectionChange(editor);
+    }
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "htmlformat.h"
 
+#include <QTextDocumentFragment>
+
 #include "shared/stringutils.h"
 
 #include <QRegularExpression>
@@ -325,6 +327,15 @@ void setLineIndents(QTextDocument *document, const QList<int> &indents)
     document->setProperty(LineIndentsProperty, QVariant::fromValue(indents));
 }
 
+// Replaces the whole content of document with scratch in one edit, so a view
+// lays the text out once instead of after every piece.
+static void replaceContent(QTextDocument *document, const QTextDocument &scratch)
+{
+    QTextCursor cursor(document);
+    cursor.select(QTextCursor::Document);
+    cursor.insertFragment(QTextDocumentFragment(&scratch));
+}
+
 void restructureDocument(QTextDocument *document, const Options &options,
                          const std::function<bool(int phase)> &keepGoing)
 {
@@ -334,52 +345,52 @@ void restructureDocument(QTextDocument *document, const Options &options,
     if (!going(1))
         return;
     const bool colouring = options.tags || options.values || options.variables;
-    QTextCursor cursor(document);
-    cursor.beginEditBlock();
     if (colouring) {
         const Colours colours = colourText(text, options);
-        if (!going(2)) {
-            cursor.endEditBlock();
+        if (!going(2))
             return;
-        }
-        cursor.select(QTextCursor::Document);
-        QTextCharFormat base = cursor.charFormat();
-        cursor.removeSelectedText();
+        // The coloured text is built in a document no view shows; the window
+        // may breathe meanwhile without laying out a half-built text.
+        QTextDocument scratch;
+        scratch.setDefaultFont(document->defaultFont());
+        QTextCursor build(&scratch);
+        const QTextCharFormat base = QTextCursor(document).charFormat();
         const QList<ColourRun> runs = colourRuns(colours);
         for (qsizetype i = 0; i < runs.size(); ++i) {
             QTextCharFormat format = base;
             format.setForeground(colourValue(runs[i].colour));
-            cursor.insertText(text.mid(runs[i].start, runs[i].length), format);
+            build.insertText(text.mid(runs[i].start, runs[i].length), format);
             if (i % (LinesPerBreath * 4) == 0 && i > 0 && !going(3))
-                break;
+                return;
         }
+        replaceContent(document, scratch);
     } else if (text != original) {
+        QTextCursor cursor(document);
         cursor.select(QTextCursor::Document);
         cursor.insertText(text);
     }
-    cursor.endEditBlock();
 }
 
 QList<int> indentDocument(QTextDocument *document, const QList<HTMLTagRecord> &tags,
                           const std::function<bool(int phase)> &keepGoing)
 {
     const QList<int> indents = IndentHTMLBlocks(documentText(document), tags);
-    QTextCursor cursor(document);
-    cursor.beginEditBlock();
-    QTextBlock block = document->begin();
+    // Indents are set on a copy and swapped in at once (one undo step, one layout).
+    std::unique_ptr<QTextDocument> scratch(document->clone());
+    bool changed = false;
+    QTextBlock block = scratch->begin();
     for (qsizetype k = 0; k < indents.size() && block.isValid(); ++k, block = block.next()) {
         if (block.blockFormat().textIndent() != indents[k]) {
             QTextBlockFormat format = block.blockFormat();
             format.setTextIndent(indents[k]);
-            QTextCursor at(block);
-            at.setBlockFormat(format);
+            QTextCursor(block).setBlockFormat(format);
+            changed = true;
         }
-        if (k % LinesPerBreath == 0 && k > 0 && keepGoing && !keepGoing(4)) {
-            cursor.endEditBlock(); // does nothing when the document has gone
+        if (k % LinesPerBreath == 0 && k > 0 && keepGoing && !keepGoing(4))
             return {};
-        }
     }
-    cursor.endEditBlock();
+    if (changed)
+        replaceContent(document, *scratch);
     setLineIndents(document, indents);
     return indents;
 }

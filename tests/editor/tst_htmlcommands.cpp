@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -115,6 +116,30 @@ private Q_SLOTS:
         editor->re->undo();
         QCOMPARE(editor->re->toPlainText(), Page);
         QCOMPARE(editor->re->document()->firstBlock().blockFormat().textIndent(), 0.0);
+    }
+
+    void largePageInAShownEditorFinishes()
+    {
+        // Thousands of lines in a visible editor: text kept, one undo step.
+        Frame f;
+        f.commands->EditorFormat->nomore->setChecked(true);
+        QString page;
+        QString words;
+        for (int i = 0; i < 1500; ++i) {
+            page += QStringLiteral("<table a=1 b=\"2\"><tr><td>cell %1</td></tr></table>").arg(i);
+            words += QStringLiteral("cell %1").arg(i);
+        }
+        TmdiEditor *editor = f.editor(page);
+        f.main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.main));
+        f.run("m2Restrukture");
+        QString text = editor->re->toPlainText();
+        text.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+        text.remove(QLatin1Char('\n'));
+        QCOMPARE(text, words);
+        QVERIFY(editor->re->document()->blockCount() > 10000);
+        editor->re->undo();
+        QCOMPARE(editor->re->toPlainText(), page);
     }
 
     void editorClosedMidRun_data()

@@ -4,10 +4,14 @@
 #include "shared/rtfwriter.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCodec>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QUrl>
 
 namespace {
 
@@ -168,6 +172,8 @@ private Q_SLOTS:
     void wordPadFile();
     void wordFile();
     void libreOfficeFile();
+    void libreOfficeWrittenFile_data();
+    void libreOfficeWrittenFile();
     void classicRichEditFile();
     void brokenFiles_data();
     void brokenFiles();
@@ -634,6 +640,63 @@ void TestRtf::libreOfficeFile()
     QCOMPARE(wordLook(doc, 2, "színes"), "Liberation Serif 12 #c9211e");
     QCOMPARE(blockLook(doc, 1), "center li0 ri0 fi0");
     QCOMPARE(blockLook(doc, 2), "right li1134 ri0 fi0");
+}
+
+// The source document of the LibreOffice fixture, converted by LibreOffice
+// itself: the checked-in result always, and a fresh conversion by the
+// LibreOffice installed here, if any, so that a newer filter is caught too.
+void TestRtf::libreOfficeWrittenFile_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+
+    QTest::newRow("checked-in conversion") << fixture(QStringLiteral("libreoffice-real.rtf"));
+
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        return;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("libreoffice-real.fodt"));
+    QVERIFY(QFile::copy(QStringLiteral(QUIB_TEST_DATA "/rtf/libreoffice-real.fodt"), source));
+    QProcess lo;
+    lo.setProcessChannelMode(QProcess::MergedChannels);
+    // a profile of its own, so that a LibreOffice the user runs is left alone
+    lo.start(soffice, {QStringLiteral("-env:UserInstallation=") +
+                           QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString(),
+                       QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                       QStringLiteral("--convert-to"), QStringLiteral("rtf"),
+                       QStringLiteral("--outdir"), dir.path(), source});
+    QVERIFY2(lo.waitForFinished(180000), "soffice did not finish");
+    QFile converted(dir.filePath(QStringLiteral("libreoffice-real.rtf")));
+    QVERIFY2(converted.open(QIODevice::ReadOnly), lo.readAll().constData());
+    const QByteArray rtf = converted.readAll();
+    QVERIFY2(rtf.contains("LibreOffice"), rtf.left(2000).constData());
+    QTest::newRow("converted now by soffice") << rtf;
+}
+
+void TestRtf::libreOfficeWrittenFile()
+{
+    QFETCH(QByteArray, rtf);
+    QTextDocument doc;
+    doc.setDefaultFont(QFont(QStringLiteral("Sans"), 10));
+    const RtfReadResult result = ReadRtf(rtf, &doc);
+    QVERIFY(result.rtf);
+    QVERIFY(!result.damaged);
+    QCOMPARE(blocksText(doc), QStringLiteral("Árvíztűrő tükörfúrógép őű\n"
+                                             "középen\n"
+                                             "aláhúzás színes\n"
+                                             "behúzva"));
+    QCOMPARE(wordLook(doc, 0, "Árvíztűrő"), "Liberation Serif 12 auto");
+    QCOMPARE(wordLook(doc, 0, "tükörfúrógép"), "Liberation Serif 12 b auto");
+    QCOMPARE(wordLook(doc, 0, "őű"), "Liberation Serif 12 auto");
+    QCOMPARE(wordLook(doc, 1, "középen"), "Liberation Sans 16 i auto");
+    QCOMPARE(wordLook(doc, 2, "aláhúzás"), "Liberation Serif 12 u auto");
+    QCOMPARE(wordLook(doc, 2, "színes"), "Liberation Serif 12 #c9211e");
+    QCOMPARE(blockLook(doc, 0), "left li0 ri0 fi0");
+    QCOMPARE(blockLook(doc, 1), "center li0 ri0 fi0");
+    QCOMPARE(blockLook(doc, 2), "right li0 ri0 fi0");
+    QCOMPARE(blockLook(doc, 3), "left li567 ri0 fi0");
+    QCOMPARE(wordLook(doc, 3, "behúzva"), "Liberation Serif 12 auto");
 }
 
 void TestRtf::classicRichEditFile()
