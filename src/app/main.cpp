@@ -9,13 +9,13 @@
 #include "frame/startup.h"
 #include "frame/translate.h"
 #include "frame/windowlist.h"
-#include "utilities/archivecommands.h"
-#include "utilities/systemcommands.h"
-#include "utilities/utilitiescommands.h"
 #include "platform/appdirs.h"
 #include "platform/signalwatcher.h"
 #include "platform/singleinstance.h"
 #include "shared/pathdialog.h"
+#include "utilities/archivecommands.h"
+#include "utilities/systemcommands.h"
+#include "utilities/utilitiescommands.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -95,7 +95,8 @@ int main(int argc, char **argv)
 
     if (terminateRequested)
         return 0;
-    if (!arguments.isEmpty() && arguments.first().compare(QLatin1String("/hide"), Qt::CaseInsensitive) == 0)
+    if (!arguments.isEmpty() &&
+        arguments.first().compare(QLatin1String("/hide"), Qt::CaseInsensitive) == 0)
         main.showMinimized();
     else
         main.show();

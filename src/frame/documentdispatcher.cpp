@@ -114,8 +114,8 @@ void DocumentDispatcher::OpenProjectFile(const QString &fileName, QStringList *i
             line.chop(1);
         if (line.isEmpty())
             continue;
-        const QString name = CodePage::isValidUtf8(line) ? QString::fromUtf8(line)
-                                                         : CodePage::fromWin1250(line);
+        const QString name =
+            CodePage::isValidUtf8(line) ? QString::fromUtf8(line) : CodePage::fromWin1250(line);
         if (QFileInfo::exists(name))
             into->append(name);
         else
@@ -163,7 +163,8 @@ void DocumentDispatcher::OpenPendingFiles()
         }
         if (ext == QLatin1String(".qbz") && openArchive && openArchive(entry))
             continue;
-        const bool sqlInDb = ext == QLatin1String(".sql") && Options && Options->cbSQLOpen->isChecked();
+        const bool sqlInDb =
+            ext == QLatin1String(".sql") && Options && Options->cbSQLOpen->isChecked();
         if ((sqlInDb || ext == QLatin1String(".qbs")) && openDatabaseFile &&
             openDatabaseFile(entry, ext == QLatin1String(".qbs"), &sqlAnswer))
             continue;
@@ -206,8 +207,7 @@ void DocumentDispatcher::OpenPendingFiles()
         editor->setHasFileName(true);
         if (!editor->hasSourceForm())
             editor->setDocumentModified(false);
-        if (!editor->isRichText() && Options && Options->cbmdiStructure->isChecked() &&
-            restructure)
+        if (!editor->isRichText() && Options && Options->cbmdiStructure->isChecked() && restructure)
             restructure(editor);
     }
     m_main->RefreshWindowList();

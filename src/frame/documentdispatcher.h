@@ -35,7 +35,8 @@ public:
     // The chosen files, or empty when cancelled.
     std::function<QStringList(int filterIndex)> openDialog;
     // The chosen name, or empty when cancelled.
-    std::function<QString(const QString &proposed, int filterIndex, bool confirmOverwrite)> saveDialog;
+    std::function<QString(const QString &proposed, int filterIndex, bool confirmOverwrite)>
+        saveDialog;
 
     static QStringList fileFilters();
 

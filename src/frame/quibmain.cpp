@@ -19,8 +19,8 @@
 #include "shared/filedrag.h"
 #include "shared/formtranslator.h"
 #include "shared/inetdetector.h"
-#include "shared/paneloc.h"
 #include "shared/messagedialog.h"
+#include "shared/paneloc.h"
 #include "shared/statuspanels.h"
 
 #include <QAction>
@@ -30,8 +30,8 @@
 #include <QCursor>
 #include <QDockWidget>
 #include <QFileInfo>
-#include <QHeaderView>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -195,7 +195,8 @@ void TQuibMain::createWindowList()
     lvWindows->sortByColumn(0, Qt::AscendingOrder);
     lvWindows->setVisible(false);
     connect(lvWindows, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
-        MdiChild *child = item ? item->data(0, Qt::UserRole).value<QPointer<MdiChild>>().data() : nullptr;
+        MdiChild *child =
+            item ? item->data(0, Qt::UserRole).value<QPointer<MdiChild>>().data() : nullptr;
         if (!child)
             return;
         QMdiSubWindow *sub = child->subWindow();
@@ -332,7 +333,8 @@ void TQuibMain::childDestroyed(MdiChild *)
         return;
     // The window is going: report kind 0 once the frame knows it is gone.
     QMetaObject::invokeMethod(
-        this, [this] {
+        this,
+        [this] {
             if (MdiChild *child = activeChild())
                 EnableCommandsForKind(child->childKind());
             else
@@ -574,8 +576,8 @@ void TQuibMain::createMenus()
                 action->setShortcut(QKeySequence(QString::fromLatin1(def.shortcut)));
             QString hint = QString::fromUtf8(def.hint);
             if (!hint.isEmpty() && *def.shortcut)
-                hint += QStringLiteral(" (") + action->shortcut().toString(QKeySequence::NativeText) +
-                        QLatin1Char(')');
+                hint += QStringLiteral(" (") +
+                        action->shortcut().toString(QKeySequence::NativeText) + QLatin1Char(')');
             action->setStatusTip(hint);
             action->setToolTip(hint);
             if (def.checkable) {
@@ -693,8 +695,9 @@ void TQuibMain::connectFrameCommands()
         on(name, &TQuibMain::doWindowListPosition);
     on("Frissts1", [this] { lvWindows->viewport()->update(); });
     lvWindows->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(lvWindows, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { pmWindowList->popup(lvWindows->viewport()->mapToGlobal(at)); });
+    connect(lvWindows, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        pmWindowList->popup(lvWindows->viewport()->mapToGlobal(at));
+    });
 }
 
 void TQuibMain::doChooseWindow()

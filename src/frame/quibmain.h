@@ -90,7 +90,6 @@ public:
     // The local command port; created by the program, not by tests.
     CommandServer *ss = nullptr;
 
-
 public Q_SLOTS:
     void doQuit();
     // A second start's "FILEOPEN:" text: the names follow, each ended by "%".

@@ -34,8 +34,7 @@ QString SettingsStore::ReadSetting(const QString &section, const QString &name,
     return text;
 }
 
-bool SettingsStore::WriteSetting(const QString &section, const QString &name,
-                                 const QVariant &value)
+bool SettingsStore::WriteSetting(const QString &section, const QString &name, const QVariant &value)
 {
     std::unique_ptr<Registry> own;
     Registry &reg = registryFor(own);

@@ -8,7 +8,8 @@
 namespace {
 constexpr SettingDef kSettings[] = {
 #define QUIB_SETTING_ROW(section, name, control, kind, defaultKind, defaultText, min, max, step)   \
-    {section, name, #control, SettingKind::kind, SettingDefault::defaultKind, defaultText, min, max, step},
+    {section, name, #control, SettingKind::kind, SettingDefault::defaultKind, defaultText,         \
+     min,     max,  step},
     QUIB_SETTINGS(QUIB_SETTING_ROW)
 #undef QUIB_SETTING_ROW
 };

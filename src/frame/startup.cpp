@@ -32,8 +32,9 @@ QByteArray instanceMessage(const QStringList &arguments, const QString &workingD
 
 bool showsSplash(const QStringList &arguments)
 {
-    if (!arguments.isEmpty() && arguments.first().compare(QLatin1String("/hide"), Qt::CaseInsensitive) == 0)
+    if (!arguments.isEmpty() &&
+        arguments.first().compare(QLatin1String("/hide"), Qt::CaseInsensitive) == 0)
         return false;
-    return !(arguments.size() >= 2 &&
-             (arguments.first() == QLatin1String("/zip") || arguments.first() == QLatin1String("/unzip")));
+    return !(arguments.size() >= 2 && (arguments.first() == QLatin1String("/zip") ||
+                                       arguments.first() == QLatin1String("/unzip")));
 }

@@ -29,7 +29,8 @@ const QList<std::pair<QString, QString>> &defaultLayout()
         {QStringLiteral("RodUruvi"),
          QStringLiteral("m7NewWindow;m7unZip;.;m7zipAddFile;m7zipDelete;.;m7Stop")},
         {QStringLiteral("Böngészô"),
-         QStringLiteral("m9GrafStart;m9TextStart;m9GoBack;m9GoForward;m9Refresh;m9Stop;m9FindText")},
+         QStringLiteral(
+             "m9GrafStart;m9TextStart;m9GoBack;m9GoForward;m9Refresh;m9Stop;m9FindText")},
     };
     return layout;
 }

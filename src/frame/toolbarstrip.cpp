@@ -65,13 +65,15 @@ void ToolbarStrip::doLoadToolBar()
     if (!reg.openKey(kToolBarsKey, true))
         return;
     if (reg.readString(QStringLiteral("Captions")).value_or(QString()).isEmpty()) {
-        reg.writeString(QStringLiteral("Captions"), ToolbarLayout::defaultCaptions().join(QLatin1Char(';')));
+        reg.writeString(QStringLiteral("Captions"),
+                        ToolbarLayout::defaultCaptions().join(QLatin1Char(';')));
         reg.writeString(QStringLiteral("Tags"), ToolbarLayout::defaultTags());
         for (const auto &[caption, names] : ToolbarLayout::defaultLayout())
             reg.writeString(caption, names);
         reg.flush();
     }
-    const QStringList captions = splitList(reg.readString(QStringLiteral("Captions")).value_or(QString()));
+    const QStringList captions =
+        splitList(reg.readString(QStringLiteral("Captions")).value_or(QString()));
     const QStringList tags = splitList(reg.readString(QStringLiteral("Tags")).value_or(QString()));
     if (captions.isEmpty() || captions.size() != tags.size())
         return;
@@ -142,7 +144,8 @@ void ToolbarStrip::paintEvent(QPaintEvent *)
         // The grip: a black zig-zag.
         const int g = ToolbarOffset + x;
         p.setPen(Qt::black);
-        const QPoint zig[] = {{g + 5, 2}, {g + 9, 6}, {g + 5, 10}, {g + 9, 14}, {g + 5, 18}, {g + 9, 22}};
+        const QPoint zig[] = {{g + 5, 2},  {g + 9, 6},  {g + 5, 10},
+                              {g + 9, 14}, {g + 5, 18}, {g + 9, 22}};
         p.drawPolyline(zig, 6);
         x += 15;
         for (qsizetype i = 0; i < ToolbarButtons.size(); ++i) {
@@ -162,7 +165,8 @@ void ToolbarStrip::paintEvent(QPaintEvent *)
                 p.setRenderHint(QPainter::Antialiasing, false);
                 p.setPen(border);
                 p.setBrush(fill);
-                p.drawRoundedRect(QRect(QPoint(px - 1, 1), QPoint(px + 23, height() - 2)), 2.5, 2.5);
+                p.drawRoundedRect(QRect(QPoint(px - 1, 1), QPoint(px + 23, height() - 2)), 2.5,
+                                  2.5);
                 QAction *action = QuibMain ? QuibMain->menuAction(b.Name) : nullptr;
                 if (action) {
                     p.drawPixmap(px + 4, 4, action->icon().pixmap(16, 16));
@@ -224,7 +228,8 @@ void ToolbarStrip::mouseMoveEvent(QMouseEvent *event)
         HintWindow->setFont(window()->font());
         const QPoint at = mapToGlobal(event->position().toPoint());
         const QSize text = HintWindow->fontMetrics().size(0, hint);
-        showHint(hint, QRect(at + QPoint(10, 10), at + QPoint(15 + text.width(), 12 + text.height())),
+        showHint(hint,
+                 QRect(at + QPoint(10, 10), at + QPoint(15 + text.width(), 12 + text.height())),
                  3000);
     }
 }

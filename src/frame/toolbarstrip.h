@@ -56,7 +56,6 @@ public:
     // Shows text in the hint window at a screen rectangle for interval ms.
     void showHint(const QString &text, const QRect &screenRect, int interval);
 
-
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

@@ -21,9 +21,9 @@ struct RegValue
 {
     QString name;
     ValueType type = ValueType::String;
-    QString text;       // String
-    qint32 number = 0;  // Integer
-    QString raw;        // Other: the data exactly as the file wrote it after '='
+    QString text;      // String
+    qint32 number = 0; // Integer
+    QString raw;       // Other: the data exactly as the file wrote it after '='
 };
 
 struct RegKey
@@ -92,7 +92,9 @@ struct FileStamp
     static FileStamp of(const QString &fileName)
     {
         FileStamp s;
-        struct stat st {};
+        struct stat st
+        {
+        };
         if (::stat(QFile::encodeName(fileName).constData(), &st) == 0) {
             s.exists = true;
             s.size = st.st_size;
@@ -209,7 +211,8 @@ public:
         if (m_journal.empty())
             return true;
         if (m_readOnly) {
-            *error = QStringLiteral("%1 could not be read, so it is not overwritten").arg(m_fileName);
+            *error =
+                QStringLiteral("%1 could not be read, so it is not overwritten").arg(m_fileName);
             m_journal.clear();
             return false;
         }
@@ -454,7 +457,8 @@ private:
             v.number = qint32(n);
         } else if (data.startsWith(QLatin1String("hex(1):"), Qt::CaseInsensitive)) {
             QByteArray bytes;
-            for (const QStringView b : QStringView(data).mid(7).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            for (const QStringView b :
+                 QStringView(data).mid(7).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
                 bool ok = false;
                 const uint n = b.trimmed().toUInt(&ok, 16);
                 if (!ok || n > 255)
@@ -488,9 +492,9 @@ private:
         if (!isTop || !key.values.empty()) {
             out.append(QLatin1Char('\n') + QLatin1Char('[') + path + QStringLiteral("]\n"));
             for (const RegValue &v : key.values) {
-                out.append(v.name.isEmpty() ? QStringLiteral("@")
-                                            : QLatin1Char('"') + escapeString(v.name) +
-                                                  QLatin1Char('"'));
+                out.append(v.name.isEmpty()
+                               ? QStringLiteral("@")
+                               : QLatin1Char('"') + escapeString(v.name) + QLatin1Char('"'));
                 out.append(QLatin1Char('='));
                 switch (v.type) {
                 case ValueType::String:
@@ -499,8 +503,9 @@ private:
                                    : QLatin1Char('"') + escapeString(v.text) + QLatin1Char('"'));
                     break;
                 case ValueType::Integer:
-                    out.append(QStringLiteral("dword:") +
-                               QStringLiteral("%1").arg(quint32(v.number), 8, 16, QLatin1Char('0')));
+                    out.append(
+                        QStringLiteral("dword:") +
+                        QStringLiteral("%1").arg(quint32(v.number), 8, 16, QLatin1Char('0')));
                     break;
                 case ValueType::Other:
                 case ValueType::None:

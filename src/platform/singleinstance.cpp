@@ -25,8 +25,8 @@ QString SingleInstance::runtimeDir()
         base = QDir::tempPath() + QStringLiteral("/quib-") + QString::number(::getuid());
     const QString dir = base + QStringLiteral("/quib");
     QDir().mkpath(dir);
-    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                   QFileDevice::ExeOwner);
+    QFile::setPermissions(dir,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return dir;
 }
 

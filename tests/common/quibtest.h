@@ -26,7 +26,7 @@ void resetSandbox();
         QuibTest::isolate();                                                                       \
         QApplication app(argc, argv);                                                              \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
-        /* A box no test expects is answered by its escape button instead of hanging. */        \
+        /* A box no test expects is answered by its escape button instead of hanging. */           \
         MessageAnswers unexpectedBoxes;                                                            \
         TestObject tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \

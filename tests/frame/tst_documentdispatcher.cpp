@@ -123,11 +123,14 @@ private Q_SLOTS:
         main.OpenPendingFiles();
 
         QCOMPARE(answers.shown().size(), 3);
-        QVERIFY(answers.shown()[0].text.startsWith(QStringLiteral("A következő állomány nem létezik:")));
+        QVERIFY(answers.shown()[0].text.startsWith(
+            QStringLiteral("A következő állomány nem létezik:")));
         QVERIFY(answers.shown()[0].text.endsWith(dir + "/missing.txt"));
         QCOMPARE(answers.shown()[1].text,
-                 QStringLiteral("Kérem, hogy a DURazed állományainak megnyitására használja a DURazed menüpontjait!"));
-        QCOMPARE(answers.shown()[2].text, QStringLiteral("Kíván új ablakot nyitni az állománynak?"));
+                 QStringLiteral("Kérem, hogy a DURazed állományainak megnyitására használja a "
+                                "DURazed menüpontjait!"));
+        QCOMPARE(answers.shown()[2].text,
+                 QStringLiteral("Kíván új ablakot nyitni az állománynak?"));
         QVERIFY(answers.unexpected().isEmpty());
         const auto windows = editors(main);
         QCOMPARE(windows.size(), 2);
@@ -147,7 +150,8 @@ private Q_SLOTS:
         options.edFileExts->setText(QStringLiteral(".txt;.log;.sql;.htm;.html"));
         for (const char *name : {"data.csv", "page.htm", "README", "notes.xt"})
             write(dir + "/" + name, "x");
-        main.PendingFiles = {dir + "/data.csv", dir + "/page.htm", dir + "/README", dir + "/notes.xt"};
+        main.PendingFiles = {dir + "/data.csv", dir + "/page.htm", dir + "/README",
+                             dir + "/notes.xt"};
         main.OpenPendingFiles();
         // ".xt" is not ".txt": extensions compare whole.
         QCOMPARE(browsed, QStringList({"file://" + dir + "/data.csv", "file://" + dir + "/README",

@@ -94,7 +94,8 @@ private Q_SLOTS:
     void commandsFollowTheActiveKind()
     {
         TQuibMain main;
-        for (const char *name : {"m2Restrukture", "m2Bold", "m6SQLRun", "m5CDExpand", "m6DBNewWindow"})
+        for (const char *name :
+             {"m2Restrukture", "m2Bold", "m6SQLRun", "m5CDExpand", "m6DBNewWindow"})
             QVERIFY2(main.connectCommand(QString::fromLatin1(name)), name);
         auto enabled = [&](const char *name) {
             return main.menuAction(QString::fromLatin1(name))->isEnabled();
@@ -185,7 +186,8 @@ private Q_SLOTS:
         Registry reg;
         QVERIFY(reg.openKey(QStringLiteral("Software\\Quib"), false));
         QCOMPARE(reg.readInteger(QStringLiteral("WindowState")).value_or(-1), 0);
-        QCOMPARE(reg.readInteger(QStringLiteral("Width")).value_or(-1), main.frameGeometry().width());
+        QCOMPARE(reg.readInteger(QStringLiteral("Width")).value_or(-1),
+                 main.frameGeometry().width());
     }
 
     void hideOnCloseMinimisesWhileExitCloses()
@@ -236,7 +238,8 @@ private Q_SLOTS:
 
     void commandLineFilesOpenOnceAfterShowing()
     {
-        TQuibMain main({QStringLiteral("/hide"), QStringLiteral("a.txt"), QStringLiteral("/tmp/b.sql")});
+        TQuibMain main(
+            {QStringLiteral("/hide"), QStringLiteral("a.txt"), QStringLiteral("/tmp/b.sql")});
         QStringList opened;
         main.Documents->addToQuickList = [&opened](const QString &f) { opened.append(f); };
         main.show();
@@ -278,10 +281,12 @@ private Q_SLOTS:
         QVERIFY(quib.waitForStarted());
         const QString file = Registry::fileName(Registry::CurrentUser);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(file), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(!stored("Software\\Quib\\RODUruvi", "CloseAfterZIP").isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!stored("Software\\Quib\\RODUruvi", "CloseAfterZIP").isEmpty(),
+                                 20000);
         for (const SettingDef &def : settingsTable())
-            QCOMPARE(stored(QStringLiteral("Software\\Quib\\") + def.sectionName(), def.valueName()),
-                     def.defaultValue());
+            QCOMPARE(
+                stored(QStringLiteral("Software\\Quib\\") + def.sectionName(), def.valueName()),
+                def.defaultValue());
         // SIGTERM closes the program as its exit command does.
         quib.terminate();
         const bool finished = quib.waitForFinished(10000);
@@ -319,7 +324,8 @@ private Q_SLOTS:
             files.append(QString::fromUtf8(args.at(0).toByteArray()));
         files.sort();
         for (int i = 0; i < 5; ++i)
-            QCOMPARE(files[i], QStringLiteral("FILEOPEN:%1/file%2.txt%").arg(QuibTest::sandbox()).arg(i));
+            QCOMPARE(files[i],
+                     QStringLiteral("FILEOPEN:%1/file%2.txt%").arg(QuibTest::sandbox()).arg(i));
     }
 };
 

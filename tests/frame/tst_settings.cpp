@@ -75,22 +75,66 @@ private Q_SLOTS:
         QTest::addColumn<QString>("loaded");
         QTest::addColumn<QString>("afterLoad");
 
-        QTest::newRow("spin below range") << "Common" << "CPURefresh" << "50" << "100" << "50";
-        QTest::newRow("port zero") << "Common" << "Port" << "0" << "1" << "0";
-        QTest::newRow("spin above range") << "Common" << "WaitWindow" << "20" << "9" << "20";
-        QTest::newRow("bool one") << "Common" << "ShowList" << "1" << "true" << "1";
-        QTest::newRow("bool zero") << "Common" << "QuickList" << "0" << "false" << "0";
-        QTest::newRow("bool word") << "Common" << "ShowList" << "True" << "true" << "True";
-        QTest::newRow("bad number falls back") << "Common" << "CPURefresh" << "fast" << "500"
+        QTest::newRow("spin below range") << "Common"
+                                          << "CPURefresh"
+                                          << "50"
+                                          << "100"
+                                          << "50";
+        QTest::newRow("port zero") << "Common"
+                                   << "Port"
+                                   << "0"
+                                   << "1"
+                                   << "0";
+        QTest::newRow("spin above range") << "Common"
+                                          << "WaitWindow"
+                                          << "20"
+                                          << "9"
+                                          << "20";
+        QTest::newRow("bool one") << "Common"
+                                  << "ShowList"
+                                  << "1"
+                                  << "true"
+                                  << "1";
+        QTest::newRow("bool zero") << "Common"
+                                   << "QuickList"
+                                   << "0"
+                                   << "false"
+                                   << "0";
+        QTest::newRow("bool word") << "Common"
+                                   << "ShowList"
+                                   << "True"
+                                   << "true"
+                                   << "True";
+        QTest::newRow("bad number falls back") << "Common"
+                                               << "CPURefresh"
+                                               << "fast"
+                                               << "500"
                                                << "500";
-        QTest::newRow("bad bool falls back") << "DAVidar" << "Thread" << "yes" << "false" << "0";
-        QTest::newRow("bad colour falls back") << "Colors" << "ProcGraf" << "green" << "65280"
+        QTest::newRow("bad bool falls back") << "DAVidar"
+                                             << "Thread"
+                                             << "yes"
+                                             << "false"
+                                             << "0";
+        QTest::newRow("bad colour falls back") << "Colors"
+                                               << "ProcGraf"
+                                               << "green"
+                                               << "65280"
                                                << "65280";
-        QTest::newRow("emptied text comes back") << "Common" << "FileExts" << ""
+        QTest::newRow("emptied text comes back") << "Common"
+                                                 << "FileExts"
+                                                 << ""
                                                  << ".txt;.log;.sql;.htm;.html"
                                                  << ".txt;.log;.sql;.htm;.html";
-        QTest::newRow("radio") << "NEWS" << "NwsType" << "1" << "1" << "1";
-        QTest::newRow("colour") << "Colors" << "ColorMenuBG" << "255" << "255" << "255";
+        QTest::newRow("radio") << "NEWS"
+                               << "NwsType"
+                               << "1"
+                               << "1"
+                               << "1";
+        QTest::newRow("colour") << "Colors"
+                                << "ColorMenuBG"
+                                << "255"
+                                << "255"
+                                << "255";
     }
 
     void loadConvertsAndClamps()

@@ -46,7 +46,9 @@ private Q_SLOTS:
                                            "\"Port\"=\"8088\"\n"
                                            "\"Path\"=\"C:\\\\a \\\"b\\\"\"\n"
                                            "\"Count\"=dword:00000003\n"));
-        struct stat st {};
+        struct stat st
+        {
+        };
         QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
         QCOMPARE(st.st_mode & 07777, mode_t(0600));
     }
@@ -118,7 +120,8 @@ private Q_SLOTS:
             QVERIFY(reg.openKey(QStringLiteral("Software\\Quib\\NEWS"), true));
             reg.writeString(QStringLiteral("NEWSDB"), QStringLiteral("/x/"));
         }
-        QVERIFY(fileContent(Registry::LocalMachine).contains("[HKEY_LOCAL_MACHINE\\Software\\Quib\\NEWS]"));
+        QVERIFY(fileContent(Registry::LocalMachine)
+                    .contains("[HKEY_LOCAL_MACHINE\\Software\\Quib\\NEWS]"));
         QVERIFY(!QFile::exists(Registry::fileName(Registry::CurrentUser)));
     }
 
@@ -160,7 +163,8 @@ private Q_SLOTS:
         reg.writeString(QStringLiteral("B"), QStringLiteral("2"));
         QVERIFY(!reg.flush());
         QVERIFY(!reg.errorString().isEmpty());
-        QVERIFY(QFileInfo(Registry::fileName(Registry::CurrentUser) + QStringLiteral("/keep")).isDir());
+        QVERIFY(
+            QFileInfo(Registry::fileName(Registry::CurrentUser) + QStringLiteral("/keep")).isDir());
     }
 
     void writesOfAnotherProcessAreKept()

@@ -14,7 +14,8 @@ private Q_SLOTS:
         bar.addPanel(150, Qt::AlignCenter);
         bar.addPanel(-1);
         bar.addPanel(50, Qt::AlignCenter);
-        bar.setPanelText(1, QStringLiteral("a very long outcome text that must not widen the bar at all"));
+        bar.setPanelText(
+            1, QStringLiteral("a very long outcome text that must not widen the bar at all"));
         bar.setPanelText(2, QStringLiteral("Offline"));
         bar.resize(700, 20);
         bar.show();
