@@ -23,70 +23,19 @@ class TestServices : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_busDir;
-    QProcess m_daemon;
-    QString m_address;
-    int m_connections = 0;
-
-    // A fresh pair of connections to the test bus: one serving the fake under
-    // systemd's name, one for the code under test.
-    struct Bus
-    {
-        QString clientName;
-        QString fakeName;
-        QDBusConnection client{QString()};
-        QDBusConnection serving{QString()};
-        std::unique_ptr<FakeSystemd> fake;
-
-        ~Bus()
-        {
-            serving.unregisterService(ServiceManager::systemdServiceName());
-            serving.unregisterObject(QStringLiteral("/org/freedesktop/systemd1"),
-                                     QDBusConnection::UnregisterTree);
-            client = QDBusConnection(QString());
-            serving = QDBusConnection(QString());
-            QDBusConnection::disconnectFromBus(fakeName);
-            QDBusConnection::disconnectFromBus(clientName);
-        }
-    };
-
-    std::unique_ptr<Bus> startFake()
-    {
-        auto bus = std::make_unique<Bus>();
-        const int n = ++m_connections;
-        bus->fakeName = QStringLiteral("fake%1").arg(n);
-        bus->clientName = QStringLiteral("client%1").arg(n);
-        bus->serving = QDBusConnection::connectToBus(m_address, bus->fakeName);
-        bus->client = QDBusConnection::connectToBus(m_address, bus->clientName);
-        bus->fake = std::make_unique<FakeSystemd>(bus->serving);
-        if (!bus->serving.isConnected() || !bus->client.isConnected())
-            return nullptr;
-        bus->serving.registerVirtualObject(QStringLiteral("/org/freedesktop/systemd1"),
-                                           bus->fake.get(), QDBusConnection::SubPath);
-        if (!bus->serving.registerService(ServiceManager::systemdServiceName()))
-            return nullptr;
-        return bus;
-    }
-
-    static void addUnit(FakeSystemd &fake, const QString &name, const QString &description,
-                        const QString &active, const QString &sub)
-    {
-        FakeSystemd::Unit unit;
-        unit.description = description;
-        unit.activeState = active;
-        unit.subState = sub;
-        fake.units.insert(name, unit);
-    }
+    FakeSystemdBus m_bus;
 
     static void addStandardUnits(FakeSystemd &fake)
     {
-        addUnit(fake, "ssh.service", "OpenBSD Secure Shell server", "active", "running");
-        addUnit(fake, "cups.service", "CUPS Scheduler", "inactive", "dead");
-        addUnit(fake, "cron.service", "Regular background program processing daemon", "failed",
-                "failed");
-        addUnit(fake, "slow.service", "Slow starter", "activating", "start");
-        addUnit(fake, "going.service", "Going away", "deactivating", "stop-sigterm");
-        addUnit(fake, "tmp.mount", "Temporary Directory", "active", "mounted");
+        FakeSystemdBus::addUnit(fake, "ssh.service", "OpenBSD Secure Shell server", "active",
+                                "running");
+        FakeSystemdBus::addUnit(fake, "cups.service", "CUPS Scheduler", "inactive", "dead");
+        FakeSystemdBus::addUnit(fake, "cron.service",
+                                "Regular background program processing daemon", "failed", "failed");
+        FakeSystemdBus::addUnit(fake, "slow.service", "Slow starter", "activating", "start");
+        FakeSystemdBus::addUnit(fake, "going.service", "Going away", "deactivating",
+                                "stop-sigterm");
+        FakeSystemdBus::addUnit(fake, "tmp.mount", "Temporary Directory", "active", "mounted");
         // Referenced by another unit but not installed.
         FakeSystemd::Unit missing;
         missing.loadState = QStringLiteral("not-found");
@@ -129,46 +78,12 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        qRegisterMetaType<QList<ServiceStatus>>();
-        qRegisterMetaType<ServiceOutcome>();
-        qRegisterMetaType<ServiceOperation>();
-        qDBusRegisterMetaType<UnitRow>();
-        qDBusRegisterMetaType<QList<UnitRow>>();
-        qDBusRegisterMetaType<UnitFileRow>();
-        qDBusRegisterMetaType<QList<UnitFileRow>>();
-
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty())
+        if (!FakeSystemdBus::available())
             QSKIP("dbus-daemon is not installed");
-        QVERIFY(m_busDir.isValid());
-        const QString config = m_busDir.filePath(QStringLiteral("bus.conf"));
-        QFile file(config);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
-                   "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                   "<busconfig><type>session</type><listen>unix:dir=" +
-                   QFile::encodeName(m_busDir.path()) +
-                   "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-                   "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-                   "<allow own=\"*\"/></policy></busconfig>\n");
-        file.close();
-        m_daemon.start(daemon, {QStringLiteral("--config-file=") + config,
-                                QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        QVERIFY(m_daemon.waitForStarted(5000));
-        while (!m_daemon.canReadLine()) {
-            QVERIFY2(m_daemon.waitForReadyRead(5000), m_daemon.readAllStandardError().constData());
-        }
-        m_address = QString::fromUtf8(m_daemon.readLine().trimmed());
-        QVERIFY(!m_address.isEmpty());
+        QVERIFY2(m_bus.start(), qPrintable(m_bus.errorString()));
     }
 
-    void cleanupTestCase()
-    {
-        if (m_daemon.state() != QProcess::NotRunning) {
-            m_daemon.terminate();
-            m_daemon.waitForFinished(5000);
-        }
-    }
+    void cleanupTestCase() { m_bus.stop(); }
 
     void init() { QuibTest::resetSandbox(); }
 
@@ -233,7 +148,7 @@ private Q_SLOTS:
 
     void enumeratesServiceUnits()
     {
-        auto bus = startFake();
+        auto bus = m_bus.fake();
         QVERIFY(bus);
         addStandardUnits(*bus->fake);
         ServiceManager manager(bus->client, ServiceManager::systemdServiceName());
@@ -257,7 +172,7 @@ private Q_SLOTS:
 
     void pollSetsWatchedImages()
     {
-        auto bus = startFake();
+        auto bus = m_bus.fake();
         QVERIFY(bus);
         addStandardUnits(*bus->fake);
         ServiceManager manager(bus->client, ServiceManager::systemdServiceName());
@@ -278,7 +193,7 @@ private Q_SLOTS:
 
     void pollRunsOnlyWhilePanelIsOpen()
     {
-        auto bus = startFake();
+        auto bus = m_bus.fake();
         QVERIFY(bus);
         addStandardUnits(*bus->fake);
         ServiceManager manager(bus->client, ServiceManager::systemdServiceName());
@@ -302,7 +217,7 @@ private Q_SLOTS:
 
     void startAndStopReachTheManager()
     {
-        auto bus = startFake();
+        auto bus = m_bus.fake();
         QVERIFY(bus);
         addStandardUnits(*bus->fake);
         ServiceManager manager(bus->client, ServiceManager::systemdServiceName());
@@ -428,7 +343,7 @@ private Q_SLOTS:
         QFETCH(QString, jobResult);
         QFETCH(int, message);
         QFETCH(bool, sent);
-        auto bus = startFake();
+        auto bus = m_bus.fake();
         QVERIFY(bus);
         addStandardUnits(*bus->fake);
         if (!errorName.isEmpty())
@@ -444,7 +359,7 @@ private Q_SLOTS:
 
     void jobEndingBeforeItsReplyIsNotLost()
     {
-        auto bus = startFake();
+        auto bus = m_bus.fake();
         QVERIFY(bus);
         addStandardUnits(*bus->fake);
         bus->fake->jobEndsBeforeReply = true;
@@ -456,7 +371,7 @@ private Q_SLOTS:
 
     void jobWithoutReportedEndIsNotASuccess()
     {
-        auto bus = startFake();
+        auto bus = m_bus.fake();
         QVERIFY(bus);
         addStandardUnits(*bus->fake);
         bus->fake->reportJobEnd = false;
@@ -469,7 +384,7 @@ private Q_SLOTS:
 
     void startingRunningServiceReportsMessage335()
     {
-        auto bus = startFake();
+        auto bus = m_bus.fake();
         QVERIFY(bus);
         addStandardUnits(*bus->fake);
         ServiceManager manager(bus->client, ServiceManager::systemdServiceName());
@@ -489,9 +404,8 @@ private Q_SLOTS:
 
     void withoutSystemBusEverythingIsNotFound()
     {
-        QDBusConnection dead = QDBusConnection::connectToBus(
-            QStringLiteral("unix:path=") + m_busDir.filePath(QStringLiteral("no-such-socket")),
-            QStringLiteral("dead"));
+        QDBusConnection dead =
+            QDBusConnection::connectToBus(m_bus.deadAddress(), QStringLiteral("dead"));
         QVERIFY(!dead.isConnected());
         ServiceManager manager(dead, ServiceManager::systemdServiceName());
         QVERIFY(!manager.isBusConnected());
@@ -515,7 +429,8 @@ private Q_SLOTS:
 
     void withoutSystemdOnTheBusEverythingIsNotFound()
     {
-        QDBusConnection client = QDBusConnection::connectToBus(m_address, QStringLiteral("lonely"));
+        QDBusConnection client =
+            QDBusConnection::connectToBus(m_bus.address(), QStringLiteral("lonely"));
         QVERIFY(client.isConnected());
         ServiceManager manager(client, QStringLiteral("org.example.NobodyHere"));
         QSignalSpy spy(&manager, &ServiceManager::enumerated);
