@@ -4,6 +4,9 @@
 #include "platform/procinfo.h"
 #include "platform/servicemanager.h"
 
+// The systemd stand-in the service tests use.
+#include "../tests/common/fakesystemd.h"
+
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -28,78 +31,6 @@
 #include <vector>
 
 namespace {
-
-struct UnitRow
-{
-    QString name, description, loadState, activeState, subState, following;
-    QDBusObjectPath path;
-    uint jobId = 0;
-    QString jobType;
-    QDBusObjectPath jobPath;
-};
-
-struct UnitFileRow
-{
-    QString path, state;
-};
-
-} // namespace
-
-Q_DECLARE_METATYPE(UnitRow)
-Q_DECLARE_METATYPE(UnitFileRow)
-
-QDBusArgument &operator<<(QDBusArgument &arg, const UnitRow &r)
-{
-    arg.beginStructure();
-    arg << r.name << r.description << r.loadState << r.activeState << r.subState << r.following
-        << r.path << r.jobId << r.jobType << r.jobPath;
-    arg.endStructure();
-    return arg;
-}
-
-const QDBusArgument &operator>>(const QDBusArgument &arg, UnitRow &r)
-{
-    arg.beginStructure();
-    arg >> r.name >> r.description >> r.loadState >> r.activeState >> r.subState >> r.following >>
-        r.path >> r.jobId >> r.jobType >> r.jobPath;
-    arg.endStructure();
-    return arg;
-}
-
-QDBusArgument &operator<<(QDBusArgument &arg, const UnitFileRow &r)
-{
-    arg.beginStructure();
-    arg << r.path << r.state;
-    arg.endStructure();
-    return arg;
-}
-
-const QDBusArgument &operator>>(const QDBusArgument &arg, UnitFileRow &r)
-{
-    arg.beginStructure();
-    arg >> r.path >> r.state;
-    arg.endStructure();
-    return arg;
-}
-
-namespace {
-
-class FakeManager : public QDBusVirtualObject
-{
-public:
-    QList<UnitRow> units;
-    QList<UnitFileRow> files;
-
-    QString introspect(const QString &) const override { return QString(); }
-    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
-    {
-        if (message.member() == QLatin1String("ListUnitsByPatterns"))
-            return connection.send(message.createReply(QVariant::fromValue(units)));
-        if (message.member() == QLatin1String("ListUnitFilesByPatterns"))
-            return connection.send(message.createReply(QVariant::fromValue(files)));
-        return false;
-    }
-};
 
 void print(const char *name, double value)
 {
@@ -173,88 +104,50 @@ void benchProcesses()
 
 void benchServicePoll()
 {
-    const QString daemonPath = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-    if (daemonPath.isEmpty()) {
+    FakeSystemdBus bus;
+    if (!FakeSystemdBus::available()) {
         std::printf("services_poll_ms: skipped (no dbus-daemon)\n");
         return;
     }
-    qDBusRegisterMetaType<UnitRow>();
-    qDBusRegisterMetaType<QList<UnitRow>>();
-    qDBusRegisterMetaType<UnitFileRow>();
-    qDBusRegisterMetaType<QList<UnitFileRow>>();
-
-    QTemporaryDir dir;
-    const QString config = dir.filePath(QStringLiteral("bus.conf"));
-    QFile file(config);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
-               "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-               "<busconfig><type>session</type><listen>unix:dir=" +
-               QFile::encodeName(dir.path()) +
-               "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-               "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-               "<allow own=\"*\"/></policy></busconfig>\n");
-    file.close();
-    QProcess daemon;
-    daemon.start(daemonPath, {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                              QStringLiteral("--print-address=1")});
-    while (!daemon.canReadLine() && daemon.waitForReadyRead(5000)) {
-    }
-    const QString address = QString::fromUtf8(daemon.readLine().trimmed());
-    if (address.isEmpty()) {
+    if (!bus.start()) {
         std::printf("services_poll_ms: skipped (dbus-daemon did not start: %s)\n",
-                    daemon.readAllStandardError().constData());
+                    qPrintable(bus.errorString()));
         return;
     }
-
-    {
-        QDBusConnection serving = QDBusConnection::connectToBus(address, QStringLiteral("serving"));
-        QDBusConnection client = QDBusConnection::connectToBus(address, QStringLiteral("client"));
-        FakeManager fake;
-        for (int i = 0; i < 500; ++i) {
-            UnitRow row;
-            row.name = QStringLiteral("unit%1.service").arg(i, 3, 10, QLatin1Char('0'));
-            row.description = QStringLiteral("Benchmark unit %1").arg(i);
-            row.loadState = QStringLiteral("loaded");
-            row.activeState = i % 3 ? QStringLiteral("active") : QStringLiteral("inactive");
-            row.subState = i % 3 ? QStringLiteral("running") : QStringLiteral("dead");
-            row.path = QDBusObjectPath(QStringLiteral("/org/freedesktop/systemd1/unit/u%1").arg(i));
-            row.jobPath = QDBusObjectPath(QStringLiteral("/"));
-            fake.units.append(row);
-            fake.files.append(
-                {QStringLiteral("/lib/systemd/system/") + row.name, QStringLiteral("enabled")});
-        }
-        serving.registerVirtualObject(QStringLiteral("/org/freedesktop/systemd1"), &fake,
-                                      QDBusConnection::SubPath);
-        serving.registerService(ServiceManager::systemdServiceName());
-
-        ServiceManager manager(client, ServiceManager::systemdServiceName());
-        ServiceWatchList list(&manager);
-        QList<WatchedService> watched;
-        for (int i = 0; i < 500; i += 25)
-            watched.append({QStringLiteral("Unit %1").arg(i),
-                            QStringLiteral("unit%1.service").arg(i, 3, 10, QLatin1Char('0')), 7});
-        list.setItems(watched);
-
-        std::vector<double> times;
-        for (int run = 0; run < 20; ++run) {
-            QEventLoop loop;
-            QObject::connect(&list, &ServiceWatchList::itemsChanged, &loop, &QEventLoop::quit);
-            QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-            QElapsedTimer timer;
-            timer.start();
-            list.poll();
-            loop.exec();
-            times.push_back(timer.nsecsElapsed() / 1e6);
-        }
-        print("services_poll_500_units_ms", median(times));
-        serving.unregisterService(ServiceManager::systemdServiceName());
+    auto fake = bus.fake();
+    if (!fake) {
+        std::printf("services_poll_ms: skipped (no connection to the private bus)\n");
+        return;
     }
-    QDBusConnection::disconnectFromBus(QStringLiteral("serving"));
-    QDBusConnection::disconnectFromBus(QStringLiteral("client"));
-    daemon.terminate();
-    daemon.waitForFinished(5000);
+    for (int i = 0; i < 500; ++i) {
+        const QString name = QStringLiteral("unit%1.service").arg(i, 3, 10, QLatin1Char('0'));
+        FakeSystemdBus::addUnit(*fake->fake, name, QStringLiteral("Benchmark unit %1").arg(i),
+                                i % 3 ? QStringLiteral("active") : QStringLiteral("inactive"),
+                                i % 3 ? QStringLiteral("running") : QStringLiteral("dead"));
+        fake->fake->unitFiles.append(
+            {QStringLiteral("/lib/systemd/system/") + name, QStringLiteral("enabled")});
+    }
+
+    ServiceManager manager(fake->client, ServiceManager::systemdServiceName());
+    ServiceWatchList list(&manager);
+    QList<WatchedService> watched;
+    for (int i = 0; i < 500; i += 25)
+        watched.append({QStringLiteral("Unit %1").arg(i),
+                        QStringLiteral("unit%1.service").arg(i, 3, 10, QLatin1Char('0')), 7});
+    list.setItems(watched);
+
+    std::vector<double> times;
+    for (int run = 0; run < 20; ++run) {
+        QEventLoop loop;
+        QObject::connect(&list, &ServiceWatchList::itemsChanged, &loop, &QEventLoop::quit);
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        QElapsedTimer timer;
+        timer.start();
+        list.poll();
+        loop.exec();
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    print("services_poll_500_units_ms", median(times));
 }
 
 } // namespace
