@@ -1,6 +1,7 @@
 // HTML restructuring against `tidy -indent`: breaking, colouring and
 // indenting a generated page of nested tables in an offscreen editor, with
-// its time, peak memory and the longest time the event loop went unserved.
+// its time, peak memory and the longest time the event loop went unserved,
+// until the view has laid the result out.
 //
 // bench_html [MB ...]   sizes of the generated pages (default 1 and 10)
 //
@@ -27,7 +28,10 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <csignal>
@@ -127,6 +131,17 @@ QString visibleCharacters(const QString &text)
     return kept;
 }
 
+// Serves events until the view has laid out the last line of document (it
+// lays out in order, a piece at a time); returns when, on clock.
+qint64 waitForLayout(const QTextDocument *document, const QElapsedTimer &clock)
+{
+    QElapsedTimer limit;
+    limit.start();
+    while (document->lastBlock().layout()->lineCount() == 0 && limit.elapsed() < 600'000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    return clock.isValid() ? clock.nsecsElapsed() : 0;
+}
+
 // One size: opens file in an editor of a real main window, restructures it
 // as Ctrl+K with every option on, and prints the figures under label.
 int runOurs(const QString &file, const QByteArray &label)
@@ -164,7 +179,9 @@ int runOurs(const QString &file, const QByteArray &label)
         std::fprintf(stderr, "%s\n", qPrintable(editor->errorString()));
         return 1;
     }
-    QCoreApplication::processEvents();
+    // The view lays a loaded text out in pieces; that is the loading's work,
+    // not the restructuring's, so the run starts when it is done.
+    waitForLayout(editor->re->document(), QElapsedTimer());
     const QString before = visibleCharacters(editor->re->toPlainText());
 
     // Every step of the dialog on, the dialog itself not asked.
@@ -189,16 +206,19 @@ int runOurs(const QString &file, const QByteArray &label)
     const bool ran = commands->restructureEditor(editor);
     const qint64 elapsed = clock.nsecsElapsed();
     longestGap = std::max(longestGap, elapsed - lastTick);
-    ticker.stop();
     if (!ran) {
         std::fprintf(stderr, "restructuring did not run\n");
         return 1;
     }
-
+    // The view lays the new text out in pieces after the run; the window
+    // must stay responsive until it is done.
+    const qint64 lastLayout = std::max(elapsed, waitForLayout(editor->re->document(), clock));
+    ticker.stop();
     const QString after = editor->re->toPlainText();
     print(label + "_lines", double(editor->re->document()->blockCount()));
     print(label + "_seconds", double(elapsed) / 1e9);
     print(label + "_peak_memory_mib", peakMiB());
+    print(label + "_layout_done_seconds", double(lastLayout) / 1e9);
     print(label + "_longest_pause_ms", double(longestGap) / 1e6);
     print(label + "_text_kept", visibleCharacters(after) == before ? 1 : 0);
     return 0;

@@ -1,6 +1,7 @@
 #include "htmlcommands.h"
 
 #include "adminhtmltags.h"
+#include "documentswap.h"
 #include "editorformat.h"
 #include "editorhtmlstructure.h"
 #include "mdieditor.h"
@@ -15,6 +16,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +26,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QThread>
 
 namespace {
 HtmlCommands *g_instance = nullptr;
@@ -65,8 +69,31 @@ TmdiEditor *HtmlCommands::target() const
 
 bool HtmlCommands::breathe(const QPointer<TmdiEditor> &editor)
 {
-    // Only painting and timers: typing into the text mid-run would join the edit.
+    // Only painting and timers: typing into the text mid-run would be lost
+    // when the result is swapped in; it waits and lands in the result.
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return !editor.isNull();
+}
+
+HtmlFormat::KeepGoing HtmlCommands::breather(const QPointer<TmdiEditor> &editor)
+{
+    auto since = std::make_shared<QElapsedTimer>();
+    since->start();
+    return [this, editor, since] {
+        if (since->elapsed() < BreathMs)
+            return !editor.isNull();
+        since->restart();
+        return breathe(editor);
+    };
+}
+
+bool HtmlCommands::runAside(const std::function<void()> &work, const QPointer<TmdiEditor> &editor)
+{
+    const std::unique_ptr<QThread> thread(QThread::create(work));
+    thread->start();
+    // The work holds no pointer into the editor; it ends even when the editor goes.
+    while (!thread->wait(QDeadlineTimer(BreathMs)))
+        breathe(editor);
     return !editor.isNull();
 }
 
@@ -74,6 +101,18 @@ void HtmlCommands::doRestructure()
 {
     if (TmdiEditor *editor = target())
         restructureEditor(editor);
+}
+
+bool HtmlCommands::swapIn(TmdiEditor *editor, const QTextDocument *source, int revision,
+                          std::unique_ptr<QTextDocument> fresh, const QList<int> &indents)
+{
+    // The text the result was made of must still be the one shown: anything
+    // that changed it meanwhile would be lost by the swap.
+    if (!fresh || editor->re->document() != source || source->revision() != revision)
+        return false;
+    HtmlFormat::setLineIndents(fresh.get(), indents);
+    SwapInDocument(editor->re, std::move(fresh));
+    return true;
 }
 
 bool HtmlCommands::restructureEditor(TmdiEditor *editor)
@@ -90,39 +129,59 @@ bool HtmlCommands::restructureEditor(TmdiEditor *editor)
     const HtmlFormat::Options options = EditorFormat->options();
     QPointer<TmdiEditor> guard(editor);
     EditorBusy = true;
+    m_main->setStatusText(message(300));
     QTextDocument *doc = editor->re->document();
-    auto keepGoing = [this, &guard](int phase) {
-        static const int messages[] = {300, 300, 303, 303, 302};
-        m_main->setStatusText(message(messages[std::clamp(phase, 0, 4)]));
-        return breathe(guard);
-    };
-    editor->re->hide();
-    // Breaking, colouring and indenting come back with one undo.
-    QTextCursor whole(doc);
-    whole.beginEditBlock();
-    keepGoing(0);
-    if (guard)
-        HtmlFormat::restructureDocument(doc, options, keepGoing);
-    if (guard) {
-        editor->re->show();
-        QTextCursor start(doc);
-        editor->re->setTextCursor(start);
-        editor->re->setFocus();
-    }
-    if (guard && options.indent) {
-        keepGoing(4);
+    const int revision = doc->revision();
+    const QString original = HtmlFormat::documentText(doc);
+    const QList<HTMLTagRecord> tags = CurrentHTMLTags();
+    HtmlFormat::Restructured result;
+    bool going =
+        runAside([&result, &original, &options,
+                  &tags] { result = HtmlFormat::restructureText(original, options, tags); },
+                 guard);
+    // Breaking, colouring and indenting come back with one undo: the swap.
+    if (going && result.colours.empty() && result.text == original) {
+        // Only indenting: the colours of an earlier run stay.
+        if (options.indent)
+            indentEditor(editor, doc, revision, result.indents, guard);
+    } else if (going) {
+        m_main->setStatusText(message(result.colours.empty() ? 302 : 303));
+        std::unique_ptr<QTextDocument> fresh =
+            HtmlFormat::buildDocument(result, QTextCursor(doc).charFormat(), breather(guard));
         if (guard)
-            HtmlFormat::indentDocument(doc, CurrentHTMLTags(), keepGoing);
+            swapIn(editor, doc, revision, std::move(fresh), result.indents);
     }
-    whole.endEditBlock(); // harmless when the document went with its editor
     EditorBusy = false;
     m_main->setStatusText(QString());
     if (guard) {
-        // The swapped-in text leaves the caret at its end; the run starts the reader at the top.
-        editor->re->setTextCursor(QTextCursor(doc));
+        // The run starts the reader at the top.
+        editor->re->setTextCursor(QTextCursor(editor->re->document()));
+        editor->re->setFocus();
         reSelectionChange(editor);
     }
     return true;
+}
+
+// True when every line of doc already has its indent.
+static bool indentsInPlace(const QTextDocument *doc, const QList<int> &indents)
+{
+    QTextBlock block = doc->begin();
+    for (qsizetype k = 0; k < indents.size() && block.isValid(); ++k, block = block.next()) {
+        if (block.blockFormat().textIndent() != indents[k])
+            return false;
+    }
+    return true;
+}
+
+void HtmlCommands::indentEditor(TmdiEditor *editor, QTextDocument *doc, int revision,
+                                const QList<int> &indents, const QPointer<TmdiEditor> &guard)
+{
+    m_main->setStatusText(message(302));
+    if (indentsInPlace(doc, indents))
+        HtmlFormat::setLineIndents(doc, indents);
+    else
+        swapIn(editor, doc, revision, HtmlFormat::indentedCopy(doc, indents, breather(guard)),
+               indents);
 }
 
 void HtmlCommands::doBehuzas()
@@ -134,14 +193,21 @@ void HtmlCommands::doBehuzas()
     const int position = editor->re->textCursor().position();
     EditorBusy = true;
     m_main->setStatusText(message(302));
-    HtmlFormat::indentDocument(editor->re->document(), CurrentHTMLTags(),
-                               [this, &guard](int) { return breathe(guard); });
+    QTextDocument *doc = editor->re->document();
+    const int revision = doc->revision();
+    const QString text = HtmlFormat::documentText(doc);
+    const QList<HTMLTagRecord> tags = CurrentHTMLTags();
+    QList<int> indents;
+    if (runAside([&indents, &text, &tags] { indents = HtmlFormat::IndentHTMLBlocks(text, tags); },
+                 guard))
+        indentEditor(editor, doc, revision, indents, guard);
     EditorBusy = false;
     m_main->setStatusText(QString());
     if (!guard)
         return;
-    QTextCursor cursor(editor->re->document());
-    cursor.setPosition(std::min(position, editor->re->document()->characterCount() - 1));
+    QTextDocument *shown = editor->re->document();
+    QTextCursor cursor(shown);
+    cursor.setPosition(std::min(position, shown->characterCount() - 1));
     editor->re->setTextCursor(cursor);
     editor->re->setFocus();
     reSelectionChange(editor);

@@ -52,9 +52,22 @@ public:
 private:
     // Lets the window breathe; false when editor has gone meanwhile.
     bool breathe(const QPointer<TmdiEditor> &editor);
+    // A build's check: breathes every BreathMs; false when editor has gone.
+    HtmlFormat::KeepGoing breather(const QPointer<TmdiEditor> &editor);
+    // Runs work on a thread of its own while the window breathes; false when
+    // editor went meanwhile.
+    bool runAside(const std::function<void()> &work, const QPointer<TmdiEditor> &editor);
+    // Shows fresh, made of revision of source, in editor as one undo step;
+    // false when there is none or the editor's text changed meanwhile.
+    bool swapIn(TmdiEditor *editor, const QTextDocument *source, int revision,
+                std::unique_ptr<QTextDocument> fresh, const QList<int> &indents);
+    // Gives doc's lines indents, keeping every character's format.
+    void indentEditor(TmdiEditor *editor, QTextDocument *doc, int revision,
+                      const QList<int> &indents, const QPointer<TmdiEditor> &guard);
     void describeItem(const QString &itemText, bool closing);
     void goToLine(int line);
 
+    static constexpr int BreathMs = 25;
     TQuibMain *m_main;
 };
 

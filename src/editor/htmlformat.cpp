@@ -1,9 +1,8 @@
 #include "htmlformat.h"
 
-#include <QTextDocumentFragment>
-
 #include "shared/stringutils.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -14,7 +13,6 @@ namespace HtmlFormat {
 namespace {
 
 constexpr int PointsPerLevel = 10;
-constexpr int LinesPerBreath = 2000;
 const char *const LineIndentsProperty = "quibLineIndents";
 
 // Colours [from, to) unless a character is already grey (comments win).
@@ -175,21 +173,6 @@ Colours colourText(const QString &text, const Options &options)
     return colours;
 }
 
-QList<ColourRun> colourRuns(const Colours &colours)
-{
-    QList<ColourRun> runs;
-    qsizetype start = 0;
-    const qsizetype n = qsizetype(colours.size());
-    while (start < n) {
-        qsizetype end = start + 1;
-        while (end < n && colours[size_t(end)] == colours[size_t(start)])
-            ++end;
-        runs.append({start, end - start, colours[size_t(start)]});
-        start = end;
-    }
-    return runs;
-}
-
 qsizetype matchTag(const QString &line, const QList<HTMLTagRecord> &tags, bool closing)
 {
     const QString upper = line.toUpper();
@@ -327,72 +310,161 @@ void setLineIndents(QTextDocument *document, const QList<int> &indents)
     document->setProperty(LineIndentsProperty, QVariant::fromValue(indents));
 }
 
-// Replaces the whole content of document with scratch in one edit, so a view
-// lays the text out once instead of after every piece.
-static void replaceContent(QTextDocument *document, const QTextDocument &scratch)
+Restructured restructureText(const QString &original, const Options &options,
+                             const QList<HTMLTagRecord> &tags)
 {
-    QTextCursor cursor(document);
-    cursor.select(QTextCursor::Document);
-    cursor.insertFragment(QTextDocumentFragment(&scratch));
+    Restructured result;
+    result.text = BreakHTMLLines(original, options.breakLines, options.deleteBlank);
+    if (options.tags || options.values || options.variables)
+        result.colours = colourText(result.text, options);
+    if (options.indent)
+        result.indents = IndentHTMLBlocks(result.text, tags);
+    return result;
 }
 
-void restructureDocument(QTextDocument *document, const Options &options,
-                         const std::function<bool(int phase)> &keepGoing)
+namespace {
+
+// Appends lines to a new document. The document has no layout while it is
+// built; undo is off, since the swap that shows it is the one undo step.
+class DocumentBuilder
 {
-    auto going = [&](int phase) { return !keepGoing || keepGoing(phase); };
-    const QString original = documentText(document);
-    const QString text = BreakHTMLLines(original, options.breakLines, options.deleteBlank);
-    if (!going(1))
-        return;
-    const bool colouring = options.tags || options.values || options.variables;
-    if (colouring) {
-        const Colours colours = colourText(text, options);
-        if (!going(2))
-            return;
-        // The coloured text is built in a document no view shows; the window
-        // may breathe meanwhile without laying out a half-built text.
-        QTextDocument scratch;
-        scratch.setDefaultFont(document->defaultFont());
-        QTextCursor build(&scratch);
-        const QTextCharFormat base = QTextCursor(document).charFormat();
-        const QList<ColourRun> runs = colourRuns(colours);
-        for (qsizetype i = 0; i < runs.size(); ++i) {
-            QTextCharFormat format = base;
-            format.setForeground(colourValue(runs[i].colour));
-            build.insertText(text.mid(runs[i].start, runs[i].length), format);
-            if (i % (LinesPerBreath * 4) == 0 && i > 0 && !going(3))
-                return;
-        }
-        replaceContent(document, scratch);
-    } else if (text != original) {
-        QTextCursor cursor(document);
-        cursor.select(QTextCursor::Document);
-        cursor.insertText(text);
+public:
+    DocumentBuilder() : m_document(std::make_unique<QTextDocument>()), m_cursor(m_document.get())
+    {
+        m_document->setUndoRedoEnabled(false);
+        m_cursor.beginEditBlock();
     }
-}
 
-QList<int> indentDocument(QTextDocument *document, const QList<HTMLTagRecord> &tags,
-                          const std::function<bool(int phase)> &keepGoing)
+    void text(const QString &text, const QTextCharFormat &format)
+    {
+        m_cursor.insertText(text, format);
+    }
+
+    // Ends the current line; the next one takes format and chars.
+    void newLine(const QTextBlockFormat &format, const QTextCharFormat &chars)
+    {
+        m_cursor.insertBlock(format, chars);
+    }
+    void firstLine(const QTextBlockFormat &format, const QTextCharFormat &chars)
+    {
+        m_cursor.setBlockFormat(format);
+        m_cursor.setBlockCharFormat(chars);
+    }
+
+    std::unique_ptr<QTextDocument> finish()
+    {
+        m_cursor.endEditBlock();
+        m_cursor = QTextCursor();
+        m_document->setModified(false);
+        return std::move(m_document);
+    }
+
+private:
+    std::unique_ptr<QTextDocument> m_document;
+    QTextCursor m_cursor;
+};
+
+// A block format per indent, made once.
+class IndentFormats
 {
-    const QList<int> indents = IndentHTMLBlocks(documentText(document), tags);
-    // Indents are set on a copy and swapped in at once (one undo step, one layout).
-    std::unique_ptr<QTextDocument> scratch(document->clone());
-    bool changed = false;
-    QTextBlock block = scratch->begin();
-    for (qsizetype k = 0; k < indents.size() && block.isValid(); ++k, block = block.next()) {
-        if (block.blockFormat().textIndent() != indents[k]) {
-            QTextBlockFormat format = block.blockFormat();
-            format.setTextIndent(indents[k]);
-            QTextCursor(block).setBlockFormat(format);
-            changed = true;
+public:
+    explicit IndentFormats(const QTextBlockFormat &base) : m_base(base) {}
+    const QTextBlockFormat &at(int indent)
+    {
+        auto it = m_formats.find(indent);
+        if (it == m_formats.end()) {
+            QTextBlockFormat format = m_base;
+            format.setTextIndent(indent);
+            it = m_formats.insert(indent, format);
         }
-        if (k % LinesPerBreath == 0 && k > 0 && keepGoing && !keepGoing(4))
+        return it.value();
+    }
+
+private:
+    QTextBlockFormat m_base;
+    QHash<int, QTextBlockFormat> m_formats;
+};
+
+constexpr int LinesPerCheck = 256;
+
+} // namespace
+
+std::unique_ptr<QTextDocument> buildDocument(const Restructured &restructured,
+                                             const QTextCharFormat &base,
+                                             const KeepGoing &keepGoing)
+{
+    const QString &text = restructured.text;
+    const Colours &colours = restructured.colours;
+    const QList<int> &indents = restructured.indents;
+    const bool coloured = colours.size() == size_t(text.size());
+    QTextCharFormat formats[5];
+    for (int c = 0; c < 5; ++c) {
+        formats[c] = base;
+        if (coloured)
+            formats[c].setForeground(colourValue(Colour(c)));
+    }
+    IndentFormats blockFormats{QTextBlockFormat()};
+    DocumentBuilder builder;
+    if (!indents.isEmpty())
+        builder.firstLine(blockFormats.at(indents[0]), formats[0]);
+
+    qsizetype line = 0;
+    qsizetype at = 0;
+    const qsizetype n = text.size();
+    while (at < n) {
+        qsizetype lf = text.indexOf(QLatin1Char('\n'), at);
+        if (lf < 0)
+            lf = n;
+        // One piece per colour; a blank takes the colour before it, which
+        // looks the same and halves the pieces the document keeps.
+        while (at < lf) {
+            qsizetype end = at + 1;
+            if (coloured) {
+                const Colour colour = colours[size_t(at)];
+                while (end < lf &&
+                       (colours[size_t(end)] == colour || text[end] == QLatin1Char(' ')))
+                    ++end;
+                builder.text(text.mid(at, end - at), formats[int(colour)]);
+            } else {
+                end = lf;
+                builder.text(text.mid(at, end - at), base);
+            }
+            at = end;
+        }
+        if (lf == n)
+            break;
+        ++line;
+        builder.newLine(line < indents.size() ? blockFormats.at(indents[line]) : QTextBlockFormat(),
+                        formats[0]);
+        at = lf + 1;
+        if (line % LinesPerCheck == 0 && keepGoing && !keepGoing())
             return {};
     }
-    if (changed)
-        replaceContent(document, *scratch);
-    setLineIndents(document, indents);
-    return indents;
+    return builder.finish();
+}
+
+std::unique_ptr<QTextDocument> indentedCopy(const QTextDocument *source, const QList<int> &indents,
+                                            const KeepGoing &keepGoing)
+{
+    QTextBlock block = source->begin();
+    DocumentBuilder builder;
+    for (qsizetype k = 0; block.isValid(); ++k, block = block.next()) {
+        QTextBlockFormat format = block.blockFormat();
+        if (k < indents.size())
+            format.setTextIndent(indents[k]);
+        if (k == 0)
+            builder.firstLine(format, block.charFormat());
+        else
+            builder.newLine(format, block.charFormat());
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.isValid())
+                builder.text(fragment.text(), fragment.charFormat());
+        }
+        if (k % LinesPerCheck == 0 && k > 0 && keepGoing && !keepGoing())
+            return {};
+    }
+    return builder.finish();
 }
 
 } // namespace HtmlFormat

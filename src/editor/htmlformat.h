@@ -8,8 +8,10 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
+class QTextCharFormat;
 class QTextDocument;
 
 // The HTML restructuring steps on plain text: every position is a character
@@ -40,14 +42,6 @@ void HighlightHTMLStrings(const QString &text, Colours &colours);
 void HighlightHTMLVariables(const QString &text, Colours &colours);
 // The steps chosen by options, in their order; all black when none runs.
 Colours colourText(const QString &text, const Options &options);
-
-struct ColourRun
-{
-    qsizetype start = 0;
-    qsizetype length = 0;
-    Colour colour = Colour::Black;
-};
-QList<ColourRun> colourRuns(const Colours &colours);
 
 // The first record whose "<" + Tag (closing: "</" + Tag) starts the
 // upper-cased line; -1 when none.
@@ -84,13 +78,31 @@ QString documentText(const QTextDocument *document);
 QList<int> LineIndents(const QTextDocument *document);
 void setLineIndents(QTextDocument *document, const QList<int> &indents);
 
-// Breaking and colouring as one undoable edit of document. keepGoing runs
-// between phases and every few thousand lines; false stops the run (the
-// edit made so far stays one undo step).
-void restructureDocument(QTextDocument *document, const Options &options,
-                         const std::function<bool(int phase)> &keepGoing = {});
-// Sets each line's first-line indent; one undoable edit. Returns the indents.
-QList<int> indentDocument(QTextDocument *document, const QList<HTMLTagRecord> &tags,
-                          const std::function<bool(int phase)> &keepGoing = {});
+// What restructuring makes of a text: the broken text, its colours (empty
+// when no colouring step runs) and the indent of every line that a line feed
+// ends (empty when indenting is off). Safe to run on any thread.
+struct Restructured
+{
+    QString text;
+    Colours colours;
+    QList<int> indents;
+};
+Restructured restructureText(const QString &original, const Options &options,
+                             const QList<HTMLTagRecord> &tags);
+
+// Called every few hundred lines while a document is built; false stops the
+// build (the result is then null).
+using KeepGoing = std::function<bool()>;
+
+// A new document with restructured's text, its colours as the foreground of
+// base and its indents as the first-line indents of the lines. It has no undo
+// history and no layout, so nothing lays out a half-built text.
+std::unique_ptr<QTextDocument> buildDocument(const Restructured &restructured,
+                                             const QTextCharFormat &base,
+                                             const KeepGoing &keepGoing = {});
+// A copy of source, every character with its format, whose lines take
+// indents as their first-line indents (lines past the list keep theirs).
+std::unique_ptr<QTextDocument> indentedCopy(const QTextDocument *source, const QList<int> &indents,
+                                            const KeepGoing &keepGoing = {});
 
 } // namespace HtmlFormat

@@ -18,13 +18,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
@@ -116,6 +116,40 @@ private Q_SLOTS:
         editor->re->undo();
         QCOMPARE(editor->re->toPlainText(), Page);
         QCOMPARE(editor->re->document()->firstBlock().blockFormat().textIndent(), 0.0);
+        QVERIFY(!editor->isDocumentModified());
+
+        // Indenting again after an edit is a step of its own.
+        f.run("m2Restrukture");
+        QTextCursor line(editor->re->document()->findBlockByNumber(1));
+        line.insertText(QStringLiteral("<td>\n"));
+        editor->re->setTextCursor(QTextCursor(editor->re->document()->findBlockByNumber(2)));
+        f.run("m2Behuzas");
+        QCOMPARE(editor->re->document()->findBlockByNumber(2).blockFormat().textIndent(), 20.0);
+        QCOMPARE(editor->re->textCursor().blockNumber(), 2);
+        QVERIFY(editor->isDocumentModified());
+        editor->re->undo(); // the indentation
+        QCOMPARE(editor->re->document()->findBlockByNumber(2).blockFormat().textIndent(), 10.0);
+        editor->re->undo(); // the edit
+        editor->re->undo(); // the restructuring
+        QCOMPARE(editor->re->toPlainText(), Page);
+    }
+
+    void textChangedMidRunIsKept()
+    {
+        // A change that reaches the text while the run breathes wins; the
+        // run's result, made of the older text, is not swapped in.
+        Frame f;
+        f.commands->EditorFormat->nomore->setChecked(true);
+        QString big;
+        for (int i = 0; i < 15000; ++i)
+            big += QStringLiteral("<table><tr><td>%1</td></tr></table>").arg(i);
+        TmdiEditor *editor = f.editor(big);
+        QTimer::singleShot(0, editor, [editor] {
+            QTextCursor(editor->re->document()).insertText(QStringLiteral("kept"));
+        });
+        f.run("m2Restrukture");
+        QCOMPARE(editor->re->toPlainText(), QStringLiteral("kept") + big);
+        QVERIFY(!f.commands->EditorBusy);
     }
 
     void largePageInAShownEditorFinishes()
@@ -145,7 +179,9 @@ private Q_SLOTS:
     void editorClosedMidRun_data()
     {
         QTest::addColumn<int>("tick");
-        for (int tick : {1, 2, 3, 4, 5, 8})
+        // The run breathes every few dozen milliseconds, while the text is
+        // worked out and while the result is built.
+        for (int tick : {1, 2, 4, 8})
             QTest::addRow("breath %d", tick) << tick;
     }
     void editorClosedMidRun()
@@ -154,7 +190,7 @@ private Q_SLOTS:
         Frame f;
         f.commands->EditorFormat->nomore->setChecked(true);
         QString big;
-        for (int i = 0; i < 3000; ++i)
+        for (int i = 0; i < 15000; ++i)
             big += QStringLiteral("<table a=1 b=\"2\"><tr><td>%1</td></tr></table>").arg(i);
         QPointer<TmdiEditor> editor = f.editor(big);
         int ticks = 0;
@@ -212,6 +248,25 @@ private Q_SLOTS:
         f.run("m2Behuzas");
         QCOMPARE(editor->re->document()->findBlockByNumber(2).blockFormat().textIndent(), 20.0);
         QCOMPARE(editor->re->textCursor().position(), 9);
+
+        // A restructuring that only indents keeps the colours of an earlier one.
+        TEditorFormat *dialog = f.commands->EditorFormat;
+        dialog->nomore->setChecked(true);
+        f.run("m2Restrukture");
+        for (QCheckBox *box : {dialog->CheckBox1, dialog->CheckBox2, dialog->CheckBox3,
+                               dialog->CheckBox5, dialog->CheckBox6})
+            box->setChecked(false);
+        QTextCursor(editor->re->document()->findBlockByNumber(2))
+            .insertText(QStringLiteral("<td>\n"));
+        f.run("m2Restrukture");
+        QCOMPARE(editor->re->document()->findBlockByNumber(3).blockFormat().textIndent(), 30.0);
+        QTextCursor tag(editor->re->document());
+        tag.setPosition(2);
+        QCOMPARE(tag.charFormat().foreground().color(), QColor(0, 0, 128));
+        QTextCursor word(editor->re->document()->findBlockByNumber(3));
+        word.movePosition(QTextCursor::NextCharacter);
+        QCOMPARE(word.block().text(), QStringLiteral("x"));
+        QCOMPARE(word.charFormat().foreground().color(), QColor(0, 0, 0));
     }
 
     void restructureAfterOpenOnlyForHtml()

@@ -92,17 +92,6 @@ private Q_SLOTS:
         QCOMPARE(picture(colourText(text, Options())), expected);
     }
 
-    void colourRunsCoverText()
-    {
-        const Colours colours = colourText(QStringLiteral("<b>x</b>"), Options());
-        const QList<ColourRun> runs = colourRuns(colours);
-        QCOMPARE(runs.size(), 3);
-        QCOMPARE(runs[1].start, 3);
-        QCOMPARE(runs[1].length, 1);
-        QCOMPARE(runs[1].colour, Colour::Black);
-        QCOMPARE(colourValue(Colour::Maroon), QColor(128, 0, 0));
-    }
-
     void indentation_data()
     {
         QTest::addColumn<QString>("text");
@@ -154,38 +143,102 @@ private Q_SLOTS:
         QCOMPARE(tagDescription(QStringLiteral("word"), tags, closing), QString());
     }
 
-    void documentRestructureIsOneUndoStep()
+    void builtDocument()
     {
-        QTextDocument doc;
-        const QString original =
-            QStringLiteral("<table> <tr><td>a&nbsp;b\u00a0c</td></tr></table>");
-        doc.setPlainText(original);
-        restructureDocument(&doc, Options());
-        const QString broken = documentText(&doc);
-        QCOMPARE(broken,
-                 QStringLiteral("<table>\n<tr>\n<td>\na&nbsp;b\u00a0c\n</td>\n</tr>\n</table>\n"));
-        QTextCursor at(&doc);
-        at.setPosition(1); // inside "<table>"
-        at.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
-        QCOMPARE(at.charFormat().foreground().color(), QColor(0, 0, 128));
-        const QList<int> indents = indentDocument(&doc, tableTags());
-        QCOMPARE(indents, (QList<int>{0, 10, 20, 30, 20, 10, 0}));
-        QCOMPARE(LineIndents(&doc), indents);
-        QCOMPARE(doc.findBlockByNumber(3).blockFormat().textIndent(), 30.0);
-        doc.undo(); // the indentation
-        QCOMPARE(doc.findBlockByNumber(3).blockFormat().textIndent(), 0.0);
-        doc.undo(); // the restructuring
-        QCOMPARE(documentText(&doc), original);
+        const QString original = QStringLiteral(
+            "<table border=1> <tr><td class=\"n\">a&nbsp;b\u00a0c</td></tr></table>");
+        const Restructured result = restructureText(original, Options(), tableTags());
+        QTextCharFormat base;
+        base.setFontFamilies({QStringLiteral("Courier")});
+        const std::unique_ptr<QTextDocument> doc = buildDocument(result, base);
+        QCOMPARE(documentText(doc.get()),
+                 QStringLiteral("<table border=1>\n<tr>\n<td class=\"n\">\na&nbsp;b\u00a0c\n"
+                                "</td>\n</tr>\n</table>\n"));
+        QVERIFY(!doc->isModified());
+        QVERIFY(!doc->isUndoAvailable());
+        // The colour of every character as the document shows it; a blank
+        // may take the colour before it.
+        const auto formatAt = [&doc](int position) {
+            QTextCursor at(doc.get());
+            at.setPosition(position);
+            at.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+            return at.charFormat();
+        };
+        const auto colourAt = [&formatAt](int position) {
+            return formatAt(position).foreground().color();
+        };
+        QCOMPARE(formatAt(3).fontFamilies(), QVariant(QStringList{"Courier"}));
+        const QString text = documentText(doc.get());
+        const Colours colours = colourText(text, Options());
+        for (int i = 0; i < text.size(); ++i) {
+            if (text[i] != QLatin1Char('\n') && text[i] != QLatin1Char(' '))
+                QCOMPARE(colourAt(i), colourValue(colours[size_t(i)]));
+        }
+        QCOMPARE(colourAt(1), QColor(0, 0, 128));  // "<table"
+        QCOMPARE(colourAt(8), QColor(128, 0, 0));  // "border"
+        QCOMPARE(colourAt(14), QColor(0, 0, 255)); // "1"
+        QCOMPARE(colourAt(text.indexOf(QLatin1String("a&nbsp"))), QColor(0, 0, 0));
+        QList<int> indents;
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            indents << int(b.blockFormat().textIndent());
+        QCOMPARE(indents, (QList<int>{0, 10, 20, 30, 20, 10, 0, 0}));
+
+        // No colouring and no indenting: the text in the base format.
+        Options plain;
+        plain.tags = plain.values = plain.variables = plain.indent = false;
+        const std::unique_ptr<QTextDocument> bare =
+            buildDocument(restructureText(original, plain, tableTags()), base);
+        QCOMPARE(documentText(bare.get()), text);
+        QTextCursor at(bare.get());
+        at.setPosition(2);
+        QVERIFY(!at.charFormat().hasProperty(QTextFormat::ForegroundBrush));
+        QCOMPARE(bare->findBlockByNumber(3).blockFormat().textIndent(), 0.0);
     }
 
-    void lineIndentsBelongToTheirDocument()
+    void buildStopsWhenAsked()
     {
-        QTextDocument one, two;
-        one.setPlainText(TableText);
-        two.setPlainText(QStringLiteral("plain\n"));
-        indentDocument(&one, tableTags());
-        QCOMPARE(LineIndents(&one).size(), 7);
-        QVERIFY(LineIndents(&two).isEmpty());
+        QString many;
+        for (int i = 0; i < 2000; ++i)
+            many += QStringLiteral("<td>%1</td>").arg(i);
+        int checks = 0;
+        const KeepGoing stopSecond = [&checks] { return ++checks < 2; };
+        QVERIFY(!buildDocument(restructureText(many, Options(), tableTags()), {}, stopSecond));
+        QCOMPARE(checks, 2);
+        QTextDocument source;
+        source.setPlainText(many.replace(QLatin1String("><"), QLatin1String(">\n<")));
+        checks = 0;
+        QVERIFY(!indentedCopy(&source, {}, stopSecond));
+    }
+
+    void indentedCopyKeepsFormats()
+    {
+        QTextDocument source;
+        QTextCursor cursor(&source);
+        QTextCharFormat red;
+        red.setForeground(QColor(255, 0, 0));
+        cursor.insertText(QStringLiteral("<td>"), red);
+        cursor.insertBlock();
+        cursor.insertText(QStringLiteral("plain "));
+        cursor.insertText(QStringLiteral("bold"), [] {
+            QTextCharFormat f;
+            f.setFontWeight(QFont::Bold);
+            return f;
+        }());
+        QTextBlockFormat indented;
+        indented.setTextIndent(40);
+        cursor.insertBlock(indented);
+        cursor.insertText(QStringLiteral("</td>"));
+        const std::unique_ptr<QTextDocument> copy = indentedCopy(&source, {0, 10});
+        QCOMPARE(copy->toPlainText(), source.toPlainText());
+        QCOMPARE(copy->findBlockByNumber(1).blockFormat().textIndent(), 10.0);
+        QCOMPARE(copy->findBlockByNumber(2).blockFormat().textIndent(), 40.0); // past the list
+        QTextCursor at(copy.get());
+        at.setPosition(1);
+        QCOMPARE(at.charFormat().foreground().color(), QColor(255, 0, 0));
+        at.setPosition(copy->findBlockByNumber(1).position() + 8);
+        QCOMPARE(at.charFormat().fontWeight(), int(QFont::Bold));
+        at.setPosition(copy->findBlockByNumber(1).position() + 3);
+        QCOMPARE(at.charFormat().fontWeight(), int(QFont::Normal));
     }
 };
 

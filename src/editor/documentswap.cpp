@@ -1,0 +1,72 @@
+#include "documentswap.h"
+
+#include <QAbstractUndoItem>
+#include <QPointer>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+
+namespace {
+
+// The first entry of the swapped-in document's undo history.
+class SwapBack : public QAbstractUndoItem
+{
+public:
+    SwapBack(QTextEdit *edit, QTextDocument *previous, QTextDocument *shown)
+        : m_edit(edit), m_previous(previous), m_shown(shown)
+    {}
+
+    void undo() override
+    {
+        if (!m_edit || !m_previous || m_edit->document() != m_shown)
+            return;
+        m_edit->setDocument(m_previous);
+        m_edit->setTextCursor(QTextCursor(m_previous));
+        // The document is inside its own undo call; it goes once that returns.
+        m_shown->deleteLater();
+    }
+    // Nothing to redo: the document that would hold it is gone.
+    void redo() override {}
+
+private:
+    QPointer<QTextEdit> m_edit;
+    QPointer<QTextDocument> m_previous;
+    QPointer<QTextDocument> m_shown;
+};
+
+} // namespace
+
+void SwapInDocument(QTextEdit *edit, std::unique_ptr<QTextDocument> fresh)
+{
+    QTextDocument *previous = edit->document();
+    QTextDocument *shown = fresh.release();
+    shown->setDefaultFont(previous->defaultFont());
+    shown->setDefaultTextOption(previous->defaultTextOption());
+    shown->setDocumentMargin(previous->documentMargin());
+    shown->setIndentWidth(previous->indentWidth());
+    shown->setUseDesignMetrics(previous->useDesignMetrics());
+    shown->setDefaultStyleSheet(previous->defaultStyleSheet());
+    shown->setMetaInformation(QTextDocument::DocumentTitle,
+                              previous->metaInformation(QTextDocument::DocumentTitle));
+    shown->setParent(edit);
+    const bool undo = previous->isUndoRedoEnabled();
+    shown->setUndoRedoEnabled(undo);
+    if (undo) {
+        // The view deletes a document it made itself when it shows another;
+        // this one must stay for the undo.
+        previous->setParent(edit);
+        shown->appendUndoItem(new SwapBack(edit, previous, shown));
+    }
+    shown->setModified(true);
+    // Without undo a document of an earlier swap is not needed any more; one
+    // the view made itself is deleted by the view.
+    const bool drop = !undo && previous->parent() == edit;
+    edit->setDocument(shown);
+    if (drop) {
+        previous->deleteLater();
+    } else if (undo) {
+        // A document kept for the undo needs no layout until it is shown
+        // again; the lines' layouts are most of its memory.
+        previous->setDocumentLayout(nullptr);
+    }
+}
