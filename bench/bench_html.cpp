@@ -221,6 +221,26 @@ int runOurs(const QString &file, const QByteArray &label)
     print(label + "_layout_done_seconds", double(lastLayout) / 1e9);
     print(label + "_longest_pause_ms", double(longestGap) / 1e6);
     print(label + "_text_kept", visibleCharacters(after) == before ? 1 : 0);
+
+    // Indenting again (Ctrl+L) after an edit at the top moves every line;
+    // the caret stays at the end, where the view has to lay out to show it.
+    QTextCursor(editor->re->document()).insertText(QStringLiteral("<div>\n"));
+    QTextCursor end(editor->re->document());
+    end.movePosition(QTextCursor::End);
+    editor->re->setTextCursor(end);
+    const int caret = end.position();
+    longestGap = 0;
+    lastTick = clock.nsecsElapsed();
+    const qint64 indentStart = lastTick;
+    ticker.start();
+    commands->doBehuzas();
+    const qint64 indented = clock.nsecsElapsed();
+    longestGap = std::max(longestGap, indented - lastTick);
+    waitForLayout(editor->re->document(), clock);
+    ticker.stop();
+    print(label + "_indent_seconds", double(indented - indentStart) / 1e9);
+    print(label + "_indent_longest_pause_ms", double(longestGap) / 1e6);
+    print(label + "_indent_caret_kept", editor->re->textCursor().position() == caret ? 1 : 0);
     return 0;
 }
 

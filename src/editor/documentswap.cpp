@@ -2,11 +2,14 @@
 
 #include <QAbstractUndoItem>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 
 namespace {
+
+constexpr int MaxLinesToRelease = 200'000;
 
 // The first entry of the swapped-in document's undo history.
 class SwapBack : public QAbstractUndoItem
@@ -62,11 +65,17 @@ void SwapInDocument(QTextEdit *edit, std::unique_ptr<QTextDocument> fresh)
     // the view made itself is deleted by the view.
     const bool drop = !undo && previous->parent() == edit;
     edit->setDocument(shown);
+    // The view would lay the new text out at once down to where it was
+    // scrolled; from the top it lays out a piece at a time.
+    edit->verticalScrollBar()->setValue(0);
+    edit->horizontalScrollBar()->setValue(0);
     if (drop) {
         previous->deleteLater();
-    } else if (undo) {
+    } else if (undo && previous->blockCount() <= MaxLinesToRelease) {
         // A document kept for the undo needs no layout until it is shown
-        // again; the lines' layouts are most of its memory.
+        // again; the lines' layouts are most of its memory. Releasing them
+        // takes a while for very long texts, which then keep theirs rather
+        // than stop the window.
         previous->setDocumentLayout(nullptr);
     }
 }

@@ -27,6 +27,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 HtmlCommands *g_instance = nullptr;
@@ -94,6 +95,27 @@ bool HtmlCommands::runAside(const std::function<void()> &work, const QPointer<Tm
     // The work holds no pointer into the editor; it ends even when the editor goes.
     while (!thread->wait(QDeadlineTimer(BreathMs)))
         breathe(editor);
+    return !editor.isNull();
+}
+
+bool HtmlCommands::waitForLayout(const QPointer<TmdiEditor> &editor, int position)
+{
+    // The view lays out in order, a piece per timer tick; the ticker only
+    // makes sure the wait wakes up to look.
+    QTimer ticker;
+    ticker.start(BreathMs);
+    QElapsedTimer limit;
+    limit.start();
+    const auto laidOut = [&editor](int at) {
+        return editor->re->document()->findBlock(at).layout()->lineCount() > 0;
+    };
+    while (editor && !laidOut(position) && limit.elapsed() < LayoutWaitMs) {
+        // A view that does not lay out at all (never shown) is not waited for.
+        if (limit.elapsed() > BreathMs * 40 && !laidOut(0))
+            break;
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                    QEventLoop::WaitForMoreEvents);
+    }
     return !editor.isNull();
 }
 
@@ -206,8 +228,13 @@ void HtmlCommands::doBehuzas()
     if (!guard)
         return;
     QTextDocument *shown = editor->re->document();
+    const int caret = std::min(position, shown->characterCount() - 1);
+    // Placing the caret lays the text out up to it at once; a caret far down
+    // a swapped-in text waits for the view's own layout to get there.
+    if (!waitForLayout(guard, caret))
+        return;
     QTextCursor cursor(shown);
-    cursor.setPosition(std::min(position, shown->characterCount() - 1));
+    cursor.setPosition(caret);
     editor->re->setTextCursor(cursor);
     editor->re->setFocus();
     reSelectionChange(editor);

@@ -61,6 +61,9 @@ private:
     // false when there is none or the editor's text changed meanwhile.
     bool swapIn(TmdiEditor *editor, const QTextDocument *source, int revision,
                 std::unique_ptr<QTextDocument> fresh, const QList<int> &indents);
+    // Serves events, user input aside, until the view has laid the text out
+    // down to position; false when editor went meanwhile.
+    bool waitForLayout(const QPointer<TmdiEditor> &editor, int position);
     // Gives doc's lines indents, keeping every character's format.
     void indentEditor(TmdiEditor *editor, QTextDocument *doc, int revision,
                       const QList<int> &indents, const QPointer<TmdiEditor> &guard);
@@ -68,6 +71,7 @@ private:
     void goToLine(int line);
 
     static constexpr int BreathMs = 25;
+    static constexpr int LayoutWaitMs = 120'000;
     TQuibMain *m_main;
 };
 
