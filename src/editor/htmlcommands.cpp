@@ -227,14 +227,13 @@ void HtmlCommands::doBehuzas()
     m_main->setStatusText(QString());
     if (!guard)
         return;
-    QTextDocument *shown = editor->re->document();
-    const int caret = std::min(position, shown->characterCount() - 1);
+    const int caret = std::min(position, editor->re->document()->characterCount() - 1);
     // Placing the caret lays the text out up to it at once; a caret far down
     // a swapped-in text waits for the view's own layout to get there.
     if (!waitForLayout(guard, caret))
         return;
-    QTextCursor cursor(shown);
-    cursor.setPosition(caret);
+    QTextCursor cursor(editor->re->document());
+    cursor.setPosition(std::min(caret, editor->re->document()->characterCount() - 1));
     editor->re->setTextCursor(cursor);
     editor->re->setFocus();
     reSelectionChange(editor);
