@@ -92,9 +92,16 @@ bool HtmlCommands::runAside(const std::function<void()> &work, const QPointer<Tm
 {
     const std::unique_ptr<QThread> thread(QThread::create(work));
     thread->start();
-    // The work holds no pointer into the editor; it ends even when the editor goes.
-    while (!thread->wait(QDeadlineTimer(BreathMs)))
-        breathe(editor);
+    // The work holds no pointer into the editor; it ends even when the editor
+    // goes. Short waits notice its end soon; the window breathes as usual.
+    QElapsedTimer since;
+    since.start();
+    while (!thread->wait(QDeadlineTimer(BreathMs / 5))) {
+        if (since.elapsed() >= BreathMs) {
+            breathe(editor);
+            since.restart();
+        }
+    }
     return !editor.isNull();
 }
 
