@@ -4,6 +4,8 @@
 //
 // bench_archive [tree size in MiB, default 1024] [entries to list, default 100000]
 
+#include "benchcommon.h"
+
 #include "platform/olkarchive.h"
 
 #include <QCoreApplication>
@@ -21,12 +23,6 @@
 #include <cstdio>
 
 namespace {
-
-void report(const char *name, double value)
-{
-    std::printf("%s: %.3f\n", name, value);
-    std::fflush(stdout);
-}
 
 void reportText(const char *name, const QString &value)
 {
@@ -202,8 +198,8 @@ int main(int argc, char **argv)
     if (treeBytes < 0)
         return 1;
     const QStringList files = filesBelow(tree);
-    report("tree_mib", treeBytes / 1048576.0);
-    report("tree_files", files.size());
+    print("tree_mib", treeBytes / 1048576.0);
+    print("tree_files", files.size());
 
     // Pack.
     const QString ours = work.filePath(QStringLiteral("ours.qbz"));
@@ -218,17 +214,17 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "packing failed: %s\n", qPrintable(status.message));
         return 1;
     }
-    report("pack_quib_s", packOurs);
-    report("pack_quib_mib", QFileInfo(ours).size() / 1048576.0);
+    print("pack_quib_s", packOurs);
+    print("pack_quib_mib", QFileInfo(ours).size() / 1048576.0);
     if (peers) {
         const QString theirs = work.filePath(QStringLiteral("zip.zip"));
         const double packZip = runTool(QStringLiteral("zip"),
                                        {QStringLiteral("-r"), QStringLiteral("-6"),
                                         QStringLiteral("-q"), theirs, QStringLiteral(".")},
                                        tree);
-        report("pack_zip_s", packZip);
-        report("pack_zip_mib", QFileInfo(theirs).size() / 1048576.0);
-        report("pack ratio (quib / zip -r -6)", packOurs / packZip);
+        print("pack_zip_s", packZip);
+        print("pack_zip_mib", QFileInfo(theirs).size() / 1048576.0);
+        print("pack ratio (quib / zip -r -6)", packOurs / packZip);
         QFile::remove(theirs);
     }
 
@@ -249,7 +245,7 @@ int main(int argc, char **argv)
     }
     archive.discard();
     const double unpackOurs = timer.nsecsElapsed() / 1e9;
-    report("unpack_quib_s", unpackOurs);
+    print("unpack_quib_s", unpackOurs);
     reportText("unpack_quib_check", bytesBelow(outOurs) == treeBytes ? QStringLiteral("ok")
                                                                      : QStringLiteral("MISMATCH"));
     QDir(outOurs).removeRecursively();
@@ -258,8 +254,8 @@ int main(int argc, char **argv)
         const double unpackUnzip =
             runTool(QStringLiteral("unzip"), {QStringLiteral("-q"), QStringLiteral("-o"), ours,
                                               QStringLiteral("-d"), outUnzip});
-        report("unpack_unzip_s", unpackUnzip);
-        report("unpack ratio (quib / unzip)", unpackOurs / unpackUnzip);
+        print("unpack_unzip_s", unpackUnzip);
+        print("unpack ratio (quib / unzip)", unpackOurs / unpackUnzip);
         QDir(outUnzip).removeRecursively();
     }
     QDir(tree).removeRecursively();
@@ -281,12 +277,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "listing failed: %s\n", qPrintable(listed.message));
         return 1;
     }
-    report("list_entries", listed.value);
-    report("list_quib_s", listOurs);
+    print("list_entries", listed.value);
+    print("list_quib_s", listOurs);
     if (peers) {
         const double listUnzip = runTool(QStringLiteral("unzip"), {QStringLiteral("-l"), big});
-        report("list_unzip_s", listUnzip);
-        report("list ratio (quib / unzip -l)", listOurs / listUnzip);
+        print("list_unzip_s", listUnzip);
+        print("list ratio (quib / unzip -l)", listOurs / listUnzip);
     }
     return 0;
 }

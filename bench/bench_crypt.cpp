@@ -3,6 +3,8 @@
 // Then the hex window: time from opening a 10 GiB sparse file to its first
 // painted rows.
 
+#include "benchcommon.h"
+
 #include "frame/options.h"
 #include "frame/quibmain.h"
 #include "platform/appdirs.h"
@@ -18,16 +20,8 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
-
-double peakMiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
-}
 
 bool makeInput(const QString &path, qint64 size)
 {
@@ -45,42 +39,14 @@ bool makeInput(const QString &path, qint64 size)
     return true;
 }
 
-// Peak resident memory of a running process, from the kernel's high-water mark.
-double peakMiBOf(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return 0;
-}
-
 // Seconds the command took, -1 when it failed; its peak memory into *peak.
-// (The child's rusage would count the memory of this process it was forked
-// from, so the peak is read while it runs.)
 double runOpenSsl(const QString &openssl, const QStringList &args, double *peak)
 {
-    QElapsedTimer timer;
-    timer.start();
     QProcess p;
-    p.start(openssl, args);
-    if (!p.waitForStarted())
+    const double seconds = timeProcess(p, openssl, args, peak);
+    if (seconds < 0 || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return -1;
-    const qint64 pid = p.processId();
-    while (!p.waitForFinished(20))
-        *peak = qMax(*peak, peakMiBOf(pid));
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return -1;
-    return double(timer.nsecsElapsed()) / 1e9;
-}
-
-void print(const char *name, double value)
-{
-    std::printf("%s: %.3f\n", name, value);
-    std::fflush(stdout);
+    return seconds;
 }
 
 // Tells when the rows of a hex window have finished handling a paint event.

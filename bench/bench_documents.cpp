@@ -8,6 +8,8 @@
 //
 // bench_documents [plain-text MB, default 20] [RTF MB, default 5]
 
+#include "benchcommon.h"
+
 #include "editor/editorcommands.h"
 #include "editor/mdieditor.h"
 #include "frame/options.h"
@@ -30,12 +32,6 @@
 #include <cstdio>
 
 namespace {
-
-void report(const char *name, double value)
-{
-    std::printf("%s: %.3f\n", name, value);
-    std::fflush(stdout);
-}
 
 long peakKilobytes(int who)
 {
@@ -283,24 +279,24 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "opening the plain-text file failed\n");
         return 1;
     }
-    report(qPrintable(QStringLiteral("plain text %1 MB first page ms").arg(textMb)), ms);
-    report(qPrintable(QStringLiteral("plain text %1 MB peak memory MB").arg(textMb)), peakMb);
+    print(qPrintable(QStringLiteral("plain text %1 MB first page ms").arg(textMb)), ms);
+    print(qPrintable(QStringLiteral("plain text %1 MB peak memory MB").arg(textMb)), peakMb);
 
     if (!runChild(rtfPath, true, &ms, &peakMb)) {
         std::fprintf(stderr, "opening the RTF file failed\n");
         return 1;
     }
-    report(qPrintable(QStringLiteral("rtf %1 MB first page ms").arg(rtfMb)), ms);
-    report(qPrintable(QStringLiteral("rtf %1 MB peak memory MB").arg(rtfMb)), peakMb);
+    print(qPrintable(QStringLiteral("rtf %1 MB first page ms").arg(rtfMb)), ms);
+    print(qPrintable(QStringLiteral("rtf %1 MB peak memory MB").arg(rtfMb)), peakMb);
 
     if (unrtf.isEmpty()) {
         std::printf("unrtf: not installed\n");
     } else if (unrtfMs < 0) {
         std::printf("unrtf: failed\n");
     } else {
-        report("unrtf --text ms", unrtfMs);
-        report("unrtf --text peak memory MB", unrtfPeakMb);
-        report("rtf first page / unrtf --text ratio", ms / unrtfMs);
+        print("unrtf --text ms", unrtfMs);
+        print("unrtf --text peak memory MB", unrtfPeakMb);
+        print("rtf first page / unrtf --text ratio", ms / unrtfMs);
     }
     return 0;
 }

@@ -10,6 +10,8 @@
 // after BENCH_HTML_TIMEOUT seconds (default 600) is stopped and reported as
 // failed.
 
+#include "benchcommon.h"
+
 #include "editor/editorcommands.h"
 #include "editor/editorformat.h"
 #include "editor/htmlcommands.h"
@@ -37,35 +39,8 @@
 #include <csignal>
 #include <cstdio>
 #include <sys/prctl.h>
-#include <sys/resource.h>
 
 namespace {
-
-double peakMiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
-}
-
-// Peak resident memory of a running process, from the kernel's high-water mark.
-double peakMiBOf(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return 0;
-}
-
-void print(const QByteArray &name, double value)
-{
-    std::printf("%s: %.3f\n", name.constData(), value);
-    std::fflush(stdout);
-}
 
 // A page of tables nested three deep, as report generators write them: one
 // line per row, attributes quoted and unquoted, entities, comments, a stray
@@ -251,16 +226,9 @@ double runTidy(const QString &tidy, const QString &file, double *peak)
     QProcess p;
     p.setStandardOutputFile(QProcess::nullDevice());
     p.setStandardErrorFile(QProcess::nullDevice());
-    QElapsedTimer timer;
-    timer.start();
-    p.start(tidy, {QStringLiteral("-indent"), QStringLiteral("-quiet"), file});
-    if (!p.waitForStarted())
-        return -1;
-    const qint64 pid = p.processId();
-    while (!p.waitForFinished(5))
-        *peak = qMax(*peak, peakMiBOf(pid));
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() > 1)
+    const double seconds =
+        timeProcess(p, tidy, {QStringLiteral("-indent"), QStringLiteral("-quiet"), file}, peak);
+    if (seconds < 0 || p.exitStatus() != QProcess::NormalExit || p.exitCode() > 1)
         return -1;
     return seconds;
 }

@@ -4,6 +4,8 @@
 //
 // bench_replace [rules, default 500] [documents, default 20] [lines, default 10000]
 
+#include "benchcommon.h"
+
 #include "editor/replacelist.h"
 #include "editor/textfileformat.h"
 
@@ -18,16 +20,6 @@
 #include <QTextDocument>
 
 #include <cstdio>
-
-namespace {
-
-void report(const char *name, double value)
-{
-    std::printf("%s: %.3f\n", name, value);
-    std::fflush(stdout);
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -86,8 +78,8 @@ int main(int argc, char **argv)
         }
     }
     const double ours = timer.elapsed() / 1000.0;
-    report("replace_list_seconds", ours);
-    report("replace_list_lines_changed", double(changed));
+    print("replace_list_seconds", ours);
+    print("replace_list_lines_changed", double(changed));
 
     if (QStandardPaths::findExecutable(QStringLiteral("sed")).isEmpty()) {
         std::printf("sed: not found, no ratio\n");
@@ -100,7 +92,7 @@ int main(int argc, char **argv)
               QStringList{QStringLiteral("-f"), dir.filePath(QStringLiteral("rules.sed"))} + files);
     sed.waitForFinished(-1);
     const double theirs = timer.elapsed() / 1000.0;
-    report("sed_seconds", theirs);
-    report("replace_list_vs_sed_ratio", theirs > 0 ? ours / theirs : 0.0);
+    print("sed_seconds", theirs);
+    print("replace_list_vs_sed_ratio", theirs > 0 ? ours / theirs : 0.0);
     return 0;
 }

@@ -1,6 +1,8 @@
 // Replaces 100,000 matches in a 10 MB text with our routines and with
 // QString::replace on the same input, and prints both times.
 
+#include "benchcommon.h"
+
 #include "shared/stringutils.h"
 
 #include <QCoreApplication>
@@ -46,11 +48,6 @@ double bestOf(const std::function<QString()> &run, QString *result)
         *result = std::move(out);
     }
     return best;
-}
-
-void print(const char *name, double value)
-{
-    std::printf("%s: %.3f\n", name, value);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Lists 2,000 extra processes with their threads the way the system
 // information window does, beside `ps -eLf`, and times one poll of the
 // services panel against a stand-in systemd with 500 units.
+#include "benchcommon.h"
+
 #include "platform/procinfo.h"
 #include "platform/servicemanager.h"
 
@@ -31,12 +33,6 @@
 #include <vector>
 
 namespace {
-
-void print(const char *name, double value)
-{
-    std::printf("%s: %.3f\n", name, value);
-    std::fflush(stdout);
-}
 
 double median(std::vector<double> values)
 {

@@ -1,6 +1,7 @@
 #include "serverdebuglog.h"
 
 #include "quibmain.h"
+#include "tooldock.h"
 #include "translate.h"
 
 #include <QCheckBox>
@@ -9,8 +10,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QScreen>
-#include <QStyle>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -76,16 +75,7 @@ TServerDebugLog::TServerDebugLog(QWidget *parent) : QWidget(parent)
     connect(SpeedButton1, &QToolButton::clicked, this, &TServerDebugLog::SpeedButton1Click);
 
     if (auto *main = qobject_cast<QMainWindow *>(parent)) {
-        m_dock = new QDockWidget(windowTitle(), main);
-        m_dock->setObjectName(objectName() + QStringLiteral("Dock"));
-        m_dock->setAllowedAreas(Qt::BottomDockWidgetArea);
-        m_dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
-                            QDockWidget::DockWidgetFloatable);
-        m_dock->setWidget(this);
-        main->addDockWidget(Qt::BottomDockWidgetArea, m_dock);
-        m_dock->setFloating(true);
-        m_dock->hide();
-        connect(this, &QWidget::windowTitleChanged, m_dock, &QWidget::setWindowTitle);
+        m_dock = CreateToolDock(main, this);
         // Leaving the dock gives the floating window fresh flags.
         connect(m_dock, &QDockWidget::topLevelChanged, this, [this](bool floating) {
             CheckBox1Click();
@@ -171,11 +161,7 @@ void TServerDebugLog::placeFirstTime()
     if (m_placed || isDocked())
         return;
     m_placed = true;
-    QWidget *w = outerWindow();
-    w->resize(720, 320);
-    if (const QScreen *screen = w->screen())
-        w->setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, w->size(),
-                                           screen->availableGeometry()));
+    CentreOnScreen(outerWindow(), QSize(720, 320));
 }
 
 void TServerDebugLog::CheckBox1Click()

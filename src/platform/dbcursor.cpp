@@ -104,13 +104,12 @@ bool DbCursor::openServerCursor(const QString &statement)
     m_serverDone = false;
     m_atEnd = false;
     m_pending.clear();
-    m_pendingPos = 0;
     // The first block tells the columns, also of an empty result.
-    const qint64 read = fetchFromCursor(m_blockSize, m_pending);
+    const qint64 read = fetchFromCursor(m_blockSize, m_pending.cells());
     if (read < 0)
         return false;
-    m_pendingRows = read;
-    if (m_serverDone && m_pendingRows == 0)
+    m_pending.setRows(read);
+    if (m_serverDone && m_pending.rows() == 0)
         m_atEnd = true;
     return true;
 }
@@ -192,27 +191,14 @@ qint64 DbCursor::fetch(qint64 maxRows, std::vector<QVariant> &cells)
     if (m_atEnd || maxRows <= 0)
         return 0;
     const int columns = m_record.count();
-    qint64 got = 0;
-    if (m_pendingRows > 0) {
-        const qint64 take = qMin(maxRows, m_pendingRows);
-        const auto from = m_pending.begin() + qsizetype(m_pendingPos);
-        cells.insert(cells.end(), from, from + qsizetype(take * columns));
-        m_pendingPos += size_t(take * columns);
-        m_pendingRows -= take;
-        got = take;
-        if (m_pendingRows == 0) {
-            m_pending.clear();
-            m_pending.shrink_to_fit();
-            m_pendingPos = 0;
-        }
-    }
+    qint64 got = m_pending.takeInto(maxRows, columns, cells);
     if (got < maxRows) {
         if (usesServerCursor()) {
             const qint64 read = fetchFromCursor(maxRows - got, cells);
             if (read < 0)
                 return got > 0 ? got : -1;
             got += read;
-            if (m_serverDone && m_pendingRows == 0)
+            if (m_serverDone && m_pending.rows() == 0)
                 m_atEnd = true;
         } else if (m_query) {
             while (got < maxRows && m_query->next()) {
@@ -245,8 +231,6 @@ void DbCursor::close()
     m_cursorName.clear();
     m_query.reset();
     m_pending.clear();
-    m_pendingPos = 0;
-    m_pendingRows = 0;
     m_serverDone = true;
     m_atEnd = true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dbrowsource.h"
+#include "pendingrows.h"
 #include "sqltext.h"
 
 #include <QSqlDatabase>
@@ -62,9 +63,7 @@ private:
     QString m_cursorName;
     QSqlRecord m_record;
     // Rows read ahead while opening a server-side cursor.
-    std::vector<QVariant> m_pending;
-    size_t m_pendingPos = 0;
-    qint64 m_pendingRows = 0;
+    PendingRows m_pending;
     int m_blockSize = 256;
     bool m_isSelect = false;
     bool m_atEnd = true;

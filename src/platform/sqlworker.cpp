@@ -186,14 +186,14 @@ class WorkerRowSource : public DbRowSource
 public:
     explicit WorkerRowSource(std::shared_ptr<SqlWorkerThread> thread)
         : m_thread(std::move(thread)), m_record(m_thread->record),
-          m_pending(std::move(m_thread->firstCells)), m_pendingRows(m_thread->firstRows),
+          m_pending(std::move(m_thread->firstCells), m_thread->firstRows),
           m_serverDone(m_thread->firstAtEnd), m_error(m_thread->firstError)
     {
         m_thread->firstCells.clear();
     }
 
     QSqlRecord record() const override { return m_record; }
-    bool atEnd() const override { return m_serverDone && m_pendingRows == 0; }
+    bool atEnd() const override { return m_serverDone && m_pending.rows() == 0; }
     QString errorString() const override { return m_error; }
 
     qint64 fetch(qint64 maxRows, std::vector<QVariant> &cells) override
@@ -201,19 +201,7 @@ public:
         if (maxRows <= 0 || atEnd())
             return 0;
         const int columns = m_record.count();
-        qint64 got = 0;
-        if (m_pendingRows > 0) {
-            const qint64 take = qMin(maxRows, m_pendingRows);
-            const auto from = m_pending.begin() + qsizetype(m_pendingPos);
-            cells.insert(cells.end(), from, from + qsizetype(take * columns));
-            m_pendingPos += size_t(take * columns);
-            m_pendingRows -= take;
-            got = take;
-            if (m_pendingRows == 0) {
-                m_pending.clear();
-                m_pending.shrink_to_fit();
-            }
-        }
+        qint64 got = m_pending.takeInto(maxRows, columns, cells);
         if (got < maxRows && !m_serverDone) {
             bool done = true;
             QString error;
@@ -231,9 +219,7 @@ public:
 private:
     std::shared_ptr<SqlWorkerThread> m_thread;
     QSqlRecord m_record;
-    std::vector<QVariant> m_pending;
-    size_t m_pendingPos = 0;
-    qint64 m_pendingRows = 0;
+    PendingRows m_pending;
     bool m_serverDone = true;
     QString m_error;
 };

@@ -3,6 +3,7 @@
 #include "frame/fullimage.h"
 #include "frame/messagetable.h"
 #include "frame/quibmain.h"
+#include "frame/tooldock.h"
 #include "frame/translate.h"
 
 #include <QCheckBox>
@@ -18,7 +19,6 @@
 #include <QMainWindow>
 #include <QPainter>
 #include <QPixmap>
-#include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
@@ -247,16 +247,7 @@ TSystemInformation::TSystemInformation(QWidget *parent, const QString &procRoot,
     connect(Timer1, &QTimer::timeout, this, &TSystemInformation::Timer1Timer);
 
     if (auto *main = qobject_cast<QMainWindow *>(parent)) {
-        m_dock = new QDockWidget(windowTitle(), main);
-        m_dock->setObjectName(objectName() + QStringLiteral("Dock"));
-        m_dock->setAllowedAreas(Qt::BottomDockWidgetArea);
-        m_dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
-                            QDockWidget::DockWidgetFloatable);
-        m_dock->setWidget(this);
-        main->addDockWidget(Qt::BottomDockWidgetArea, m_dock);
-        m_dock->setFloating(true);
-        m_dock->hide();
-        connect(this, &QWidget::windowTitleChanged, m_dock, &QWidget::setWindowTitle);
+        m_dock = CreateToolDock(main, this);
         connect(m_dock, &QDockWidget::topLevelChanged, this,
                 &TSystemInformation::dockLocationChanged);
     } else {
@@ -511,11 +502,7 @@ void TSystemInformation::placeFirstTime()
     if (m_placed || isDocked())
         return;
     m_placed = true;
-    QWidget *w = outerWindow();
-    w->resize(520, 440);
-    if (const QScreen *screen = w->screen())
-        w->setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, w->size(),
-                                           screen->availableGeometry()));
+    CentreOnScreen(outerWindow(), QSize(520, 440));
 }
 
 void TSystemInformation::dockLocationChanged(bool floating)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QByteArray>
 #include <QString>
 #include <QTest>
 
@@ -16,6 +17,11 @@ void isolate();
 QString sandbox();
 // Empties the config and data folders of the sandbox and forgets cached hives.
 void resetSandbox();
+
+// The bytes of a file; empty when it cannot be read.
+QByteArray readFile(const QString &path);
+// Writes data to path; a write that fails fails the running test.
+void writeFile(const QString &path, const QByteArray &data);
 
 } // namespace QuibTest
 

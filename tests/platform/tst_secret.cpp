@@ -13,20 +13,10 @@
 #include <csignal>
 #include <sys/resource.h>
 
+using QuibTest::readFile;
+using QuibTest::writeFile;
+
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(data), data.size());
-}
 
 QByteArray randomBytes(qsizetype n, quint32 seed)
 {
@@ -127,7 +117,7 @@ QByteArray TestSecret::encrypted(const QByteArray &plain, const QString &passwor
     secret.SetPassword(password);
     if (!secret.EncryptFile(path(QStringLiteral("enc-src")), path(QStringLiteral("enc-dst"))))
         return {};
-    return readAll(path(QStringLiteral("enc-dst")));
+    return readFile(path(QStringLiteral("enc-dst")));
 }
 
 void TestSecret::providerIsLoaded()
@@ -278,7 +268,7 @@ void TestSecret::laterProviderFileDecrypts()
     TSecret secret;
     secret.SetPassword(QStringLiteral("secret"));
     QVERIFY2(secret.DecryptFile(src, dst), qPrintable(secret.ErrorString()));
-    QCOMPARE(readAll(dst), kCliPlain);
+    QCOMPARE(readFile(dst), kCliPlain);
     QCOMPARE(secret.LastKeyBits(), 128);
 }
 
@@ -311,7 +301,7 @@ void TestSecret::roundTrip()
     QCOMPARE(lastDone, qint64(size));
     QCOMPARE(lastTotal, qint64(size));
 
-    const QByteArray cipher = readAll(enc);
+    const QByteArray cipher = readFile(enc);
     QCOMPARE(cipher.size(), 12 + (size / 8 + 1) * 8);
     QVERIFY(cipher.startsWith("Quib by Zelo"));
     QVERIFY(TSecret::IsEncryptedFile(enc));
@@ -320,8 +310,8 @@ void TestSecret::roundTrip()
     QVERIFY2(secret.DecryptFile(enc, dec, progress), qPrintable(secret.ErrorString()));
     QCOMPARE(secret.LastKeyBits(), 40);
     QCOMPARE(lastDone, qint64(cipher.size() - 12));
-    QVERIFY(readAll(dec) == plain);
-    QCOMPARE(readAll(src), plain);
+    QVERIFY(readFile(dec) == plain);
+    QCOMPARE(readFile(src), plain);
 }
 
 // Blocks of the stream join into exactly the ciphertext of one call over the
@@ -363,7 +353,7 @@ void TestSecret::shortPasswordTouchesNoFile()
     QCOMPARE(
         secret.ErrorString(),
         QStringLiteral("Kriptográfiai hiba: A jelszónak legalább 5 karakterbôl kell állnia.."));
-    QCOMPARE(readAll(dst), QByteArray("old"));
+    QCOMPARE(readFile(dst), QByteArray("old"));
 
     secret.SetPassword(QStringLiteral("abcde"));
     QVERIFY(secret.DerivePasswordKey());
@@ -398,7 +388,7 @@ void TestSecret::wrongPasswordWritesNothing()
     // An existing output stays as it was.
     writeFile(dst, "keep me");
     QVERIFY(!secret.DecryptFile(src, dst));
-    QCOMPARE(readAll(dst), QByteArray("keep me"));
+    QCOMPARE(readFile(dst), QByteArray("keep me"));
 }
 
 void TestSecret::notEncryptedRefused_data()
@@ -467,7 +457,7 @@ void TestSecret::failingOutputKeepsOldFile()
     QVERIFY(!ok);
     QVERIFY2(secret.ErrorString().contains(QStringLiteral("Nem lehet a célállományt létrehozni.")),
              qPrintable(secret.ErrorString()));
-    QCOMPARE(readAll(dst), QByteArray("the old file"));
+    QCOMPARE(readFile(dst), QByteArray("the old file"));
     // No temporary file is left behind.
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), before);
 
@@ -501,14 +491,14 @@ void TestSecret::keyFormatMustMatch()
     secret.SetPassword(QStringLiteral("secret"));
     secret.SetKeyFormat(QStringLiteral("Another %s lamp"));
     QVERIFY(secret.EncryptFile(src, enc));
-    QCOMPARE(readAll(enc).mid(12),
+    QCOMPARE(readFile(enc).mid(12),
              *TSecret::Rc2Cbc(md5("Another secret lamp"), 40, kZeroIv, "formatted key text", true));
 
     TSecret other;
     other.SetPassword(QStringLiteral("secret"));
     QVERIFY(!other.DecryptFile(enc, dec));
     QVERIFY(secret.DecryptFile(enc, dec));
-    QCOMPARE(readAll(dec), QByteArray("formatted key text"));
+    QCOMPARE(readFile(dec), QByteArray("formatted key text"));
 
     // A text without a place for the password would give every password one key.
     secret.SetKeyFormat(QStringLiteral("Keep it near my lamp"));

@@ -1,9 +1,7 @@
-#include "frame/options.h"
-#include "frame/quibmain.h"
 #include "messageanswers.h"
 #include "quibtest.h"
 #include "utilities/calculator.h"
-#include "utilities/utilitiescommands.h"
+#include "utilitiesframe.h"
 
 #include <QAction>
 #include <QLabel>
@@ -14,18 +12,7 @@ class TestCalculator : public QObject
     Q_OBJECT
 
 private:
-    struct Frame
-    {
-        TQuibMain main;
-        TOptions options{&main};
-
-        Frame()
-        {
-            main.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&main));
-            RegisterUtilitiesCommands(&main);
-        }
-    };
+    using Frame = UtilitiesFrame;
 
     // Types keys as the keyboard delivers them to whichever button holds
     // the focus: the form sees them first.

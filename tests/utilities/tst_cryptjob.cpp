@@ -8,20 +8,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+using QuibTest::readFile;
+using QuibTest::writeFile;
+
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(data), data.size());
-}
 
 const QByteArray kText = "Titkos jegyzet: a kulcs a lábtörlő alatt van.\n";
 const QString kPassword = QStringLiteral("lámpás");
@@ -83,7 +73,7 @@ void TestCryptJob::shortPasswordTouchesNothing()
     QCOMPARE(r.error, QStringLiteral(
                           "Kriptográfiai hiba: A jelszónak legalább 5 karakterbôl kell állnia.."));
     QCOMPARE(files(), QStringList{QStringLiteral("notes.txt")});
-    QCOMPARE(readAll(path(QStringLiteral("notes.txt"))), kText);
+    QCOMPARE(readFile(path(QStringLiteral("notes.txt"))), kText);
     QVERIFY(secret.Password().isEmpty());
 }
 
@@ -97,8 +87,8 @@ void TestCryptJob::encryptKeepingOriginal()
     QCOMPARE(r.fileName, path(QStringLiteral("notes(Crypted).txt")));
     QCOMPARE(files(),
              (QStringList{QStringLiteral("notes(Crypted).txt"), QStringLiteral("notes.txt")}));
-    QCOMPARE(readAll(path(QStringLiteral("notes.txt"))), kText);
-    const QByteArray enc = readAll(r.fileName);
+    QCOMPARE(readFile(path(QStringLiteral("notes.txt"))), kText);
+    const QByteArray enc = readFile(r.fileName);
     QVERIFY(enc.startsWith("Quib by Zelo"));
     QCOMPARE(enc.size(), 12 + (kText.size() / 8 + 1) * 8);
     QVERIFY(secret.Password().isEmpty());
@@ -108,7 +98,7 @@ void TestCryptJob::encryptKeepingOriginal()
     const auto r2 =
         RunEncryptJob(secret, path(QStringLiteral("README")), kPassword, kPassword, true);
     QCOMPARE(r2.fileName, path(QStringLiteral("README(Crypted)")));
-    QCOMPARE(readAll(path(QStringLiteral("README"))), kText);
+    QCOMPARE(readFile(path(QStringLiteral("README"))), kText);
 }
 
 void TestCryptJob::encryptReplacingOriginal()
@@ -158,17 +148,17 @@ void TestCryptJob::decryptKeepingOriginal()
         RunEncryptJob(secret, path(QStringLiteral("source.txt")), kPassword, kPassword, true).ok());
     QVERIFY(QFile::rename(path(QStringLiteral("source(Crypted).txt")), path(encryptedName)));
     QVERIFY(QFile::remove(path(QStringLiteral("source.txt"))));
-    const QByteArray encrypted = readAll(path(encryptedName));
+    const QByteArray encrypted = readFile(path(encryptedName));
     if (plainExists)
         writeFile(path(QStringLiteral("notes.txt")), "the kept original");
 
     const auto r = RunDecryptJob(secret, path(encryptedName), kPassword, true);
     QCOMPARE(r.message, 102);
     QCOMPARE(r.fileName, path(resultName));
-    QCOMPARE(readAll(r.fileName), kText);
-    QCOMPARE(readAll(path(encryptedName)), encrypted);
+    QCOMPARE(readFile(r.fileName), kText);
+    QCOMPARE(readFile(path(encryptedName)), encrypted);
     if (plainExists)
-        QCOMPARE(readAll(path(QStringLiteral("notes.txt"))), QByteArray("the kept original"));
+        QCOMPARE(readFile(path(QStringLiteral("notes.txt"))), QByteArray("the kept original"));
     QVERIFY(secret.Password().isEmpty());
 }
 
@@ -178,19 +168,19 @@ void TestCryptJob::decryptReplacingMovesToTrash()
     writeFile(path(QStringLiteral("notes.txt")), kText);
     QVERIFY(
         RunEncryptJob(secret, path(QStringLiteral("notes.txt")), kPassword, kPassword, false).ok());
-    const QByteArray encrypted = readAll(path(QStringLiteral("notes.txt")));
+    const QByteArray encrypted = readFile(path(QStringLiteral("notes.txt")));
 
     const auto r = RunDecryptJob(secret, path(QStringLiteral("notes.txt")), kPassword, false);
     QCOMPARE(r.message, 102);
     QCOMPARE(r.fileName, path(QStringLiteral("notes.txt")));
-    QCOMPARE(readAll(r.fileName), kText);
+    QCOMPARE(readFile(r.fileName), kText);
     QCOMPARE(files(), QStringList{QStringLiteral("notes.txt")});
     // The encrypted file is in the trash, not gone.
     const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                           QStringLiteral("/Trash/files");
     bool found = false;
     for (QDirIterator it(trash, QDir::Files); it.hasNext();)
-        found = found || readAll(it.next()) == encrypted;
+        found = found || readFile(it.next()) == encrypted;
     QVERIFY2(found, qPrintable(trash));
 }
 
@@ -200,13 +190,13 @@ void TestCryptJob::wrongPasswordKeepsEverything()
     writeFile(path(QStringLiteral("notes.txt")), kText);
     QVERIFY(
         RunEncryptJob(secret, path(QStringLiteral("notes.txt")), kPassword, kPassword, false).ok());
-    const QByteArray encrypted = readAll(path(QStringLiteral("notes.txt")));
+    const QByteArray encrypted = readFile(path(QStringLiteral("notes.txt")));
     const auto r =
         RunDecryptJob(secret, path(QStringLiteral("notes.txt")), QStringLiteral("not it!"), false);
     QCOMPARE(r.message, 103);
     QVERIFY(r.error.contains(QStringLiteral("Dekódolhatatlan adatbuffer.")));
     QCOMPARE(files(), QStringList{QStringLiteral("notes.txt")});
-    QCOMPARE(readAll(path(QStringLiteral("notes.txt"))), encrypted);
+    QCOMPARE(readFile(path(QStringLiteral("notes.txt"))), encrypted);
     QVERIFY(secret.Password().isEmpty());
 }
 

@@ -1,9 +1,7 @@
-#include "frame/options.h"
-#include "frame/quibmain.h"
 #include "messageanswers.h"
 #include "quibtest.h"
 #include "utilities/filecrypt.h"
-#include "utilities/utilitiescommands.h"
+#include "utilitiesframe.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -18,20 +16,10 @@
 #include <QTimer>
 #include <QToolButton>
 
+using QuibTest::readFile;
+using QuibTest::writeFile;
+
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(data), data.size());
-}
 
 const QByteArray kText = "Titkos jegyzet: a kulcs a lábtörlő alatt van.\n";
 const QString kPassword = QStringLiteral("lámpás");
@@ -43,18 +31,7 @@ class TestFileCrypt : public QObject
     Q_OBJECT
 
 private:
-    struct Frame
-    {
-        TQuibMain main;
-        TOptions options{&main};
-
-        Frame()
-        {
-            main.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&main));
-            RegisterUtilitiesCommands(&main);
-        }
-    };
+    using Frame = UtilitiesFrame;
 
     std::unique_ptr<QTemporaryDir> m_dir;
     // A folder whose name holds a dot.
@@ -133,8 +110,8 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("notes(Crypted).txt"), QStringLiteral("notes.txt")}));
         QCOMPARE(answers.last().text,
                  QStringLiteral("Sikeres titkosítás! \n\n Az új állomány:\n\n") + crypted);
-        QVERIFY(readAll(crypted).startsWith("Quib by Zelo"));
-        QCOMPARE(readAll(crypted).size(), 12 + (kText.size() / 8 + 1) * 8);
+        QVERIFY(readFile(crypted).startsWith("Quib by Zelo"));
+        QCOMPARE(readFile(crypted).size(), 12 + (kText.size() / 8 + 1) * 8);
         QVERIFY(dialog->psw->text().isEmpty());
         QVERIFY(dialog->psw2->text().isEmpty());
         QCOMPARE(dialog->ProgressBar1->value(), dialog->ProgressBar1->maximum());
@@ -145,8 +122,8 @@ private Q_SLOTS:
         const QString decrypted = path(QStringLiteral("notes(Crypted)(Decrypted).txt"));
         QCOMPARE(answers.last().text,
                  QStringLiteral("Sikeres feloldás! \n\n Az új állomány:\n\n") + decrypted);
-        QCOMPARE(readAll(decrypted), kText);
-        QCOMPARE(readAll(plain), kText);
+        QCOMPARE(readFile(decrypted), kText);
+        QCOMPARE(readFile(plain), kText);
         QCOMPARE(answers.count(), 2);
         QVERIFY(answers.unexpected().isEmpty());
     }
@@ -162,13 +139,13 @@ private Q_SLOTS:
         answers.press({QStringLiteral("OK"), QStringLiteral("OK")});
         QCOMPARE(run(dialog, dialog->Button1, plain, kPassword, kPassword, false), 99);
         QCOMPARE(files(), QStringList{QStringLiteral("notes.txt")});
-        QVERIFY(readAll(plain).startsWith("Quib by Zelo"));
+        QVERIFY(readFile(plain).startsWith("Quib by Zelo"));
         QVERIFY(answers.last().text.endsWith(QStringLiteral("\n\n") + plain));
 
         // Decrypted beside it, original kept: notes.txt exists, so the
         // output stays notes(Decrypted).txt.
         QCOMPARE(run(dialog, dialog->Button2, plain, kPassword, QString(), true), 102);
-        QCOMPARE(readAll(path(QStringLiteral("notes(Decrypted).txt"))), kText);
+        QCOMPARE(readFile(path(QStringLiteral("notes(Decrypted).txt"))), kText);
     }
 
     void failuresWriteNothing_data()
@@ -212,7 +189,7 @@ private Q_SLOTS:
             answers.clear();
             answers.press(QStringLiteral("OK"));
         }
-        const QByteArray before = readAll(source);
+        const QByteArray before = readFile(source);
 
         dialog->filename->setText(source);
         dialog->psw->setText(password);
@@ -226,7 +203,7 @@ private Q_SLOTS:
         QVERIFY2(answers.last().text.startsWith(shown), qPrintable(answers.last().text));
         QCOMPARE(answers.last().names, QStringList{QStringLiteral("OK")});
         QCOMPARE(files(), QStringList{QStringLiteral("notes.txt")});
-        QCOMPARE(readAll(source), before);
+        QCOMPARE(readFile(source), before);
         // A mismatch leaves the fields for another try; a run clears them.
         QCOMPARE(dialog->psw->text().isEmpty(), message != 101);
     }
@@ -260,7 +237,7 @@ private Q_SLOTS:
         QCOMPARE(finished.first().first().toInt(), 99);
         QVERIFY(!dialog->isBusy());
         QVERIFY(dialog->Button1->isEnabled());
-        QVERIFY(readAll(path(QStringLiteral("big(Crypted).bin"))).startsWith("Quib by Zelo"));
+        QVERIFY(readFile(path(QStringLiteral("big(Crypted).bin"))).startsWith("Quib by Zelo"));
     }
 };
 

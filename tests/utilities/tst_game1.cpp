@@ -1,9 +1,7 @@
-#include "frame/options.h"
-#include "frame/quibmain.h"
 #include "quibtest.h"
 #include "shared/statuspanels.h"
 #include "utilities/game1.h"
-#include "utilities/utilitiescommands.h"
+#include "utilitiesframe.h"
 
 #include <QAction>
 #include <QToolButton>
@@ -34,18 +32,7 @@ class TestGame1 : public QObject
     Q_OBJECT
 
 private:
-    struct Frame
-    {
-        TQuibMain main;
-        TOptions options{&main};
-
-        Frame()
-        {
-            main.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&main));
-            RegisterUtilitiesCommands(&main);
-        }
-    };
+    using Frame = UtilitiesFrame;
 
     // The button that shows value.
     static QToolButton *tileOf(TfrmGame1 *game, int value)

@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 
+using QuibTest::writeFile;
+
 namespace {
 
 QByteArray readAt(const QString &path, qint64 offset, qint64 count)
@@ -15,13 +17,6 @@ QByteArray readAt(const QString &path, qint64 offset, qint64 count)
     if (!f.open(QIODevice::ReadOnly) || !f.seek(offset))
         return {};
     return f.read(count);
-}
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(data), data.size());
 }
 
 QByteArray counting(int n)

@@ -19,6 +19,8 @@
 
 #include <sys/stat.h>
 
+using QuibTest::writeFile;
+
 namespace {
 
 constexpr qint64 kGiB = qint64(1) << 30;
@@ -35,13 +37,6 @@ void makeSparse(const QString &path, qint64 size, qint64 offset = 0, const QByte
         QVERIFY(f.seek(offset));
         QCOMPARE(f.write(data), data.size());
     }
-}
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(data), data.size());
 }
 
 QByteArray readAt(const QString &path, qint64 offset, qint64 count)

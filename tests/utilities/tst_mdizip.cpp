@@ -37,6 +37,8 @@
 #include <functional>
 #include <map>
 
+using QuibTest::readFile;
+
 namespace {
 
 QString writeFile(const QString &path, const QByteArray &content)
@@ -46,12 +48,6 @@ QString writeFile(const QString &path, const QByteArray &content)
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
         return {};
     return path;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QByteArray randomBytes(qsizetype size, quint32 seed)

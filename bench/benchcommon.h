@@ -1,0 +1,59 @@
+#pragma once
+
+// What the benchmarks share: printing a figure, and the peak memory of this
+// process and of the tools they compare against.
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+#include <sys/resource.h>
+
+inline void print(const QByteArray &name, double value)
+{
+    std::printf("%s: %.3f\n", name.constData(), value);
+    std::fflush(stdout);
+}
+
+// Peak resident memory of this process so far.
+inline double peakMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+}
+
+// Peak resident memory of a running process, from the kernel's high-water mark.
+inline double peakMiBOf(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// Runs program in process to its end; returns the seconds it took, -1 when
+// it did not start, and its peak memory into *peak. (The child's rusage would
+// count the memory of this process it was forked from, so the peak is read
+// while it runs.) The caller judges the exit status.
+inline double timeProcess(QProcess &process, const QString &program, const QStringList &arguments,
+                          double *peak)
+{
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, arguments);
+    if (!process.waitForStarted())
+        return -1;
+    const qint64 pid = process.processId();
+    while (!process.waitForFinished(5))
+        *peak = qMax(*peak, peakMiBOf(pid));
+    return double(timer.nsecsElapsed()) / 1e9;
+}
