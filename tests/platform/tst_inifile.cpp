@@ -12,18 +12,6 @@ class TestIniFile : public QObject
 private:
     QTemporaryDir m_dir;
 
-    QByteArray read(const QString &fileName)
-    {
-        QFile file(fileName);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-    void write(const QString &fileName, const QByteArray &bytes)
-    {
-        QFile file(fileName);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-
 private Q_SLOTS:
     void newFileGetsSectionsInOrder()
     {
@@ -37,13 +25,13 @@ private Q_SLOTS:
         QCOMPARE(ini.readString(QStringLiteral("a"), QStringLiteral("x")), QStringLiteral("one"));
         QVERIFY(!QFile::exists(name)); // nothing before flush
         QVERIFY(ini.flush());
-        QCOMPARE(read(name), QByteArray("[A]\r\nx=one\r\nZ=3\r\n\r\n[B]\r\ny=2\r\n"));
+        QCOMPARE(QuibTest::readFile(name), QByteArray("[A]\r\nx=one\r\nZ=3\r\n\r\n[B]\r\ny=2\r\n"));
     }
 
     void existingLinesAreKept()
     {
         const QString name = m_dir.filePath(QStringLiteral("old.ini"));
-        write(name, "; note\n[Common]\nPort=88\n\n[QuickList]\nCount = 1\nm1=a\n");
+        QuibTest::writeFile(name, "; note\n[Common]\nPort=88\n\n[QuickList]\nCount = 1\nm1=a\n");
         IniFile ini(name);
         QCOMPARE(ini.readString(QStringLiteral("quicklist"), QStringLiteral("count")),
                  QStringLiteral("1"));
@@ -51,8 +39,9 @@ private Q_SLOTS:
         ini.writeString(QStringLiteral("QuickList"), QStringLiteral("m2"), QStringLiteral("b"));
         ini.writeString(QStringLiteral("Common"), QStringLiteral("Lang"), QStringLiteral("x"));
         QVERIFY(ini.flush());
-        QCOMPARE(read(name), QByteArray("; note\r\n[Common]\r\nPort=88\r\nLang=x\r\n\r\n"
-                                        "[QuickList]\r\nCount=2\r\nm1=a\r\nm2=b\r\n"));
+        QCOMPARE(QuibTest::readFile(name),
+                 QByteArray("; note\r\n[Common]\r\nPort=88\r\nLang=x\r\n\r\n"
+                            "[QuickList]\r\nCount=2\r\nm1=a\r\nm2=b\r\n"));
     }
 
     void codePages()
@@ -64,8 +53,9 @@ private Q_SLOTS:
             ini.writeString(QStringLiteral("S"), QStringLiteral("v"), QStringLiteral("őű"));
             QVERIFY(ini.flush());
         }
-        QCOMPARE(read(name), QByteArray("[S]\r\nv=") + CodePage::toWin1250(QStringLiteral("őű")) +
-                                 QByteArray("\r\n"));
+        QCOMPARE(QuibTest::readFile(name), QByteArray("[S]\r\nv=") +
+                                               CodePage::toWin1250(QStringLiteral("őű")) +
+                                               QByteArray("\r\n"));
         // A text windows-1250 cannot hold: the whole file becomes UTF-8.
         {
             IniFile ini(name);
@@ -74,7 +64,8 @@ private Q_SLOTS:
             ini.writeString(QStringLiteral("S"), QStringLiteral("w"), QStringLiteral("日本"));
             QVERIFY(ini.flush());
         }
-        QCOMPARE(QString::fromUtf8(read(name)), QStringLiteral("[S]\r\nv=őű\r\nw=日本\r\n"));
+        QCOMPARE(QString::fromUtf8(QuibTest::readFile(name)),
+                 QStringLiteral("[S]\r\nv=őű\r\nw=日本\r\n"));
         IniFile again(name);
         QCOMPARE(again.readString(QStringLiteral("S"), QStringLiteral("w")),
                  QStringLiteral("日本"));
