@@ -1,6 +1,7 @@
 // The batch replace's rule-list run: 500 rules over 20 documents of 10,000
 // lines, each rule applied to every line of every document as the replace
-// window does, beside "sed -f" with the same rules on the same files.
+// window does (a document's lines read once for the whole list), beside
+// "sed -f" with the same rules on the same files.
 //
 // bench_replace [rules, default 500] [documents, default 20] [lines, default 10000]
 
@@ -71,9 +72,10 @@ int main(int argc, char **argv)
     for (const QString &text : std::as_const(docs)) {
         QTextDocument doc;
         doc.setPlainText(text);
+        DocumentLines lines(&doc);
         for (const QString &line : std::as_const(rules)) {
             const ReplaceRule rule = SplitReplaceRule(line, u'|');
-            changed += ReplaceInDocument(&doc, rule.find, rule.replacement, {}, QString(), {},
+            changed += ReplaceInDocument(lines, rule.find, rule.replacement, {}, QString(), {},
                                          nullptr, false);
         }
     }

@@ -281,8 +281,9 @@ QList<QPointer<TmdiEditor>> TEditorReplaceAll::editorSnapshot() const
     return editors;
 }
 
-void TEditorReplaceAll::replaceInEditor(TmdiEditor *editor, const QString &find,
-                                        const QString &repl, bool fromList, bool stopCheck)
+void TEditorReplaceAll::replaceInEditor(TmdiEditor *editor, DocumentLines &lines,
+                                        const QString &find, const QString &repl, bool fromList,
+                                        bool stopCheck)
 {
     QPointer<TmdiEditor> guard(editor);
     QTextDocument *doc = editor->re->document();
@@ -297,14 +298,16 @@ void TEditorReplaceAll::replaceInEditor(TmdiEditor *editor, const QString &find,
         return ShowMessageDialog(text, MsgDlgType::Confirmation, mbYes | mbNo) != mrNo;
     };
     QList<ReplaceLogRow> rows;
-    ReplaceInDocument(doc, find, repl, options, caption, confirm,
-                      cblog->isChecked() ? &rows : nullptr, fromList, [&](int line) {
-                          pb->setValue(line);
-                          if (!stopCheck)
-                              return false;
-                          QApplication::processEvents();
-                          return Stopped || !guard;
-                      });
+    // A list run steps through its rules, not its lines: only the rule bar
+    // moves, and a rule over a long document costs no repaint per line.
+    const std::function<bool(int)> afterLine = [&](int line) {
+        pb->setValue(line);
+        QApplication::processEvents();
+        return Stopped || !guard;
+    };
+    ReplaceInDocument(lines, find, repl, options, caption, confirm,
+                      cblog->isChecked() ? &rows : nullptr, fromList,
+                      stopCheck ? afterLine : std::function<bool(int)>());
     for (const ReplaceLogRow &row : rows)
         addLogRow(row);
     pb->setValue(0);
@@ -330,8 +333,10 @@ void TEditorReplaceAll::ReplaceInCurrentDocument()
         QPointer<TmdiEditor> guard(editor);
         QApplication::processEvents();
         const EditorBusyScope busy;
-        if (guard && !Stopped)
-            replaceInEditor(editor, mit->currentText(), mire->currentText(), false, true);
+        if (guard && !Stopped) {
+            DocumentLines lines(editor->re->document());
+            replaceInEditor(editor, lines, mit->currentText(), mire->currentText(), false, true);
+        }
         minimized.restore();
         allnev->setText(MessageTable::instance().text(362));
     }
@@ -360,8 +365,11 @@ void TEditorReplaceAll::ReplaceInAllDocuments()
             MinimizedWhileBusy minimized(editor);
             allnev->setText(editor->windowTitle());
             QApplication::processEvents();
-            if (editor && !Stopped)
-                replaceInEditor(editor, mit->currentText(), mire->currentText(), false, true);
+            if (editor && !Stopped) {
+                DocumentLines lines(editor->re->document());
+                replaceInEditor(editor, lines, mit->currentText(), mire->currentText(), false,
+                                true);
+            }
         }
         if (editor)
             Q_EMIT documentDone(editor);
@@ -397,6 +405,8 @@ void TEditorReplaceAll::ReplaceFromListInAllDocuments()
             allnev->setText(editor->windowTitle());
             QApplication::processEvents();
             pb2->setValue(0);
+            // Read once for the whole list.
+            DocumentLines lines(editor ? editor->re->document() : nullptr);
             for (const QString &line : std::as_const(rules)) {
                 if (Stopped || !editor)
                     break;
@@ -410,7 +420,7 @@ void TEditorReplaceAll::ReplaceFromListInAllDocuments()
                 AddToHistory(mit, rule.find);
                 AddToHistory(mire, shownRepl);
                 if (!rule.find.isEmpty())
-                    replaceInEditor(editor, rule.find, rule.replacement, true, false);
+                    replaceInEditor(editor, lines, rule.find, rule.replacement, true, false);
                 QApplication::processEvents();
             }
         }
@@ -439,7 +449,7 @@ void TEditorReplaceAll::doLoadReplaceFile()
 void TEditorReplaceAll::checkReplaceList()
 {
     QStringList lines;
-    QStringList warnings;
+    ReplaceListWarningList warnings;
     QString error;
     if (!LoadReplaceList(filename->text(), separator(), &lines, &warnings, &error)) {
         ShowMessageDialog(filename->text() + QStringLiteral("\n") + error, MsgDlgType::Error, mbOK);
@@ -448,11 +458,11 @@ void TEditorReplaceAll::checkReplaceList()
     pb2->setMaximum(int(lines.size()));
     if (warnings.isEmpty())
         return;
-    QStringList shown = warnings.mid(0, WarningsShown);
-    if (warnings.size() > WarningsShown)
+    QStringList shown = warnings.stored.mid(0, WarningsShown);
+    if (warnings.total() > shown.size())
         shown.append(TranslateKey(QStringLiteral("EditorReplaceAll.MoreWarnings"),
                                   QStringLiteral("... és még %1 figyelmeztetés."))
-                         .arg(warnings.size() - WarningsShown));
+                         .arg(warnings.total() - shown.size()));
     ShowMessageDialog(shown.join(QStringLiteral("\n")), MsgDlgType::Information, mbOK);
 }
 

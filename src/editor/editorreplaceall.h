@@ -84,9 +84,10 @@ private:
     void ReplaceInCurrentDocument();
     void ReplaceInAllDocuments();
     void ReplaceFromListInAllDocuments();
-    // One pass of find/repl over the editor's lines; stopCheck stops inside.
-    void replaceInEditor(TmdiEditor *editor, const QString &find, const QString &repl,
-                         bool fromList, bool stopCheck);
+    // One pass of find/repl over the editor's lines (lines is its
+    // document's); stopCheck shows the progress and stops inside.
+    void replaceInEditor(TmdiEditor *editor, DocumentLines &lines, const QString &find,
+                         const QString &repl, bool fromList, bool stopCheck);
     QList<QPointer<TmdiEditor>> editorSnapshot() const;
     void clearLog();
     void addLogRow(const ReplaceLogRow &row);

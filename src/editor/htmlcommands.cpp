@@ -29,6 +29,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
+
 namespace {
 HtmlCommands *g_instance = nullptr;
 
@@ -88,7 +90,8 @@ HtmlFormat::KeepGoing HtmlCommands::breather(const QPointer<TmdiEditor> &editor)
     };
 }
 
-bool HtmlCommands::runAside(const std::function<void()> &work, const QPointer<TmdiEditor> &editor)
+bool HtmlCommands::runAside(const std::function<void()> &work, const QPointer<TmdiEditor> &editor,
+                            const std::function<void()> &tick)
 {
     const std::unique_ptr<QThread> thread(QThread::create(work));
     thread->start();
@@ -97,6 +100,8 @@ bool HtmlCommands::runAside(const std::function<void()> &work, const QPointer<Tm
     QElapsedTimer since;
     since.start();
     while (!thread->wait(QDeadlineTimer(BreathMs / 5))) {
+        if (tick)
+            tick();
         if (since.elapsed() >= BreathMs) {
             breathe(editor);
             since.restart();
@@ -164,10 +169,22 @@ bool HtmlCommands::restructureEditor(TmdiEditor *editor)
     const QString original = HtmlFormat::documentText(doc);
     const QList<HTMLTagRecord> tags = CurrentHTMLTags();
     HtmlFormat::Restructured result;
-    bool going =
-        runAside([&result, &original, &options,
-                  &tags] { result = HtmlFormat::restructureText(original, options, tags); },
-                 guard);
+    // The work tells which step it is in; the status bar follows it.
+    std::atomic<int> step{300};
+    int shownStep = 300;
+    const auto showStep = [this, &step, &shownStep] {
+        const int now = step.load();
+        if (now != shownStep) {
+            shownStep = now;
+            m_main->setStatusText(message(now));
+        }
+    };
+    bool going = runAside(
+        [&result, &original, &options, &tags, &step] {
+            result = HtmlFormat::restructureText(original, options, tags,
+                                                 [&step](int message) { step.store(message); });
+        },
+        guard, showStep);
     // Breaking, colouring and indenting come back with one undo: the swap.
     if (going && result.colours.empty() && result.text == original) {
         // Only indenting: the colours of an earlier run stay.

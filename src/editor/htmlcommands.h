@@ -55,8 +55,10 @@ private:
     // A build's check: breathes every BreathMs; false when editor has gone.
     HtmlFormat::KeepGoing breather(const QPointer<TmdiEditor> &editor);
     // Runs work on a thread of its own while the window breathes; false when
-    // editor went meanwhile.
-    bool runAside(const std::function<void()> &work, const QPointer<TmdiEditor> &editor);
+    // editor went meanwhile. tick (may be empty) runs on the window's thread
+    // at every look at the work.
+    bool runAside(const std::function<void()> &work, const QPointer<TmdiEditor> &editor,
+                  const std::function<void()> &tick = {});
     // Shows fresh, made of revision of source, in editor as one undo step;
     // false when there is none or the editor's text changed meanwhile.
     bool swapIn(TmdiEditor *editor, const QTextDocument *source, int revision,

@@ -53,39 +53,165 @@ QColor colourValue(Colour colour)
     return QColor(0, 0, 0);
 }
 
-QString BreakHTMLLines(const QString &text, bool breakTags, bool deleteBlank)
+namespace {
+
+// A part of the text whose characters are shown as they stand: the content
+// of a <pre> or <textarea>, from just after its opening tag to the "<" of its
+// closing tag (or the end of the text when it is never closed).
+struct Kept
 {
-    QString result = text;
+    qsizetype start;
+    qsizetype end;
+};
+
+bool isNameEnd(const QString &text, qsizetype at)
+{
+    if (at >= text.size())
+        return true;
+    const QChar c = text[at];
+    return c == QLatin1Char('>') || c == QLatin1Char('/') || c.isSpace();
+}
+
+// The name of a kept element whose tag starts at lt ("<" or "</" + name).
+QLatin1String keptElementAt(const QString &text, qsizetype lt, bool closing)
+{
+    const qsizetype at = lt + (closing ? 2 : 1);
+    for (QLatin1String name : {QLatin1String("pre"), QLatin1String("textarea")}) {
+        if (QStringView(text).mid(at, name.size()).compare(name, Qt::CaseInsensitive) == 0 &&
+            isNameEnd(text, at + name.size()))
+            return name;
+    }
+    return {};
+}
+
+QList<Kept> keptParts(const QString &text)
+{
+    QList<Kept> kept;
+    const qsizetype n = text.size();
+    qsizetype from = 0;
+    while (from < n) {
+        const qsizetype lt = text.indexOf(QLatin1Char('<'), from);
+        if (lt < 0)
+            break;
+        if (QStringView(text).mid(lt, 4) == QLatin1String("<!--")) {
+            // A tag named in a comment opens nothing.
+            const qsizetype end = text.indexOf(QLatin1String("-->"), lt + 4);
+            if (end < 0)
+                break;
+            from = end + 3;
+            continue;
+        }
+        const QLatin1String name = keptElementAt(text, lt, false);
+        if (name.isEmpty()) {
+            from = lt + 1;
+            continue;
+        }
+        const qsizetype gt = text.indexOf(QLatin1Char('>'), lt);
+        if (gt < 0)
+            break;
+        const QString closing = QLatin1String("</") + name;
+        qsizetype close = text.indexOf(closing, gt + 1, Qt::CaseInsensitive);
+        while (close >= 0 && !isNameEnd(text, close + closing.size()))
+            close = text.indexOf(closing, close + 1, Qt::CaseInsensitive);
+        kept.append({gt + 1, close < 0 ? n : close});
+        if (close < 0)
+            break;
+        from = close + 2;
+    }
+    return kept;
+}
+
+void announce(const StepShown &step, int message)
+{
+    if (step)
+        step(message);
+}
+
+} // namespace
+
+QString BreakHTMLLines(const QString &text, bool breakTags, bool deleteBlank, const StepShown &step)
+{
+    QString result;
+    QList<Kept> kept;
     if (breakTags) {
+        announce(step, 300);
+        // The passes run on the parts between kept contents; each such part
+        // ends with the ">" of an opening tag and starts with the "<" of a
+        // closing one, and no line break is added on their kept side.
+        const QList<Kept> parts = keptParts(text);
+        QStringList pieces;
+        qsizetype from = 0;
+        for (const Kept &part : parts) {
+            pieces.append(text.mid(from, part.start - from));
+            from = part.end;
+        }
+        pieces.append(text.mid(from));
         const QString lf = QStringLiteral("\n");
-        result = ReplaceAll(result, QStringLiteral("> <"), QStringLiteral("><"));
-        result = ReplaceAll(result, QStringLiteral("<"), lf + QLatin1Char('<'));
-        result = ReplaceAll(result, QStringLiteral("\n\n<"), QStringLiteral("\n<"));
-        result = ReplaceAll(result, QStringLiteral(">"), QStringLiteral(">\n"));
-        result = ReplaceAll(result, QStringLiteral(">\n\n"), QStringLiteral(">\n"));
+        for (QString &piece : pieces) {
+            piece = ReplaceAll(piece, QStringLiteral("> <"), QStringLiteral("><"));
+            piece = ReplaceAll(piece, QStringLiteral("<"), lf + QLatin1Char('<'));
+            piece = ReplaceAll(piece, QStringLiteral("\n\n<"), QStringLiteral("\n<"));
+        }
+        announce(step, 301);
+        for (qsizetype k = 0; k < pieces.size(); ++k) {
+            QString &piece = pieces[k];
+            piece = ReplaceAll(piece, QStringLiteral(">"), QStringLiteral(">\n"));
+            piece = ReplaceAll(piece, QStringLiteral(">\n\n"), QStringLiteral(">\n"));
+            if (k > 0 && piece.startsWith(QLatin1Char('\n')))
+                piece.remove(0, 1);
+            if (k < parts.size() && piece.endsWith(QLatin1Char('\n')))
+                piece.chop(1);
+        }
+        result.reserve(text.size() + text.size() / 4);
+        for (qsizetype k = 0; k < pieces.size(); ++k) {
+            result += pieces[k];
+            if (k < parts.size()) {
+                const Kept &part = parts[k];
+                const qsizetype start = result.size();
+                result += QStringView(text).mid(part.start, part.end - part.start);
+                kept.append({start, result.size()});
+            }
+        }
+    } else {
+        result = text;
+        if (deleteBlank)
+            kept = keptParts(result);
     }
     if (deleteBlank) {
-        // A line feed at the very end ends the last line; it opens no empty one.
+        announce(step, 300);
+        // A line feed at the very end ends the last line; it opens no empty
+        // one. Blank lines inside kept content stay.
         const bool endsWithBreak = result.endsWith(QLatin1Char('\n'));
-        QStringView view(result);
-        if (endsWithBreak)
-            view.chop(1);
-        QString kept;
-        kept.reserve(result.size());
+        const qsizetype n = endsWithBreak ? result.size() - 1 : result.size();
+        QString out;
+        out.reserve(result.size());
         bool first = true;
-        if (!view.isEmpty() || !endsWithBreak) {
-            for (QStringView line : view.split(QLatin1Char('\n'))) {
-                if (isBlankLine(line))
-                    continue;
-                if (!first)
-                    kept += QLatin1Char('\n');
-                kept += line;
-                first = false;
+        qsizetype part = 0;
+        if (n > 0 || !endsWithBreak) {
+            qsizetype start = 0;
+            while (true) {
+                qsizetype lf = result.indexOf(QLatin1Char('\n'), start);
+                if (lf < 0 || lf > n)
+                    lf = n;
+                const QStringView line = QStringView(result).mid(start, lf - start);
+                while (part < kept.size() && kept[part].end <= start)
+                    ++part;
+                const bool inKept =
+                    part < kept.size() && kept[part].start <= start && start < kept[part].end;
+                if (inKept || !isBlankLine(line)) {
+                    if (!first)
+                        out += QLatin1Char('\n');
+                    out += line;
+                    first = false;
+                }
+                if (lf >= n)
+                    break;
+                start = lf + 1;
             }
         }
         if (endsWithBreak && !first)
-            kept += QLatin1Char('\n');
-        result = kept;
+            out += QLatin1Char('\n');
+        result = out;
     }
     return result;
 }
@@ -117,12 +243,21 @@ void HighlightHTMLTags(const QString &text, Colours &colours)
 
 void HighlightHTMLValues(const QString &text, Colours &colours)
 {
+    // The next blank and ">" are found again only once passed, and a text
+    // with no ">" left is searched once: unclosed tags take linear time.
+    qsizetype s = -1;
+    qsizetype g = -1;
+    bool noMoreGt = false;
     qsizetype q = text.indexOf(QLatin1Char('='));
     while (q >= 0) {
-        const qsizetype s = text.indexOf(QLatin1Char(' '), q + 1);
+        if (s <= q)
+            s = text.indexOf(QLatin1Char(' '), q + 1);
         if (s < 0)
             break;
-        const qsizetype g = text.indexOf(QLatin1Char('>'), q + 1);
+        if (!noMoreGt && g <= q) {
+            g = text.indexOf(QLatin1Char('>'), q + 1);
+            noMoreGt = g < 0;
+        }
         const qsizetype end = (g < 0 || s < g) ? s : g;
         paint(colours, q + 1, end, Colour::Blue);
         q = text.indexOf(QLatin1Char('='), end + 1);
@@ -143,33 +278,45 @@ void HighlightHTMLStrings(const QString &text, Colours &colours)
 
 void HighlightHTMLVariables(const QString &text, Colours &colours)
 {
+    // The last blank or line feed before each "=" is carried along, so that
+    // long runs without blanks take linear time.
+    qsizetype lastBreak = -1;
+    qsizetype scanned = 0;
     for (qsizetype q = text.indexOf(QLatin1Char('=')); q >= 0;
          q = text.indexOf(QLatin1Char('='), q + 1)) {
+        for (; scanned <= q - 2; ++scanned) {
+            if (text[scanned] == QLatin1Char(' ') || text[scanned] == QLatin1Char('\n'))
+                lastBreak = scanned;
+        }
         const Colour at = colours[size_t(q)];
         if (at == Colour::Grey || at == Colour::Blue)
             continue;
         // The name never reaches across a line: a name that starts a line
         // has no blank before it and stays uncoloured.
-        qsizetype b = q - 2;
-        while (b >= 0 && text[b] != QLatin1Char(' ') && text[b] != QLatin1Char('\n'))
-            --b;
+        const qsizetype b = lastBreak;
         if (b < 0 || text[b] != QLatin1Char(' '))
             continue;
         paint(colours, b + 1, q, Colour::Maroon);
     }
 }
 
-Colours colourText(const QString &text, const Options &options)
+Colours colourText(const QString &text, const Options &options, const StepShown &step)
 {
     Colours colours(size_t(text.size()), Colour::Black);
-    if (options.tags)
+    if (options.tags) {
+        announce(step, 303);
         HighlightHTMLTags(text, colours);
+    }
     if (options.values) {
+        announce(step, 304);
         HighlightHTMLValues(text, colours);
+        announce(step, 301);
         HighlightHTMLStrings(text, colours);
     }
-    if (options.variables)
+    if (options.variables) {
+        announce(step, 305);
         HighlightHTMLVariables(text, colours);
+    }
     return colours;
 }
 
@@ -311,14 +458,16 @@ void setLineIndents(QTextDocument *document, const QList<int> &indents)
 }
 
 Restructured restructureText(const QString &original, const Options &options,
-                             const QList<HTMLTagRecord> &tags)
+                             const QList<HTMLTagRecord> &tags, const StepShown &step)
 {
     Restructured result;
-    result.text = BreakHTMLLines(original, options.breakLines, options.deleteBlank);
+    result.text = BreakHTMLLines(original, options.breakLines, options.deleteBlank, step);
     if (options.tags || options.values || options.variables)
-        result.colours = colourText(result.text, options);
-    if (options.indent)
+        result.colours = colourText(result.text, options, step);
+    if (options.indent) {
+        announce(step, 302);
         result.indents = IndentHTMLBlocks(result.text, tags);
+    }
     return result;
 }
 

@@ -32,8 +32,13 @@ struct Options
     bool deleteBlank = true; // CheckBox6
 };
 
+// Told the number of the status message of each step as it starts.
+using StepShown = std::function<void(int message)>;
+
 // Every tag on a line of its own; blank lines (empty or blanks only) removed.
-QString BreakHTMLLines(const QString &text, bool breakTags, bool deleteBlank);
+// The content of <pre> and <textarea> elements is left exactly as it is.
+QString BreakHTMLLines(const QString &text, bool breakTags, bool deleteBlank,
+                       const StepShown &step = {});
 
 // The colouring steps; colours has one entry per character of text.
 void HighlightHTMLTags(const QString &text, Colours &colours);
@@ -41,7 +46,7 @@ void HighlightHTMLValues(const QString &text, Colours &colours);
 void HighlightHTMLStrings(const QString &text, Colours &colours);
 void HighlightHTMLVariables(const QString &text, Colours &colours);
 // The steps chosen by options, in their order; all black when none runs.
-Colours colourText(const QString &text, const Options &options);
+Colours colourText(const QString &text, const Options &options, const StepShown &step = {});
 
 // The first record whose "<" + Tag (closing: "</" + Tag) starts the
 // upper-cased line; -1 when none.
@@ -88,7 +93,7 @@ struct Restructured
     QList<int> indents;
 };
 Restructured restructureText(const QString &original, const Options &options,
-                             const QList<HTMLTagRecord> &tags);
+                             const QList<HTMLTagRecord> &tags, const StepShown &step = {});
 
 // Called every few hundred lines while a document is built; false stops the
 // build (the result is then null).

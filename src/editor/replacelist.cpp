@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QSaveFile>
+#include <QStringMatcher>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -43,38 +44,47 @@ bool ReadReplaceListLines(const QString &fileName, QStringList *lines, QString *
     return true;
 }
 
-QStringList ReplaceListWarnings(const QStringList &lines, QChar separator)
+ReplaceListWarningList ReplaceListWarnings(const QStringList &lines, QChar separator)
 {
     QStringList finds;
     QStringList repls;
     finds.reserve(lines.size());
+    repls.reserve(lines.size());
     for (const QString &line : lines) {
         const ReplaceRule rule = SplitReplaceRule(line, separator);
         finds.append(rule.find.toLower());
         repls.append(rule.replacement.toLower());
     }
     const MessageTable &mt = MessageTable::instance();
-    QStringList warnings;
+    ReplaceListWarningList warnings;
+    const auto warn = [&](int message, qsizetype first, qsizetype second) {
+        if (warnings.stored.size() < ReplaceListWarningList::MaxStoredWarnings)
+            warnings.stored.append(mt.format(message, {lines.at(first), lines.at(second)}));
+        else
+            ++warnings.notStored;
+    };
     const qsizetype n = lines.size();
     for (qsizetype i = 0; i < n; ++i) {
         if (finds.at(i).isEmpty())
             continue;
         for (qsizetype j = i + 1; j < n; ++j) {
             if (!finds.at(j).isEmpty() && finds.at(j).contains(finds.at(i)))
-                warnings.append(mt.format(31, {lines.at(j), lines.at(i)}));
+                warn(31, j, i);
         }
     }
     for (qsizetype i = 0; i < n; ++i) {
+        if (repls.at(i).isEmpty())
+            continue;
         for (qsizetype j = i + 1; j < n; ++j) {
             if (!finds.at(j).isEmpty() && repls.at(i).contains(finds.at(j)))
-                warnings.append(mt.format(32, {lines.at(i), lines.at(j)}));
+                warn(32, i, j);
         }
     }
     return warnings;
 }
 
 bool LoadReplaceList(const QString &fileName, QChar separator, QStringList *lines,
-                     QStringList *warnings, QString *error)
+                     ReplaceListWarningList *warnings, QString *error)
 {
     if (!ReadReplaceListLines(fileName, lines, error))
         return false;
@@ -102,7 +112,116 @@ QStringList ReplaceLogRow::fields() const
     return out;
 }
 
+namespace {
+
+// A to Z folded to small letters and nothing else, as ReplaceAllIgnoreCase
+// compares.
+QString foldedAscii(const QString &text)
+{
+    QString out(text.size(), Qt::Uninitialized);
+    const char16_t *src = reinterpret_cast<const char16_t *>(text.constData());
+    char16_t *dst = reinterpret_cast<char16_t *>(out.data());
+    for (qsizetype i = 0, n = text.size(); i < n; ++i)
+        dst[i] = (src[i] >= u'A' && src[i] <= u'Z') ? char16_t(src[i] + (u'a' - u'A')) : src[i];
+    return out;
+}
+
+bool breaksLines(const QString &text)
+{
+    for (QChar c : text) {
+        if (c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+DocumentLines::DocumentLines(QTextDocument *doc) : m_doc(doc)
+{
+    if (doc) {
+        connect(doc, &QTextDocument::contentsChanged, this, [this] {
+            if (!m_writing)
+                m_stale = true;
+        });
+    }
+}
+
+void DocumentLines::refresh()
+{
+    if (!m_stale)
+        return;
+    const bool withFolded = !m_folded.isEmpty();
+    m_lines.clear();
+    m_folded.clear();
+    if (m_doc) {
+        m_lines.reserve(m_doc->blockCount());
+        for (QTextBlock block = m_doc->begin(); block.isValid(); block = block.next())
+            m_lines.append(block.text());
+    }
+    if (withFolded) {
+        m_folded.reserve(m_lines.size());
+        for (const QString &line : std::as_const(m_lines))
+            m_folded.append(foldedAscii(line));
+    }
+    m_stale = false;
+}
+
+qsizetype DocumentLines::count()
+{
+    refresh();
+    return m_lines.size();
+}
+
+const QString &DocumentLines::line(qsizetype k)
+{
+    refresh();
+    return m_lines.at(k);
+}
+
+const QString &DocumentLines::folded(qsizetype k)
+{
+    refresh();
+    if (m_folded.size() != m_lines.size()) {
+        m_folded.clear();
+        m_folded.reserve(m_lines.size());
+        for (const QString &line : std::as_const(m_lines))
+            m_folded.append(foldedAscii(line));
+    }
+    return m_folded.at(k);
+}
+
+void DocumentLines::write(qsizetype k, const QString &text)
+{
+    refresh();
+    if (!m_doc || k >= m_lines.size())
+        return;
+    QTextCursor c(m_doc->findBlockByNumber(int(k)));
+    c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    m_writing = true;
+    c.insertText(text);
+    m_writing = false;
+    // A line break in the text splits the line: the lines are read again.
+    if (breaksLines(text)) {
+        m_stale = true;
+        return;
+    }
+    m_lines[k] = text;
+    if (k < m_folded.size())
+        m_folded[k] = foldedAscii(text);
+}
+
 int ReplaceInDocument(QTextDocument *doc, const QString &find, const QString &repl,
+                      LineReplaceOptions options, const QString &caption,
+                      const std::function<bool(const QString &, const QString &)> &confirm,
+                      QList<ReplaceLogRow> *log, bool logRule,
+                      const std::function<bool(int line)> &afterLine)
+{
+    DocumentLines lines(doc);
+    return ReplaceInDocument(lines, find, repl, options, caption, confirm, log, logRule, afterLine);
+}
+
+int ReplaceInDocument(DocumentLines &lines, const QString &find, const QString &repl,
                       LineReplaceOptions options, const QString &caption,
                       const std::function<bool(const QString &, const QString &)> &confirm,
                       QList<ReplaceLogRow> *log, bool logRule,
@@ -110,28 +229,38 @@ int ReplaceInDocument(QTextDocument *doc, const QString &find, const QString &re
 {
     // The callbacks may run the event loop, and the document may go with its
     // window meanwhile.
-    const QPointer<QTextDocument> alive(doc);
+    const QPointer<QTextDocument> alive(lines.document());
+    if (!alive)
+        return 0;
+    // One search per line with a matcher made once; only a line that holds
+    // the find text is replaced, which is where anything can change.
+    const bool ignoreCase = options.ignoreCase;
+    const QStringMatcher matcher(ignoreCase ? foldedAscii(find) : find, Qt::CaseSensitive);
     int changed = 0;
-    int lineNo = 0;
-    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-        ++lineNo;
-        const QString before = block.text();
-        const QString after = ReplaceInLine(before, find, repl, options);
-        const bool write = after != before && (!confirm || confirm(before, after));
-        if (!alive)
-            break;
-        if (write) {
-            QTextCursor c(block);
-            c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-            c.insertText(after);
-            ++changed;
-            if (log) {
-                ReplaceLogRow row{caption, lineNo, before, after, logRule, {}, {}};
-                if (logRule) {
-                    row.find = find;
-                    row.replacement = repl;
+    for (qsizetype k = 0; k < lines.count(); ++k) {
+        const int lineNo = int(k + 1);
+        const bool holds =
+            !find.isEmpty() &&
+            matcher.indexIn(QStringView(ignoreCase ? lines.folded(k) : lines.line(k))) >= 0;
+        if (holds) {
+            const QString before = lines.line(k);
+            const QString after = ReplaceInLine(before, find, repl, options);
+            bool write = after != before && (!confirm || confirm(before, after));
+            if (!alive)
+                break;
+            // The question may have let the line change or go meanwhile.
+            write = write && k < lines.count() && lines.line(k) == before;
+            if (write) {
+                lines.write(k, after);
+                ++changed;
+                if (log) {
+                    ReplaceLogRow row{caption, lineNo, before, after, logRule, {}, {}};
+                    if (logRule) {
+                        row.find = find;
+                        row.replacement = repl;
+                    }
+                    log->append(row);
                 }
-                log->append(row);
             }
         }
         if (afterLine && afterLine(lineNo))

@@ -2,6 +2,7 @@
 
 #include "editor/htmlformat.h"
 
+#include <QElapsedTimer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -54,6 +55,28 @@ private Q_SLOTS:
         QTest::newRow("blank-only lines") << "a\n   \n\nb\n\t\nc" << false << true << "a\nb\n\t\nc";
         QTest::newRow("nothing") << "a\n\n<b>" << false << false << "a\n\n<b>";
         QTest::newRow("text kept") << "x <i>y</i> z" << true << true << "x \n<i>\ny\n</i>\n z";
+        // What a browser shows of preformatted text and text areas depends on
+        // every character of their content.
+        QTest::newRow("pre content kept")
+            << "<p>a</p><pre class=x> <b>import</b> foo\n\n   \nbar </pre> <p>b" << true << true
+            << "<p>\na\n</p>\n<pre class=x> <b>import</b> foo\n\n   \nbar </pre>\n<p>\nb";
+        QTest::newRow("textarea content kept")
+            << "<form><TEXTAREA>\n<x> \n\n</TEXTAREA ></form>" << true << true
+            << "<form>\n<TEXTAREA>\n<x> \n\n</TEXTAREA >\n</form>\n";
+        QTest::newRow("pre never closed") << "<pre>\n a <b>\n\n"
+                                          << true << true << "<pre>\n a <b>\n\n";
+        QTest::newRow("two pre blocks")
+            << "<pre>a\n\nb</pre><i>\n\n</i><pre>\n\n</pre>" << true << true
+            << "<pre>a\n\nb</pre>\n<i>\n</i>\n<pre>\n\n</pre>\n";
+        QTest::newRow("blank lines in pre without breaking")
+            << "<pre>\n\n</pre>\n\n<p>" << false << true << "<pre>\n\n</pre>\n<p>";
+        QTest::newRow("pre named in a comment") << "<!-- <pre> --><b> x</b>" << true << false
+                                                << "\n<!-- \n<pre>\n -->\n<b>\n x\n</b>\n";
+        QTest::newRow("longer names are not pre")
+            << "<prefix> a </prefix>" << true << true << "<prefix>\n a \n</prefix>\n";
+        // Script and style are broken as any other text.
+        QTest::newRow("script broken") << "<script>if (a<b) x();</script>" << true << true
+                                       << "<script>\nif (a\n<b) x();\n</script>\n";
     }
     void breakLines()
     {
@@ -90,6 +113,47 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, expected);
         QCOMPARE(picture(colourText(text, Options())), expected);
+    }
+
+    // Which status message each step shows, in the order the steps run.
+    void stepMessages_data()
+    {
+        QTest::addColumn<bool>("allSteps");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::newRow("every step") << true << QList<int>{300, 301, 300, 303, 304, 301, 305, 302};
+        QTest::newRow("values only") << false << QList<int>{304, 301};
+    }
+    void stepMessages()
+    {
+        QFETCH(bool, allSteps);
+        QFETCH(QList<int>, expected);
+        Options options;
+        if (!allSteps)
+            options.tags = options.variables = options.indent = options.breakLines =
+                options.deleteBlank = false;
+        QList<int> shown;
+        restructureText(QStringLiteral("<p a=1>x</p>"), options, tableTags(),
+                        [&shown](int message) { shown.append(message); });
+        QCOMPARE(shown, expected);
+    }
+
+    // Inputs of the kinds that once took quadratic time.
+    void linearTime_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("unclosed quotes") << QStringLiteral("<a href=\"x").repeated(150'000);
+        QTest::newRow("names without blanks") << QStringLiteral("a=").repeated(100'000);
+    }
+    void linearTime()
+    {
+        QFETCH(QString, text);
+        QElapsedTimer timer;
+        timer.start();
+        const Restructured result = restructureText(text, Options(), tableTags());
+        QVERIFY(!result.text.isEmpty());
+        // Linear work takes a fraction of a second; the quadratic paths took
+        // ten seconds and more.
+        QVERIFY2(timer.elapsed() < 4000, qPrintable(QString::number(timer.elapsed())));
     }
 
     void indentation_data()

@@ -244,11 +244,14 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString list = dir.filePath(QStringLiteral("rules.txt"));
+        QStringList rules;
         {
             QFile f(list);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            for (int i = 0; i < 200; ++i)
-                f.write(QStringLiteral("w%1|v\n").arg(i).toUtf8());
+            for (int i = 0; i < 200; ++i) {
+                rules << QStringLiteral("w%1|v").arg(i);
+                f.write((rules.last() + u'\n').toUtf8());
+            }
         }
         TQuibMain main;
         TOptions options(&main);
@@ -262,6 +265,14 @@ private Q_SLOTS:
         QVERIFY(answers.last().text.startsWith(MessageTable::instance().format(
             31, {QStringLiteral("w10|v"), QStringLiteral("w1|v")})));
         QCOMPARE(dlg.pb2->maximum(), 200);
+        // The box lists the first forty; the rest, stored or only counted,
+        // are one line at its end.
+        const qsizetype total = ReplaceListWarnings(rules, u'|').total();
+        QVERIFY(total > 100);
+        QVERIFY2(answers.last().text.endsWith(
+                     QStringLiteral("... és még %1 figyelmeztetés.").arg(total - 40)),
+                 qPrintable(answers.last().text.right(80)));
+        QCOMPARE(answers.last().text.count(u'\n'), 40);
         dlg.filename->setText(dir.filePath(QStringLiteral("gone.txt")));
         dlg.checkReplaceList();
         QCOMPARE(answers.count(), 2);

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QTextDocument>
 
 class TestReplaceList : public QObject
@@ -72,9 +73,10 @@ private Q_SLOTS:
                                 QStringLiteral("c|zz"), QStringLiteral("zz|w"),
                                 QStringLiteral("|xaby")};
         const MessageTable &mt = MessageTable::instance();
-        QCOMPARE(ReplaceListWarnings(lines, u'|'),
-                 (QStringList{mt.format(31, {lines[1], lines[0]}),
-                              mt.format(32, {lines[2], lines[3]})}));
+        const ReplaceListWarningList warnings = ReplaceListWarnings(lines, u'|');
+        QCOMPARE(warnings.stored, (QStringList{mt.format(31, {lines[1], lines[0]}),
+                                               mt.format(32, {lines[2], lines[3]})}));
+        QCOMPARE(warnings.notStored, 0);
     }
 
     void warningsLargeList()
@@ -83,9 +85,42 @@ private Q_SLOTS:
         for (int i = 0; i < 300; ++i)
             lines << QStringLiteral("w%1|v").arg(i);
         // "w1" is held by w10..w19, w100..w199: one list, no box per pair.
-        const QStringList w = ReplaceListWarnings(lines, u'|');
-        QVERIFY(w.size() > 100);
-        QVERIFY(w.contains(MessageTable::instance().format(31, {lines[10], lines[1]})));
+        const ReplaceListWarningList w = ReplaceListWarnings(lines, u'|');
+        QVERIFY(w.total() > 100);
+        QVERIFY(w.stored.contains(MessageTable::instance().format(31, {lines[10], lines[1]})));
+    }
+
+    // n alike rules warn n²/2 times: the first hundred are kept as text, the
+    // rest only counted, so a short file cannot fill the memory.
+    void warningsCapped_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<qsizetype>("total");
+        QTest::addColumn<QString>("last");
+        const MessageTable &mt = MessageTable::instance();
+        const QStringList alike(4000, QStringLiteral("a|b"));
+        // The hundredth pair of the checks' order: first rule, 101st rule.
+        QTest::newRow("alike rules")
+            << alike << qsizetype(7'998'000) << mt.format(31, {alike[100], alike[0]});
+        QStringList growing;
+        for (int i = 1; i <= 300; ++i)
+            growing << QString(i, u'a') + QStringLiteral("|x");
+        QTest::newRow("each holding the one before")
+            << growing << qsizetype(44'850) << mt.format(31, {growing[100], growing[0]});
+        const QStringList few{QStringLiteral("x|aaa"), QStringLiteral("a|y"),
+                              QStringLiteral("aa|z")};
+        QTest::newRow("replacements holding later finds")
+            << few << qsizetype(3) << mt.format(32, {few[0], few[2]});
+    }
+    void warningsCapped()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(qsizetype, total);
+        QFETCH(QString, last);
+        const ReplaceListWarningList w = ReplaceListWarnings(lines, u'|');
+        QCOMPARE(w.total(), total);
+        QCOMPARE(w.stored.size(), std::min<qsizetype>(total, 100));
+        QCOMPARE(w.stored.last(), last);
     }
 
     void readFile()
@@ -96,7 +131,8 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(CodePage::toWin1250(QStringLiteral("árvíz|tűrő\r\nb|c\r\n")));
         f.close();
-        QStringList lines, warnings;
+        QStringList lines;
+        ReplaceListWarningList warnings;
         QString error;
         QVERIFY(LoadReplaceList(name, u'|', &lines, &warnings, &error));
         QCOMPARE(lines, (QStringList{QStringLiteral("árvíz|tűrő"), QStringLiteral("b|c")}));
@@ -137,6 +173,63 @@ private Q_SLOTS:
         ReplaceInDocument(&doc, QStringLiteral("a"), QStringLiteral("b"), {}, {}, {}, nullptr,
                           false, [](int line) { return line == 2; });
         QCOMPARE(doc.toPlainText(), QStringLiteral("b\nb\na"));
+    }
+
+    // A list run reads the document's lines once; whatever else changes the
+    // document between rules or during a question is seen by the next rule.
+    void linesKeptAcrossRules()
+    {
+        QTextDocument doc;
+        doc.setPlainText(QStringLiteral("Alpha x\nbeta x\nALPHA"));
+        DocumentLines lines(&doc);
+        QCOMPARE(ReplaceInDocument(lines, QStringLiteral("x"), QStringLiteral("y"), {}, {}, {},
+                                   nullptr, false),
+                 2);
+        QTextCursor(&doc).insertText(QStringLiteral("new x\n"));
+        QCOMPARE(ReplaceInDocument(lines, QStringLiteral("x"), QStringLiteral("z"), {}, {}, {},
+                                   nullptr, false),
+                 1);
+        // Case-insensitive: only A to Z fold, as the line replace compares.
+        QCOMPARE(ReplaceInDocument(lines, QStringLiteral("alpha"), QStringLiteral("omega"),
+                                   {true, true}, {}, {}, nullptr, false),
+                 2);
+        QCOMPARE(doc.toPlainText(), QStringLiteral("new z\nOmega y\nbeta y\nOMEGA"));
+        // An edit made while the first question is open: the line asked about
+        // is left, the next one is replaced.
+        bool edited = false;
+        const int changed = ReplaceInDocument(
+            lines, QStringLiteral("y"), QStringLiteral("w"), {}, {},
+            [&doc, &edited](const QString &, const QString &) {
+                if (std::exchange(edited, true))
+                    return true;
+                QTextCursor end(&doc);
+                end.movePosition(QTextCursor::End);
+                end.insertText(QStringLiteral("!"));
+                QTextCursor second(doc.findBlockByNumber(1));
+                second.insertText(QStringLiteral("-"));
+                return true;
+            },
+            nullptr, false);
+        QCOMPARE(changed, 1);
+        QCOMPARE(doc.toPlainText(), QStringLiteral("new z\n-Omega y\nbeta w\nOMEGA!"));
+    }
+
+    // A replacement holding a line break splits the line; the pass goes on
+    // with the line after the first part, as it visits the document.
+    void replacementSplitsLine()
+    {
+        QTextDocument doc;
+        doc.setPlainText(QStringLiteral("1x2\nx"));
+        DocumentLines lines(&doc);
+        QList<ReplaceLogRow> log;
+        QCOMPARE(ReplaceInDocument(lines, QStringLiteral("x"), QStringLiteral("y\nz"), {}, {}, {},
+                                   &log, false),
+                 2);
+        QCOMPARE(doc.toPlainText(), QStringLiteral("1y\nz2\ny\nz"));
+        QCOMPARE(log.size(), 2);
+        QCOMPARE(log[1].line, 3);
+        QCOMPARE(lines.count(), 4);
+        QCOMPARE(lines.line(3), QStringLiteral("z"));
     }
 
     // Quotes and commas inside fields read back in the same columns.
