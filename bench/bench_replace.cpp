@@ -21,6 +21,21 @@
 #include <QTextDocument>
 
 #include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+// Processor time of this process or of its finished children: on a busy
+// machine it compares the work itself where wall time compares the queue.
+double cpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -68,6 +83,7 @@ int main(int argc, char **argv)
 
     QElapsedTimer timer;
     timer.start();
+    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
     qint64 changed = 0;
     for (const QString &text : std::as_const(docs)) {
         QTextDocument doc;
@@ -80,7 +96,9 @@ int main(int argc, char **argv)
         }
     }
     const double ours = timer.elapsed() / 1000.0;
+    const double oursCpu = cpuSeconds(RUSAGE_SELF) - cpuBefore;
     print("replace_list_seconds", ours);
+    print("replace_list_cpu_seconds", oursCpu);
     print("replace_list_lines_changed", double(changed));
 
     if (QStandardPaths::findExecutable(QStringLiteral("sed")).isEmpty()) {
@@ -90,11 +108,15 @@ int main(int argc, char **argv)
     QProcess sed;
     sed.setStandardOutputFile(QProcess::nullDevice());
     timer.restart();
+    const double childrenBefore = cpuSeconds(RUSAGE_CHILDREN);
     sed.start(QStringLiteral("sed"),
               QStringList{QStringLiteral("-f"), dir.filePath(QStringLiteral("rules.sed"))} + files);
     sed.waitForFinished(-1);
     const double theirs = timer.elapsed() / 1000.0;
+    const double theirsCpu = cpuSeconds(RUSAGE_CHILDREN) - childrenBefore;
     print("sed_seconds", theirs);
+    print("sed_cpu_seconds", theirsCpu);
     print("replace_list_vs_sed_ratio", theirs > 0 ? ours / theirs : 0.0);
+    print("replace_list_vs_sed_cpu_ratio", theirsCpu > 0 ? oursCpu / theirsCpu : 0.0);
     return 0;
 }
