@@ -1,0 +1,349 @@
+#include "dbtestenv.h"
+#include "quibtest.h"
+
+#include "dbbrowser/columnchange.h"
+#include "platform/dbmetadata.h"
+
+// The statements of the column and table commands, and their run in one
+// transaction on both servers.
+class TestColumnChange : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(m_env.start(), qPrintable(m_env.error())); }
+    void init() { m_session = std::make_unique<DbSession>(); }
+    void cleanup();
+
+    void splitEntry();
+    void statements_data();
+    void statements();
+    void checks_data();
+    void checks();
+    void dropStatements();
+
+    void lengthChangeKeepsValues_data() { DbTestEnv::addBackendRows(); }
+    void lengthChangeKeepsValues();
+    void failingStatementLeavesTable_data() { DbTestEnv::addBackendRows(); }
+    void failingStatementLeavesTable();
+    void renameRunsThreeStatements_data() { DbTestEnv::addBackendRows(); }
+    void renameRunsThreeStatements();
+
+private:
+    bool openFresh(const QString &backend);
+    // Runs the statements in one transaction as the window does.
+    ColumnChange::Outcome run(const QStringList &statements, QStringList *ran = nullptr);
+    // The table's column entries ("name|String|40"), and the rows of a query.
+    QStringList columns(const QString &table) const;
+    QStringList rows(const QString &sql) const;
+
+    DbTestEnv m_env;
+    std::unique_ptr<DbSession> m_session;
+    DbDatabase *m_db = nullptr;
+};
+
+void TestColumnChange::cleanup()
+{
+    m_session.reset();
+    m_db = nullptr;
+    m_env.dropDatabases();
+}
+
+bool TestColumnChange::openFresh(const QString &backend)
+{
+    const DbTestEnv::Target target = m_env.fresh(backend);
+    if (target.driver.isEmpty())
+        return false;
+    m_db = DbTestEnv::connect(*m_session, target);
+    return m_db != nullptr;
+}
+
+ColumnChange::Outcome TestColumnChange::run(const QStringList &statements, QStringList *ran)
+{
+    ColumnChange::Transaction transaction;
+    transaction.begin = [this] { return m_db->startTransaction(); };
+    transaction.commit = [this] { return m_db->commit(); };
+    transaction.rollback = [this] { m_db->rollback(); };
+    return ColumnChange::runAll(statements, transaction, [this, ran](const QString &sql) {
+        if (ran)
+            ran->append(sql);
+        QSqlQuery query(m_db->connection());
+        return query.exec(sql);
+    });
+}
+
+QStringList TestColumnChange::columns(const QString &table) const
+{
+    QStringList out;
+    for (const DbField &field : m_db->metadata().fields(table))
+        out << field.listItem(QStringLiteral("?"));
+    return out;
+}
+
+QStringList TestColumnChange::rows(const QString &sql) const
+{
+    QStringList out;
+    QSqlQuery query(m_db->connection());
+    if (!query.exec(sql))
+        return {query.lastError().text()};
+    while (query.next()) {
+        QStringList values;
+        for (int i = 0; i < query.record().count(); ++i)
+            values << (query.isNull(i) ? QStringLiteral("NULL") : query.value(i).toString());
+        out << values.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+void TestColumnChange::splitEntry()
+{
+    const ColumnChange::ColumnEntry entry =
+        ColumnChange::splitEntry(QStringLiteral("NAME|String|30"));
+    QCOMPARE(entry.name, QStringLiteral("NAME"));
+    QCOMPARE(entry.type, QStringLiteral("String"));
+    QCOMPARE(entry.length, QStringLiteral("30"));
+    QCOMPARE(ColumnChange::splitEntry(QStringLiteral("X")).name, QStringLiteral("X"));
+}
+
+void TestColumnChange::statements_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("oldName");
+    QTest::addColumn<QString>("newName");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("length");
+    QTest::addColumn<bool>("copy");
+    QTest::addColumn<bool>("drop");
+    QTest::addColumn<QStringList>("statements");
+    QTest::newRow("rename, copy, drop")
+        << "t"
+        << "a"
+        << "b"
+        << "varchar"
+        << "20" << true << true
+        << QStringList{"alter table t ADD b varchar(20)", "update t set b=a",
+                       "alter table t DROP COLUMN a"};
+    QTest::newRow("rename only") << "t"
+                                 << "a"
+                                 << "b"
+                                 << "integer"
+                                 << "" << false << false
+                                 << QStringList{"alter table t ADD b integer"};
+    QTest::newRow("blanks removed")
+        << "t"
+        << "a"
+        << " my col "
+        << "numeric"
+        << "10,2" << true << false
+        << QStringList{"alter table t ADD mycol numeric(10,2)", "update t set mycol=a"};
+    QTest::newRow("length with copying") << "t"
+                                         << "a"
+                                         << "a"
+                                         << "varchar"
+                                         << "40" << true << false
+                                         << QStringList{"alter table t ADD a_ALTER_ varchar(40)",
+                                                        "update t set a_ALTER_=a",
+                                                        "alter table t DROP COLUMN a",
+                                                        "alter table t ADD a varchar(40)",
+                                                        "update t set a=a_ALTER_",
+                                                        "alter table t DROP COLUMN a_ALTER_"};
+    // delcol has no say on this road.
+    QTest::newRow("length without copying")
+        << "t"
+        << "a"
+        << "a"
+        << "varchar"
+        << "40" << false << true
+        << QStringList{"alter table t ADD a_ALTER_ varchar(40)", "alter table t DROP COLUMN a",
+                       "alter table t ADD a varchar(40)", "alter table t DROP COLUMN a_ALTER_"};
+    QTest::newRow("quoted names")
+        << "my table"
+        << "select"
+        << "new\"name"
+        << "double precision"
+        << "" << true << true
+        << QStringList{"alter table \"my table\" ADD \"new\"\"name\" double precision",
+                       "update \"my table\" set \"new\"\"name\"=\"select\"",
+                       "alter table \"my table\" DROP COLUMN \"select\""};
+}
+
+void TestColumnChange::statements()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, oldName);
+    QFETCH(QString, newName);
+    QFETCH(QString, type);
+    QFETCH(QString, length);
+    QFETCH(bool, copy);
+    QFETCH(bool, drop);
+    QFETCH(QStringList, statements);
+    ColumnChange::Request request{table, oldName, QStringLiteral("String"), newName, type, length,
+                                  copy,  drop};
+    QCOMPARE(ColumnChange::check(request), ColumnChange::Problem::None);
+    QCOMPARE(ColumnChange::changeStatements(request, SqlDialect::SQLite), statements);
+}
+
+void TestColumnChange::checks_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("length");
+    QTest::addColumn<int>("problem");
+    QTest::newRow("fine") << "a"
+                          << "character varying"
+                          << " 12 " << int(ColumnChange::Problem::None);
+    QTest::newRow("scale") << "a"
+                           << "numeric"
+                           << "10,2" << int(ColumnChange::Problem::None);
+    QTest::newRow("no name") << "  "
+                             << "int"
+                             << "" << int(ColumnChange::Problem::NameMissing);
+    QTest::newRow("no type") << "a"
+                             << " "
+                             << "" << int(ColumnChange::Problem::TypeMissing);
+    QTest::newRow("type with statement") << "a"
+                                         << "int; drop table t"
+                                         << "" << int(ColumnChange::Problem::BadType);
+    QTest::newRow("type with parenthesis") << "a"
+                                           << "int) --"
+                                           << "" << int(ColumnChange::Problem::BadType);
+    QTest::newRow("length letters") << "a"
+                                    << "varchar"
+                                    << "1) x" << int(ColumnChange::Problem::BadLength);
+    QTest::newRow("length three parts") << "a"
+                                        << "numeric"
+                                        << "1,2,3" << int(ColumnChange::Problem::BadLength);
+}
+
+void TestColumnChange::checks()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, type);
+    QFETCH(QString, length);
+    QFETCH(int, problem);
+    ColumnChange::Request request;
+    request.table = QStringLiteral("t");
+    request.oldName = QStringLiteral("a");
+    request.newName = name;
+    request.newType = type;
+    request.newLength = length;
+    QCOMPARE(int(ColumnChange::check(request)), problem);
+}
+
+void TestColumnChange::dropStatements()
+{
+    QCOMPARE(ColumnChange::dropColumnStatement(QStringLiteral("EMP"), QStringLiteral("SAL"),
+                                               SqlDialect::PostgreSQL),
+             QStringLiteral("alter table \"EMP\" DROP COLUMN \"SAL\""));
+    QCOMPARE(ColumnChange::dropTableStatement(QStringLiteral("acc.emp"), SqlDialect::PostgreSQL),
+             QStringLiteral("drop table acc.emp"));
+    QCOMPARE(ColumnChange::dropTableStatement(QStringLiteral("my table"), SqlDialect::SQLite),
+             QStringLiteral("drop table \"my table\""));
+}
+
+void TestColumnChange::lengthChangeKeepsValues()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    QVERIFY2(openFresh(backend), qPrintable(m_env.error()));
+    QUIB_EXEC(m_db->connection(), QStringLiteral("create table t (id integer primary key, "
+                                                 "name varchar(10), qty integer)"));
+    QUIB_EXEC(
+        m_db->connection(),
+        QStringLiteral("insert into t values (1, 'alpha', 5), (2, 'it''s', NULL), (3, NULL, 7)"));
+    ColumnChange::Request request{QStringLiteral("t"),
+                                  QStringLiteral("name"),
+                                  QStringLiteral("String"),
+                                  QStringLiteral("name"),
+                                  QStringLiteral("varchar"),
+                                  QStringLiteral("40"),
+                                  true,
+                                  false};
+    const QStringList statements =
+        ColumnChange::changeStatements(request, m_db->metadata().dialect());
+    QStringList ran;
+    const ColumnChange::Outcome outcome = run(statements, &ran);
+    QVERIFY(outcome.ok);
+    QCOMPARE(outcome.done, 6);
+    QCOMPARE(ran.size(), 6);
+    // The column comes back at the end of the table, with its new length.
+    const QStringList after = columns(QStringLiteral("t"));
+    QCOMPARE(after.size(), 3);
+    QVERIFY(after.at(0).startsWith(QLatin1String("id|")));
+    QVERIFY(after.at(1).startsWith(QLatin1String("qty|")));
+    QCOMPARE(after.at(2), QStringLiteral("name|String|40"));
+    QCOMPARE(rows(QStringLiteral("select id, name, qty from t order by id")),
+             QStringList({QStringLiteral("1|alpha|5"), QStringLiteral("2|it's|NULL"),
+                          QStringLiteral("3|NULL|7")}));
+
+    // Without copying: four statements, the column comes back empty.
+    request.copyValues = false;
+    request.newLength = QStringLiteral("50");
+    ran.clear();
+    QVERIFY(run(ColumnChange::changeStatements(request, m_db->metadata().dialect()), &ran).ok);
+    QCOMPARE(ran.size(), 4);
+    QCOMPARE(rows(QStringLiteral("select id, name from t order by id")),
+             QStringList(
+                 {QStringLiteral("1|NULL"), QStringLiteral("2|NULL"), QStringLiteral("3|NULL")}));
+}
+
+void TestColumnChange::failingStatementLeavesTable()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    QVERIFY2(openFresh(backend), qPrintable(m_env.error()));
+    QUIB_EXEC(m_db->connection(),
+              QStringLiteral("create table t (id integer primary key, name varchar(10))"));
+    QUIB_EXEC(m_db->connection(), QStringLiteral("insert into t values (1, 'alpha'), (2, 'beta')"));
+    // A view that reads the column: the server refuses to drop it, at the
+    // third statement, after the parking column was made and filled.
+    QUIB_EXEC(m_db->connection(), QStringLiteral("create view v as select name from t"));
+    const QStringList before = columns(QStringLiteral("t"));
+    ColumnChange::Request request{QStringLiteral("t"),
+                                  QStringLiteral("name"),
+                                  QStringLiteral("String"),
+                                  QStringLiteral("name"),
+                                  QStringLiteral("varchar"),
+                                  QStringLiteral("40"),
+                                  true,
+                                  false};
+    QStringList ran;
+    const ColumnChange::Outcome outcome =
+        run(ColumnChange::changeStatements(request, m_db->metadata().dialect()), &ran);
+    QVERIFY(!outcome.ok);
+    QCOMPARE(outcome.done, 2);
+    QCOMPARE(ran.size(), 3);
+    QVERIFY(!m_db->inTransaction());
+    QCOMPARE(columns(QStringLiteral("t")), before);
+    QCOMPARE(rows(QStringLiteral("select id, name from t order by id")),
+             QStringList({QStringLiteral("1|alpha"), QStringLiteral("2|beta")}));
+    QCOMPARE(rows(QStringLiteral("select name from v order by name")),
+             QStringList({QStringLiteral("alpha"), QStringLiteral("beta")}));
+}
+
+void TestColumnChange::renameRunsThreeStatements()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    QVERIFY2(openFresh(backend), qPrintable(m_env.error()));
+    QUIB_EXEC(m_db->connection(), QStringLiteral("create table t (id integer, name varchar(10))"));
+    QUIB_EXEC(m_db->connection(), QStringLiteral("insert into t values (1, 'alpha')"));
+    ColumnChange::Request request{QStringLiteral("t"),
+                                  QStringLiteral("name"),
+                                  QStringLiteral("String"),
+                                  QStringLiteral("full name"),
+                                  QStringLiteral("varchar"),
+                                  QStringLiteral("20"),
+                                  true,
+                                  true};
+    QStringList ran;
+    QVERIFY(run(ColumnChange::changeStatements(request, m_db->metadata().dialect()), &ran).ok);
+    QCOMPARE(ran.size(), 3);
+    QCOMPARE(columns(QStringLiteral("t")).last(), QStringLiteral("fullname|String|20"));
+    QCOMPARE(columns(QStringLiteral("t")).size(), 2);
+    QCOMPARE(rows(QStringLiteral("select id, fullname from t")),
+             QStringList(QStringLiteral("1|alpha")));
+}
+
+QUIB_TEST_MAIN(TestColumnChange)
+#include "tst_columnchange.moc"
