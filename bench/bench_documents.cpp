@@ -1,7 +1,11 @@
 // Opening large documents in the editor window: a 20 MB plain-text file and
 // a 5 MB RTF file, each timed from the open to the first page the editor has
-// painted, with the peak memory of the process that opened it. The same RTF
-// goes through "unrtf --text" for comparison.
+// painted, with the peak memory of the process that opened it. For the plain
+// text also the whole load (until the editor holds the whole text and takes
+// input) and the longest pause of the window meanwhile (the longest stretch
+// in which a 1 ms timer could not run), beside the same text set in one go as
+// the editor did before it loaded in pieces. The same RTF goes through
+// "unrtf --text" for comparison.
 //
 // Each document opens in a fresh copy of this program, so that one
 // document's peak memory does not hide the other's.
@@ -12,24 +16,27 @@
 
 #include "editor/editorcommands.h"
 #include "editor/mdieditor.h"
+#include "editor/textfileformat.h"
 #include "frame/options.h"
 #include "frame/quibmain.h"
 #include "shared/messagedialog.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -171,9 +178,48 @@ public:
     }
 };
 
+// The longest stretch in which a 1 ms timer could not run, from start().
+class PauseMeter
+{
+public:
+    PauseMeter()
+    {
+        m_ticker.setTimerType(Qt::PreciseTimer);
+        m_ticker.setInterval(1);
+        QObject::connect(&m_ticker, &QTimer::timeout, &m_ticker, [this] { tick(); });
+    }
+    void start()
+    {
+        m_clock.start();
+        m_last = 0;
+        m_longest = 0;
+        m_ticker.start();
+    }
+    double longestMs()
+    {
+        tick();
+        return double(m_longest) / 1e6;
+    }
+
+private:
+    void tick()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+    }
+    QTimer m_ticker;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+enum class Way { Pieces, OneGo, Rtf };
+
 // The child's part: opens one file in an editor window of a shown main
-// window and prints "<milliseconds> <peak kB>".
-int openOne(PaintWatchingApp &app, const QString &path, bool rtf)
+// window and prints "<first page ms> <whole load ms> <longest pause ms>
+// <peak kB> <whole text shown: 1 or 0>".
+int openOne(PaintWatchingApp &app, const QString &path, Way way)
 {
     NoAnswer noAnswer;
     SetMessageDialogHook(&noAnswer);
@@ -185,45 +231,89 @@ int openOne(PaintWatchingApp &app, const QString &path, bool rtf)
     for (int i = 0; i < 20; ++i)
         QApplication::processEvents();
 
+    PauseMeter pauses;
     QElapsedTimer timer;
+    pauses.start();
     timer.start();
-    TmdiEditor *editor = NewEditorWindowIn(&main, rtf);
-    // The viewport may already hold a paint of the empty window; only a paint
-    // that starts after the load counts.
-    if (!editor->LoadFile(path)) {
+    TmdiEditor *editor = NewEditorWindowIn(&main, way == Way::Rtf);
+    bool started = false;
+    if (way == Way::OneGo) {
+        // The whole text set at once, as the editor did before.
+        QFile file(path);
+        started = file.open(QIODevice::ReadOnly);
+        if (started)
+            editor->re->setPlainText(DecodeTextFile(file.readAll()).text);
+    } else {
+        started = editor->StartLoading(path);
+    }
+    if (!started) {
         std::fprintf(stderr, "%s\n", qPrintable(editor->errorString()));
         return 1;
     }
+    // The viewport may already hold a paint of the empty window; only a paint
+    // that starts after the load began counts.
     app.watched = editor->re->viewport();
     app.painted = false;
-    while (!app.painted) {
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-        if (timer.elapsed() > 600000) {
-            std::fprintf(stderr, "no page was painted\n");
-            return 1;
+    const auto waitFor = [&timer](const std::function<bool()> &done, const char *what) {
+        while (!done()) {
+            QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+            if (timer.elapsed() > 600000) {
+                std::fprintf(stderr, "%s took too long\n", what);
+                return false;
+            }
         }
+        return true;
+    };
+    if (!waitFor([&app] { return app.painted; }, "the first page"))
+        return 1;
+    const qint64 firstMs = timer.elapsed();
+    if (!waitFor([editor] { return !editor->isLoading(); }, "the whole load"))
+        return 1;
+    const qint64 wholeMs = timer.elapsed();
+    const double pauseMs = pauses.longestMs();
+
+    bool whole = true;
+    if (way != Way::Rtf) {
+        QFile file(path);
+        whole = file.open(QIODevice::ReadOnly) &&
+                editor->re->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n') ==
+                    DecodeTextFile(file.readAll()).text &&
+                !editor->re->isReadOnly() && !editor->isDocumentModified();
     }
-    const qint64 ms = timer.elapsed();
-    std::printf("%lld %ld\n", static_cast<long long>(ms), peakKilobytes(RUSAGE_SELF));
+    std::printf("%lld %lld %.1f %ld %d\n", static_cast<long long>(firstMs),
+                static_cast<long long>(wholeMs), pauseMs, peakKilobytes(RUSAGE_SELF),
+                whole ? 1 : 0);
     std::fflush(stdout);
     return 0;
 }
 
-bool runChild(const QString &path, bool rtf, double *ms, double *peakMb)
+struct Opened
 {
+    double firstMs = 0;
+    double wholeMs = 0;
+    double pauseMs = 0;
+    double peakMb = 0;
+    bool whole = false;
+};
+
+bool runChild(const QString &path, Way way, Opened *opened)
+{
+    static const char *const ways[] = {"pieces", "onego", "rtf"};
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(
-        QCoreApplication::applicationFilePath(),
-        {QStringLiteral("--open"), path, rtf ? QStringLiteral("rtf") : QStringLiteral("text")});
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--open"), path, QString::fromLatin1(ways[int(way)])});
     if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit ||
         child.exitCode() != 0)
         return false;
     const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
-    if (fields.size() != 2)
+    if (fields.size() != 5)
         return false;
-    *ms = fields[0].toDouble();
-    *peakMb = fields[1].toDouble() / 1024.0;
+    opened->firstMs = fields[0].toDouble();
+    opened->wholeMs = fields[1].toDouble();
+    opened->pauseMs = fields[2].toDouble();
+    opened->peakMb = fields[3].toDouble() / 1024.0;
+    opened->whole = fields[4] == "1";
     return true;
 }
 
@@ -235,20 +325,18 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     PaintWatchingApp app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() == 4 && args[1] == QLatin1String("--open"))
-        return openOne(app, args[2], args[3] == QLatin1String("rtf"));
+    if (args.size() == 4 && args[1] == QLatin1String("--open")) {
+        const Way way = args[3] == QLatin1String("rtf")     ? Way::Rtf
+                        : args[3] == QLatin1String("onego") ? Way::OneGo
+                                                            : Way::Pieces;
+        return openOne(app, args[2], way);
+    }
 
     const qint64 textMb = args.size() > 1 ? args[1].toLongLong() : 20;
     const qint64 rtfMb = args.size() > 2 ? args[2].toLongLong() : 5;
 
     QTemporaryDir dir;
-    // The windows read and write their settings in a home of their own, not
-    // in the user's.
-    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
-        const QString home = dir.filePath(QStringLiteral("home/") + QLatin1String(name));
-        QDir().mkpath(home);
-        qputenv(name, QFile::encodeName(home));
-    }
+    useScratchHome(dir.path());
     const QString textPath = dir.filePath(QStringLiteral("large.txt"));
     const QString rtfPath = dir.filePath(QStringLiteral("large.rtf"));
     if (!writeFile(textPath, plainText(textMb * 1024 * 1024)) ||
@@ -273,21 +361,30 @@ int main(int argc, char **argv)
     }
     const double unrtfPeakMb = double(peakKilobytes(RUSAGE_CHILDREN)) / 1024.0;
 
-    double ms = 0;
-    double peakMb = 0;
-    if (!runChild(textPath, false, &ms, &peakMb)) {
+    Opened pieces;
+    Opened oneGo;
+    if (!runChild(textPath, Way::Pieces, &pieces) || !runChild(textPath, Way::OneGo, &oneGo)) {
         std::fprintf(stderr, "opening the plain-text file failed\n");
         return 1;
     }
-    print(qPrintable(QStringLiteral("plain text %1 MB first page ms").arg(textMb)), ms);
-    print(qPrintable(QStringLiteral("plain text %1 MB peak memory MB").arg(textMb)), peakMb);
+    const QString text = QStringLiteral("plain text %1 MB ").arg(textMb);
+    print(qPrintable(text + QStringLiteral("first page ms")), pieces.firstMs);
+    print(qPrintable(text + QStringLiteral("whole load ms")), pieces.wholeMs);
+    print(qPrintable(text + QStringLiteral("longest pause ms")), pieces.pauseMs);
+    print(qPrintable(text + QStringLiteral("peak memory MB")), pieces.peakMb);
+    print(qPrintable(text + QStringLiteral("whole text in, unmodified")), pieces.whole ? 1 : 0);
+    print(qPrintable(text + QStringLiteral("in one go ms")), oneGo.wholeMs);
+    print(qPrintable(text + QStringLiteral("in one go longest pause ms")), oneGo.pauseMs);
+    print(qPrintable(text + QStringLiteral("whole load / in one go ratio")),
+          pieces.wholeMs / oneGo.wholeMs);
 
-    if (!runChild(rtfPath, true, &ms, &peakMb)) {
+    Opened rtf;
+    if (!runChild(rtfPath, Way::Rtf, &rtf)) {
         std::fprintf(stderr, "opening the RTF file failed\n");
         return 1;
     }
-    print(qPrintable(QStringLiteral("rtf %1 MB first page ms").arg(rtfMb)), ms);
-    print(qPrintable(QStringLiteral("rtf %1 MB peak memory MB").arg(rtfMb)), peakMb);
+    print(qPrintable(QStringLiteral("rtf %1 MB first page ms").arg(rtfMb)), rtf.firstMs);
+    print(qPrintable(QStringLiteral("rtf %1 MB peak memory MB").arg(rtfMb)), rtf.peakMb);
 
     if (unrtf.isEmpty()) {
         std::printf("unrtf: not installed\n");
@@ -296,7 +393,7 @@ int main(int argc, char **argv)
     } else {
         print("unrtf --text ms", unrtfMs);
         print("unrtf --text peak memory MB", unrtfPeakMb);
-        print("rtf first page / unrtf --text ratio", ms / unrtfMs);
+        print("rtf first page / unrtf --text ratio", rtf.firstMs / unrtfMs);
     }
     return 0;
 }

@@ -1,9 +1,12 @@
 #pragma once
 
-// What the benchmarks share: printing a figure, and the peak memory of this
-// process and of the tools they compare against.
+// What the benchmarks share: a home of their own, printing a figure, and the
+// peak memory of this process and of the tools they compare against.
+
+#include "platform/appdirs.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -12,6 +15,21 @@
 
 #include <cstdio>
 #include <sys/resource.h>
+
+// Points HOME and the XDG folders into root, so that the windows read and
+// write their settings there and not in the user's, and seeds the data folder
+// as a first start does, so that no box asks for the tag or conversion
+// tables. Programs started from here inherit it. Call it before the
+// application object exists, or at least before any window reads a setting.
+inline void useScratchHome(const QString &root)
+{
+    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+        const QString home = root + QStringLiteral("/home/") + QLatin1String(name);
+        QDir().mkpath(home);
+        qputenv(name, QFile::encodeName(home));
+    }
+    AppDirs::seedDataDir();
+}
 
 inline void print(const QByteArray &name, double value)
 {

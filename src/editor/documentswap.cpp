@@ -39,18 +39,23 @@ private:
 
 } // namespace
 
+void TakeViewSettings(QTextDocument *fresh, const QTextDocument *shown)
+{
+    fresh->setDefaultFont(shown->defaultFont());
+    fresh->setDefaultTextOption(shown->defaultTextOption());
+    fresh->setDocumentMargin(shown->documentMargin());
+    fresh->setIndentWidth(shown->indentWidth());
+    fresh->setUseDesignMetrics(shown->useDesignMetrics());
+    fresh->setDefaultStyleSheet(shown->defaultStyleSheet());
+    fresh->setMetaInformation(QTextDocument::DocumentTitle,
+                              shown->metaInformation(QTextDocument::DocumentTitle));
+}
+
 void SwapInDocument(QTextEdit *edit, std::unique_ptr<QTextDocument> fresh)
 {
     QTextDocument *previous = edit->document();
     QTextDocument *shown = fresh.release();
-    shown->setDefaultFont(previous->defaultFont());
-    shown->setDefaultTextOption(previous->defaultTextOption());
-    shown->setDocumentMargin(previous->documentMargin());
-    shown->setIndentWidth(previous->indentWidth());
-    shown->setUseDesignMetrics(previous->useDesignMetrics());
-    shown->setDefaultStyleSheet(previous->defaultStyleSheet());
-    shown->setMetaInformation(QTextDocument::DocumentTitle,
-                              previous->metaInformation(QTextDocument::DocumentTitle));
+    TakeViewSettings(shown, previous);
     shown->setParent(edit);
     const bool undo = previous->isUndoRedoEnabled();
     shown->setUndoRedoEnabled(undo);

@@ -12,3 +12,7 @@ class QTextEdit;
 // fresh takes the view settings of the document it replaces and counts as
 // modified. Both documents live as long as edit (or until the undo).
 void SwapInDocument(QTextEdit *edit, std::unique_ptr<QTextDocument> fresh);
+
+// Gives fresh the view settings (fonts, margins, text options) of shown, the
+// document a view shows now, so that fresh looks the same in its place.
+void TakeViewSettings(QTextDocument *fresh, const QTextDocument *shown);

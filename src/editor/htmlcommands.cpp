@@ -151,7 +151,10 @@ bool HtmlCommands::swapIn(TmdiEditor *editor, const QTextDocument *source, int r
 
 bool HtmlCommands::restructureEditor(TmdiEditor *editor)
 {
-    if (EditorBusy || !editor || editor->RTFMode)
+    if (EditorBusy || !editor || editor->RTFMode || editor->isClosing())
+        return false;
+    // The whole text is restructured, never the first page of a long one.
+    if (editor->isLoading() && (!editor->waitForLoad() || EditorBusy))
         return false;
     EditorFormat->fn->setText(editor->windowTitle());
     if (AskRestructureOptions) {

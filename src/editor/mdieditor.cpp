@@ -1,6 +1,8 @@
 #include "mdieditor.h"
 
+#include "documentswap.h"
 #include "richtextcommands.h"
+#include "textloader.h"
 
 #include "frame/documentdispatcher.h"
 #include "frame/fullimage.h"
@@ -15,15 +17,19 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFile>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -105,12 +111,16 @@ TmdiEditor::TmdiEditor(QWidget *parent) : MdiChild(parent)
     connect(re, &QTextEdit::cursorPositionChanged, this, &TmdiEditor::reSelectionChange);
     connect(re, &QTextEdit::selectionChanged, this, &TmdiEditor::reSelectionChange);
 
+    createLoadingBar();
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(pnlRTF);
     layout->addWidget(re, 1);
+    layout->addWidget(pnlLoading);
     pnlRTF->hide();
+    pnlLoading->hide();
     setFocusProxy(re);
 
     TranslateComponentTexts(this, true);
@@ -119,6 +129,8 @@ TmdiEditor::TmdiEditor(QWidget *parent) : MdiChild(parent)
 
 TmdiEditor::~TmdiEditor()
 {
+    // The decoding thread ends before anything it could touch goes.
+    delete std::exchange(m_loader, nullptr);
     // Never leave the memo's window disabled, however this window goes.
     if (m_memo && !m_sourceReleased && SourceForm)
         SourceForm->setEnabled(true);
@@ -195,6 +207,25 @@ void TmdiEditor::createFormatBar()
     bar->addWidget(sortordeles);
     bar->addStretch(1);
     pnlRTF->setFixedHeight(qMax(26, pnlRTF->sizeHint().height()));
+}
+
+void TmdiEditor::createLoadingBar()
+{
+    pnlLoading = new QWidget(this);
+    pnlLoading->setObjectName(QStringLiteral("pnlLoading"));
+    auto *bar = new QHBoxLayout(pnlLoading);
+    bar->setContentsMargins(4, 2, 4, 2);
+    bar->setSpacing(6);
+    lblLoading = new QLabel(
+        QStringLiteral("Az állomány betöltése folyamatban, addig csak olvasható."), pnlLoading);
+    lblLoading->setObjectName(QStringLiteral("lblLoading"));
+    pbLoading = new QProgressBar(pnlLoading);
+    pbLoading->setObjectName(QStringLiteral("pbLoading"));
+    pbLoading->setRange(0, 100);
+    pbLoading->setFixedWidth(160);
+    pbLoading->setFormat(QStringLiteral("%p%"));
+    bar->addWidget(lblLoading, 1);
+    bar->addWidget(pbLoading);
 }
 
 QString TmdiEditor::listFileName() const
@@ -381,23 +412,62 @@ QString TmdiEditor::documentText() const
 
 bool TmdiEditor::LoadFile(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_error = fileName + QStringLiteral(": ") + file.errorString();
+    if (!StartLoading(fileName))
+        return false;
+    QPointer<TmdiEditor> self(this);
+    if (waitForLoad())
+        return true;
+    if (self)
+        m_error = !m_loadError.isEmpty()
+                      ? m_loadError
+                      : fileName + QStringLiteral(": ") +
+                            TranslateKey(QStringLiteral("mdiEditor.LoadStopped"),
+                                         QStringLiteral("a betöltés félbemaradt."));
+    return false;
+}
+
+bool TmdiEditor::StartLoading(const QString &fileName)
+{
+    auto file = std::make_unique<QFile>(fileName);
+    QByteArray bytes;
+    bool whole = false;
+    if (file->open(QIODevice::ReadOnly)) {
+        // A file longer than the first page goes on loading after this.
+        bytes = file->read(FirstPageBytes + 1);
+        whole = bytes.size() <= FirstPageBytes || (RTFMode && IsRtf(bytes));
+        if (whole && file->error() == QFileDevice::NoError)
+            bytes += file->readAll();
+    }
+    if (file->error() != QFileDevice::NoError) {
+        m_error = fileName + QStringLiteral(": ") + file->errorString();
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        m_error = fileName + QStringLiteral(": ") + file.errorString();
-        return false;
-    }
+    stopLoading();
+    ++m_loadNumber;
+    m_loadError.clear();
     if (RTFMode && IsRtf(bytes)) {
         ReadRtf(bytes, re->document());
         m_format = TextFileFormat();
-    } else {
+    } else if (whole) {
         DecodedTextFile decoded = DecodeTextFile(bytes);
         m_format = decoded.format;
         re->setPlainText(decoded.text);
+    } else {
+        // The first page until the whole text is in; it decides nothing.
+        DecodedTextFile firstPage = DecodeTextFileStart(bytes, FirstPageBytes);
+        m_format = firstPage.format;
+        re->setPlainText(firstPage.text);
+        re->document()->setModified(false);
+        m_firstPageLength = re->document()->characterCount() - 1;
+        m_firstPageRevision = re->document()->revision();
+        m_loader = new TextLoader(std::move(file), std::move(bytes), this);
+        connect(m_loader, &TextLoader::progress, pbLoading, &QProgressBar::setValue);
+        connect(m_loader, &TextLoader::finished, this, &TmdiEditor::loadDone);
+        re->setReadOnly(true);
+        pbLoading->setValue(0);
+        pnlLoading->show();
+        m_loader->start();
+        reportKindIfActive();
     }
     re->moveCursor(QTextCursor::Start);
     m_fileName = fileName;
@@ -405,8 +475,120 @@ bool TmdiEditor::LoadFile(const QString &fileName)
     return true;
 }
 
+void TmdiEditor::loadDone()
+{
+    std::unique_ptr<QTextDocument> whole = m_loader->takeDocument();
+    if (!whole) {
+        // The file could not be read to its end. Its first page alone must
+        // never be taken for the file (and saved over it).
+        m_loadError = m_fileName + QStringLiteral(": ") + m_loader->errorString();
+        re->clear();
+        m_format = TextFileFormat();
+        m_fileName.clear();
+        setWindowTitle(QStringLiteral("Névtelen"));
+        endLoading(false);
+        return;
+    }
+    m_format = m_loader->format();
+    QTextDocument *firstPage = re->document();
+    bool modified = false;
+    if (firstPage->revision() != m_firstPageRevision) {
+        // A command that works on every window changed the first page while
+        // the rest loaded: the page as it is now goes in front of the rest.
+        QString changed = firstPage->toRawText();
+        changed.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        QTextCursor head(whole.get());
+        head.setPosition(std::min(m_firstPageLength, whole->characterCount() - 1),
+                         QTextCursor::KeepAnchor);
+        head.insertText(changed);
+        modified = true;
+    }
+    TakeViewSettings(whole.get(), firstPage);
+    whole->setUndoRedoEnabled(firstPage->isUndoRedoEnabled());
+    const QTextCursor caret = re->textCursor();
+    const int top = re->verticalScrollBar()->value();
+    const int left = re->horizontalScrollBar()->value();
+    // Whatever still holds the first page (a command between two steps of
+    // its own) finds it alive as long as the window lives.
+    firstPage->setParent(this);
+    whole->setParent(re);
+    QTextDocument *shown = whole.release();
+    re->setDocument(shown);
+    shown->setModified(modified);
+    // The reader keeps the caret, selection and view of the first page.
+    const int last = shown->characterCount() - 1;
+    QTextCursor cursor(shown);
+    cursor.setPosition(std::min(caret.anchor(), last));
+    cursor.setPosition(std::min(caret.position(), last), QTextCursor::KeepAnchor);
+    re->setTextCursor(cursor);
+    re->verticalScrollBar()->setValue(top);
+    re->horizontalScrollBar()->setValue(left);
+    endLoading(true);
+}
+
+void TmdiEditor::stopLoading()
+{
+    if (m_loader)
+        endLoading(false);
+}
+
+void TmdiEditor::endLoading(bool complete)
+{
+    TextLoader *loader = std::exchange(m_loader, nullptr);
+    loader->disconnect(this);
+    if (loader->isDone())
+        loader->deleteLater(); // its own signal is still being delivered
+    else
+        delete loader;
+    m_lastLoadComplete = complete;
+    re->setReadOnly(false);
+    pnlLoading->hide();
+    reportKindIfActive();
+    Q_EMIT loadEnded(complete);
+}
+
+bool TmdiEditor::waitForLoad()
+{
+    if (!m_loader)
+        return true;
+    const int number = m_loadNumber;
+    QPointer<TmdiEditor> self(this);
+    QEventLoop loop;
+    connect(this, &TmdiEditor::loadEnded, &loop, &QEventLoop::quit);
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    // Returns at once when the program is ending.
+    loop.exec();
+    return self && number == m_loadNumber && !m_loader && m_lastLoadComplete;
+}
+
+void TmdiEditor::reportKindIfActive()
+{
+    if (QuibMain && QuibMain->activeChild() == this)
+        reportKind();
+}
+
+void TmdiEditor::closeEvent(QCloseEvent *event)
+{
+    MdiChild::closeEvent(event);
+    // Nothing of a half-loaded text is kept: it was never modified.
+    if (event->isAccepted())
+        stopLoading();
+}
+
 bool TmdiEditor::SaveToFile(const QString &fileName)
 {
+    if (isLoading()) {
+        // Only the whole text is written.
+        QPointer<TmdiEditor> self(this);
+        if (!waitForLoad()) {
+            if (self)
+                m_error = fileName + QStringLiteral(": ") +
+                          TranslateKey(QStringLiteral("mdiEditor.SaveBeforeLoaded"),
+                                       QStringLiteral("a dokumentum betöltése nem fejeződött be, "
+                                                      "nem menthető."));
+            return false;
+        }
+    }
     TextFileFormat format = m_format;
     const QByteArray bytes =
         RTFMode ? WriteRtf(*re->document()) : EncodeTextFile(documentText(), &format);
@@ -428,17 +610,19 @@ bool TmdiEditor::SaveToFile(const QString &fileName)
 
 bool TmdiEditor::loadDocument(const QString &fileName, QString *error)
 {
+    QPointer<TmdiEditor> self(this);
     const bool ok = LoadFile(fileName);
     if (error)
-        *error = ok ? QString() : m_error;
+        *error = ok || !self ? QString() : m_error;
     return ok;
 }
 
 bool TmdiEditor::writeDocument(const QString &fileName, QString *error)
 {
+    QPointer<TmdiEditor> self(this);
     const bool ok = SaveToFile(fileName);
     if (error)
-        *error = ok ? QString() : m_error;
+        *error = ok || !self ? QString() : m_error;
     return ok;
 }
 
@@ -454,6 +638,9 @@ void TmdiEditor::setDocumentModified(bool modified)
 
 void TmdiEditor::printDocument(QPrinter *printer)
 {
+    // Only the whole text is printed.
+    if (isLoading() && !waitForLoad())
+        return;
     printer->setDocName(windowTitle());
     re->print(printer);
 }

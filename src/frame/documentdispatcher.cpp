@@ -197,7 +197,15 @@ void DocumentDispatcher::OpenPendingFiles()
         if (editor->isDocumentModified() && ask(7, mbYes | mbNo, {kCrCr}) == mrYes)
             saveEditor(editor);
         QString error;
-        if (!editor->loadDocument(entry, &error)) {
+        QPointer<MdiChild> loading = editor;
+        const bool loaded = editor->loadDocument(entry, &error);
+        // A long file loads while the window runs: the program may be ending
+        // or the user may have closed this window meanwhile.
+        if (!main || m_main->isClosed())
+            return;
+        if (!loading || loading->isClosing())
+            continue;
+        if (!loaded) {
             tell(0, MsgDlgType::Error, {error});
             m_main->PendingFiles = files.mid(files.indexOf(entry));
             return;

@@ -65,6 +65,8 @@ public:
     QStringList PendingFiles;
     bool ParamsHandled = false;
     bool ShuttingDown = false;
+    // The window accepted its close: the program is ending.
+    bool isClosed() const { return m_closeDone; }
     bool ClosingWithoutSave = false;
     bool SaveSQLEnabled = true;
     bool SaveSessionEnabled = true;

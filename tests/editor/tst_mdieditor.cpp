@@ -5,6 +5,7 @@
 #include "frame/options.h"
 #include "frame/quibmain.h"
 #include "messageanswers.h"
+#include "platform/codepage.h"
 #include "quibtest.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -20,11 +21,13 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTimer>
 
 namespace {
 
@@ -50,6 +53,31 @@ bool anyFragment(const QTextDocument *doc, const std::function<bool(const QTextC
         }
     }
     return false;
+}
+
+// The editor's text with "\n" line ends.
+QString shown(const TmdiEditor *editor)
+{
+    return editor->re->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n');
+}
+
+// Numbered Hungarian lines, far more than one first page.
+QString longText(int lines = 20000)
+{
+    QString text;
+    for (int i = 0; i < lines; ++i)
+        text += QStringLiteral("%1. sor: árvíztűrő tükörfúrógép, ŐŰ őű\n").arg(i);
+    return text;
+}
+
+QByteArray onDisc(const QString &text, TextFileFormat::Encoding encoding, bool crlf, bool bom)
+{
+    QString lines = text;
+    if (crlf)
+        lines.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    if (encoding == TextFileFormat::Win1250)
+        return CodePage::toWin1250(lines);
+    return (bom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + lines.toUtf8();
 }
 
 // A window whose memo this editor edits.
@@ -213,6 +241,252 @@ private Q_SLOTS:
         editor->re->insertPlainText(typed);
         QVERIFY(editor->SaveToFile(file));
         QCOMPARE(read(file), saved);
+    }
+
+    void longFileLoadsInPieces_data()
+    {
+        QTest::addColumn<int>("encoding");
+        QTest::addColumn<bool>("crlf");
+        QTest::addColumn<bool>("bom");
+        QTest::newRow("utf-8") << int(TextFileFormat::Utf8) << false << false;
+        QTest::newRow("utf-8, mark, CR LF") << int(TextFileFormat::Utf8) << true << true;
+        QTest::newRow("windows-1250, CR LF") << int(TextFileFormat::Win1250) << true << false;
+    }
+
+    void longFileLoadsInPieces()
+    {
+        QFETCH(int, encoding);
+        QFETCH(bool, crlf);
+        QFETCH(bool, bom);
+        TQuibMain main;
+        TOptions options(&main);
+        hook(main);
+        const QString text = longText();
+        const QByteArray bytes = onDisc(text, TextFileFormat::Encoding(encoding), crlf, bom);
+        QVERIFY(bytes.size() > 10 * TmdiEditor::FirstPageBytes);
+        const QString source = dir + QStringLiteral("/hosszú.txt");
+        const QString target = dir + QStringLiteral("/másolat.txt");
+        write(source, bytes);
+        TmdiEditor *editor = NewEditorWindowIn(&main, false);
+        QAction *indent = main.menuAction(QStringLiteral("m2IncIndent"));
+        QVERIFY(indent->isEnabled());
+
+        // The first page at once; read-only and saying so until the rest is in.
+        QVERIFY(editor->StartLoading(source));
+        QVERIFY(editor->isLoading());
+        QCOMPARE(editor->windowTitle(), source);
+        const QString firstPage = shown(editor);
+        QVERIFY(!firstPage.isEmpty());
+        QVERIFY(firstPage.size() < text.size() / 10);
+        QVERIFY(text.startsWith(firstPage));
+        QVERIFY(editor->re->isReadOnly());
+        QVERIFY(editor->pnlLoading->isVisibleTo(editor));
+        QCOMPARE(editor->lblLoading->text(),
+                 QStringLiteral("Az állomány betöltése folyamatban, addig csak olvasható."));
+        QVERIFY(!editor->isDocumentModified());
+        QCOMPARE(editor->childKind(), 0);
+        QVERIFY(!indent->isEnabled());
+        QTest::keyClicks(editor->re, QStringLiteral("typed"));
+        // The reader puts the caret somewhere on the first page meanwhile.
+        QTextCursor caret(editor->re->document());
+        caret.setPosition(25);
+        editor->re->setTextCursor(caret);
+
+        QVERIFY(editor->waitForLoad());
+        QVERIFY(!editor->isLoading());
+        QVERIFY(shown(editor) == text);
+        QVERIFY(!editor->isDocumentModified());
+        QVERIFY(!editor->re->document()->isUndoAvailable());
+        QVERIFY(!editor->re->isReadOnly());
+        QVERIFY(!editor->pnlLoading->isVisibleTo(editor));
+        QCOMPARE(editor->childKind(), 1);
+        QVERIFY(indent->isEnabled());
+        QCOMPARE(editor->re->textCursor().position(), 25);
+        QCOMPARE(int(editor->textFormat().encoding), encoding);
+        QCOMPARE(editor->textFormat().crlf, crlf);
+        QVERIFY(editor->SaveToFile(target));
+        QVERIFY(read(target) == bytes);
+
+        // Loading the same file again through LoadFile waits for the whole.
+        QVERIFY(editor->LoadFile(source));
+        QVERIFY(shown(editor) == text);
+        QVERIFY(!editor->isDocumentModified());
+    }
+
+    void saveWaitsForTheWholeText()
+    {
+        TQuibMain main;
+        TOptions options(&main);
+        hook(main);
+        const QByteArray bytes = onDisc(longText(), TextFileFormat::Utf8, true, false);
+        const QString source = dir + QStringLiteral("/a.txt");
+        const QString target = dir + QStringLiteral("/b.txt");
+        write(source, bytes);
+        TmdiEditor *editor = NewEditorWindowIn(&main, false);
+        QVERIFY(editor->StartLoading(source));
+        QVERIFY(editor->isLoading());
+        QVERIFY(editor->SaveToFile(target));
+        QVERIFY(!editor->isLoading());
+        QVERIFY(read(target) == bytes);
+        QCOMPARE(editor->windowTitle(), target);
+    }
+
+    void firstPageChangedWhileLoadingKeepsTheChange()
+    {
+        TQuibMain main;
+        TOptions options(&main);
+        hook(main);
+        const QString text = longText();
+        const QString source = dir + QStringLiteral("/a.txt");
+        write(source, text.toUtf8());
+        TmdiEditor *editor = NewEditorWindowIn(&main, false);
+        QVERIFY(editor->StartLoading(source));
+        // A command that works on every window, as the batch replace does.
+        QTextCursor cursor(editor->re->document());
+        cursor.insertText(QStringLiteral("ELŐTTE "));
+        QVERIFY(editor->waitForLoad());
+        QVERIFY(shown(editor) == QStringLiteral("ELŐTTE ") + text);
+        QVERIFY(editor->isDocumentModified());
+    }
+
+    void closingWhileLoading_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("while decoding") << "decoding";
+        QTest::newRow("while filling the document") << "filling";
+        QTest::newRow("while a save waits") << "saving";
+    }
+
+    void closingWhileLoading()
+    {
+        QFETCH(QString, when);
+        TQuibMain main;
+        TOptions options(&main);
+        hook(main);
+        const QByteArray bytes = onDisc(longText(40000), TextFileFormat::Utf8, false, false);
+        const QString source = dir + QStringLiteral("/a.txt");
+        const QString target = dir + QStringLiteral("/b.txt");
+        write(source, bytes);
+        QPointer<TmdiEditor> editor = NewEditorWindowIn(&main, false);
+        MessageAnswers answers;
+        QVERIFY(editor->StartLoading(source));
+        if (when == QLatin1String("filling")) {
+            QTRY_VERIFY(editor->pbLoading->value() > 0);
+            QVERIFY(editor->isLoading());
+        }
+        if (when == QLatin1String("saving")) {
+            QTimer::singleShot(0, editor->subWindow(), &QMdiSubWindow::close);
+            QVERIFY(!editor->SaveToFile(target));
+            QVERIFY(editor->errorString().contains(QStringLiteral("nem menthető")));
+        } else {
+            QVERIFY(editor->subWindow()->close());
+        }
+        // Nothing asked, nothing written, nothing left running.
+        QTRY_VERIFY(!editor);
+        QCOMPARE(answers.count(), 0);
+        QVERIFY(!QFile::exists(target));
+        QVERIFY(read(source) == bytes);
+        QVERIFY(main.activeChild() == nullptr);
+    }
+
+    void openingWaitsForEachLoad()
+    {
+        TQuibMain main;
+        TOptions options(&main);
+        hook(main);
+        options.cbmdiStructure->setChecked(true);
+        const QString text = longText();
+        const QStringList files{dir + QStringLiteral("/a.txt"), dir + QStringLiteral("/b.txt")};
+        for (const QString &file : files)
+            write(file, text.toUtf8());
+        // What the next window and the restructuring after opening find.
+        QStringList seen;
+        QList<QPointer<TmdiEditor>> editors;
+        const auto describe = [&text](TmdiEditor *editor) {
+            return editor->isLoading()     ? QStringLiteral("loading")
+                   : shown(editor) == text ? QStringLiteral("whole")
+                                           : QStringLiteral("part");
+        };
+        const auto makeEditor = main.Documents->newEditor;
+        main.Documents->newEditor = [&](bool rtf) {
+            for (const QPointer<TmdiEditor> &editor : std::as_const(editors))
+                seen << QStringLiteral("new window, earlier ") + describe(editor);
+            MdiChild *child = makeEditor(rtf);
+            editors << qobject_cast<TmdiEditor *>(child);
+            return child;
+        };
+        main.Documents->restructure = [&](MdiChild *child) {
+            seen << QStringLiteral("restructure ") + describe(qobject_cast<TmdiEditor *>(child));
+        };
+        MessageAnswers answers;
+        answers.press(QStringLiteral("Yes")); // a new window for the second file
+        main.PendingFiles = files;
+        main.OpenPendingFiles();
+        QCOMPARE(seen, QStringList({"restructure whole", "new window, earlier whole",
+                                    "restructure whole"}));
+        QCOMPARE(answers.count(), 1);
+        QVERIFY(answers.unexpected().isEmpty());
+        QCOMPARE(editors.size(), 2);
+        for (qsizetype i = 0; i < editors.size(); ++i) {
+            QCOMPARE(editors[i]->windowTitle(), files[i]);
+            QVERIFY(editors[i]->hasFileName());
+            QVERIFY(!editors[i]->isDocumentModified());
+        }
+    }
+
+    void closingWhileOpening_data()
+    {
+        QTest::addColumn<bool>("program");
+        // The next file opens in a window of its own.
+        QTest::newRow("the window") << false;
+        // Nothing more opens, and no error box shows while the program ends.
+        QTest::newRow("the program") << true;
+    }
+
+    void closingWhileOpening()
+    {
+        QFETCH(bool, program);
+        TQuibMain main;
+        TOptions options(&main);
+        hook(main);
+        const QString text = longText();
+        const QStringList files{dir + QStringLiteral("/a.txt"), dir + QStringLiteral("/b.txt")};
+        for (const QString &file : files)
+            write(file, text.toUtf8());
+        // The user closes while the first file loads.
+        QPointer<TmdiEditor> first;
+        bool asked = false;
+        bool closed = false;
+        QTimer closer;
+        closer.setInterval(0);
+        connect(&closer, &QTimer::timeout, this, [&] {
+            auto *editor = qobject_cast<TmdiEditor *>(main.activeChild());
+            if (editor && editor->isLoading() && !asked) {
+                asked = true;
+                first = editor;
+                closed = program ? main.close() : editor->subWindow()->close();
+            }
+        });
+        closer.start();
+        MessageAnswers answers;
+        main.PendingFiles = files;
+        main.OpenPendingFiles();
+        closer.stop();
+        QVERIFY(closed);
+        QCOMPARE(answers.count(), 0);
+        const QList<MdiChild *> left = main.childWindows();
+        QCOMPARE(left.size(), 1);
+        if (program) {
+            QVERIFY(left.first() == first);
+            QCOMPARE(first->windowTitle(), files[0]);
+            return;
+        }
+        QTRY_VERIFY(!first);
+        auto *second = qobject_cast<TmdiEditor *>(left.first());
+        QVERIFY(second);
+        QCOMPARE(second->windowTitle(), files[1]);
+        QVERIFY(!second->isLoading());
+        QVERIFY(shown(second) == text);
     }
 
     void newDocumentSavesUtf8()
