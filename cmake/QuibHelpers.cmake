@@ -41,20 +41,27 @@ function(quib_library name)
     target_precompile_headers(${name} REUSE_FROM quib_pch)
 endfunction()
 
-# quib_test(name LABEL folder SOURCES ... LIBS ...): a Qt Test executable run
-# headless by CTest with throwaway config and data folders.
-function(quib_test name)
-    cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
+# quib_test_folder(folder SOURCES tst_*.cpp ... LIBS ...): one executable,
+# tests_<folder>, holding every Qt Test of the folder; each source file is one
+# CTest test (named after the file, labelled with the folder) run headless in a
+# process of its own with throwaway config and data folders.
+function(quib_test_folder folder)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    set(name tests_${folder})
     add_executable(${name} ${ARG_SOURCES})
+    quib_refresh_automoc(${name} "${ARG_SOURCES}")
     target_link_libraries(${name} PRIVATE quib_options Qt6::Test ${ARG_LIBS})
     target_link_libraries(${name} PRIVATE quib_pch_test)
     target_precompile_headers(${name} REUSE_FROM quib_pch_test)
     target_compile_definitions(${name} PRIVATE
         QUIB_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
         QUIB_BINARY_DIR="${CMAKE_BINARY_DIR}/bin")
-    add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES
-        LABELS ${ARG_LABEL}
-        TIMEOUT 300
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUIB_TEST_SANDBOX=1")
+    foreach(source IN LISTS ARG_SOURCES)
+        get_filename_component(test ${source} NAME_WE)
+        add_test(NAME ${test} COMMAND ${name} ${test})
+        set_tests_properties(${test} PROPERTIES
+            LABELS ${folder}
+            TIMEOUT 300
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUIB_TEST_SANDBOX=1")
+    endforeach()
 endfunction()

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 packages=(
-    cmake ninja-build ccache g++ pkg-config
+    cmake ninja-build ccache g++ lld pkg-config
     qt6-base-dev qt6-5compat-dev libgl-dev
     libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev libpq-dev postgresql
     qt6-webengine-dev

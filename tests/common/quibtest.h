@@ -25,16 +25,29 @@ void writeFile(const QString &path, const QByteArray &data);
 
 } // namespace QuibTest
 
-// Like QTEST_MAIN, but isolated from the user's folders before anything runs.
+// Every test file of a folder is linked into one executable per folder (a link
+// per test file cost more than compiling them). Each file registers its test
+// class under its own file name; the executable's first argument picks the one
+// to run, so every CTest test still runs in a process of its own.
+namespace QuibTest {
+using TestRunner = int (*)(int argc, char **argv);
+struct TestRegistration
+{
+    TestRegistration(const char *sourceFile, TestRunner run);
+};
+} // namespace QuibTest
+
+// Like QTEST_MAIN: the shared main (testmain.cpp) isolates the process from the
+// user's folders before anything runs, then runs the named test's class.
+// Helpers of a test file belong in an anonymous namespace: the files of a
+// folder share one executable.
 #define QUIB_TEST_MAIN(TestObject)                                                                 \
-    int main(int argc, char **argv)                                                                \
+    namespace {                                                                                    \
+    int quibRunTest(int argc, char **argv)                                                         \
     {                                                                                              \
-        QuibTest::isolate();                                                                       \
-        QApplication app(argc, argv);                                                              \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
-        /* A box no test expects is answered by its escape button instead of hanging. */           \
-        MessageAnswers unexpectedBoxes;                                                            \
         TestObject tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&tc, argc, argv);                                                      \
+    }                                                                                              \
+    const QuibTest::TestRegistration quibTestRegistration(__FILE__, quibRunTest);                  \
     }
