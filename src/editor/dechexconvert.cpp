@@ -3,6 +3,7 @@
 #include "frame/messagetable.h"
 #include "frame/translate.h"
 #include "shared/messagedialog.h"
+#include "shared/windowplacement.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -117,6 +118,7 @@ TDecHexConvert::TDecHexConvert(QWidget *parent) : QWidget(parent, Qt::Window)
     grid->addLayout(buttons, 4, 0, 1, 5);
     setFixedSize(sizeHint());
 
+    WindowPlacement::CentreOnParentAtFirstShow(this);
     TranslateComponentTexts(this, true);
 }
 

@@ -3,6 +3,7 @@
 #include "htmlformat.h"
 
 #include "frame/translate.h"
+#include "shared/windowplacement.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -98,6 +99,7 @@ TEditorHTMLStructure::TEditorHTMLStructure(QWidget *parent)
     connect(nt, &QListWidget::itemDoubleClicked, this, [this] { itemDoubleClicked(nt); });
     connect(nt2, &QListWidget::itemDoubleClicked, this, [this] { itemDoubleClicked(nt2); });
 
+    WindowPlacement::CentreOnParentAtFirstShow(this);
     TranslateComponentTexts(this, true);
 }
 

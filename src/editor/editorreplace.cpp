@@ -11,6 +11,7 @@
 #include "shared/messagedialog.h"
 #include "shared/radiogroup.h"
 #include "shared/stringutils.h"
+#include "shared/windowplacement.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -90,6 +91,7 @@ TEditorReplace::TEditorReplace(QWidget *parent) : QWidget(parent, Qt::Window)
     connect(EditorReplaceAllgomb, &QPushButton::clicked, this,
             &TEditorReplace::EditorReplaceAllgombClick);
 
+    WindowPlacement::CentreOnParentAtFirstShow(this);
     TranslateComponentTexts(this, true);
 }
 

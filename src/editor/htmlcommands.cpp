@@ -302,9 +302,8 @@ void HtmlCommands::reSelectionChange(TmdiEditor *editor)
     const QTextCursor cursor = editor->re->textCursor();
     const QTextBlock block = cursor.block();
     const int line = block.blockNumber();
-    if (m_main->Status && m_main->Status->panelCount() > 0)
-        m_main->Status->setPanelText(
-            0, MessageTable::instance().format(311, {line + 1, cursor.positionInBlock() + 1}));
+    m_main->setChildStatus(
+        0, MessageTable::instance().format(311, {line + 1, cursor.positionInBlock() + 1}));
     const QList<HTMLTagRecord> tags = CurrentHTMLTags();
     QTextDocument *doc = editor->re->document();
     if (!cursor.hasSelection() && EditorHTMLStructure->isVisible()) {
@@ -319,7 +318,7 @@ void HtmlCommands::reSelectionChange(TmdiEditor *editor)
     }
     const QString description = HtmlFormat::tagDescription(block.text(), tags, message(306));
     if (!description.isEmpty())
-        m_main->setStatusText(description);
+        m_main->setChildStatus(1, description);
 }
 
 void HtmlCommands::describeItem(const QString &itemText, bool closing)

@@ -26,8 +26,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QSaveFile>
@@ -723,13 +721,7 @@ bool TmdiEditor::saveForFrameClose()
 TmdiEditor *NewEditorWindowIn(TQuibMain *main, bool rtf)
 {
     auto *editor = new TmdiEditor;
-    const QSize clientSize = editor->size();
     main->addChild(editor);
-    if (QMdiSubWindow *sub = editor->subWindow()) {
-        // The frame adds its borders and title around the editor's own size.
-        sub->resize(clientSize + sub->size() - editor->size());
-        main->mdi()->setActiveSubWindow(sub);
-    }
     editor->SetRTFMode(rtf);
     return editor;
 }

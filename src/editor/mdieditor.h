@@ -66,6 +66,8 @@ public:
     bool hasSourceForm() const override { return m_memo; }
     bool isRichText() const override { return RTFMode; }
     void printDocument(QPrinter *printer) override;
+    // The caret's line and column and the tag of its line.
+    void showStatus() override { reSelectionChange(); }
 
     // Switches between plain and rich text; rich text turns word wrap on.
     void SetRTFMode(bool rtf);

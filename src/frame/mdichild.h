@@ -80,6 +80,10 @@ public:
     QMdiSubWindow *subWindow() const;
     bool isClosing() const { return m_closing; }
 
+    // Puts this window's own texts into the main window's status bar; called
+    // when it becomes the active child.
+    virtual void showStatus() {}
+
     // Tells the main window this window's kind again (after a mode change).
     void reportKind();
 

@@ -22,6 +22,7 @@
 #include "shared/messagedialog.h"
 #include "shared/paneloc.h"
 #include "shared/statuspanels.h"
+#include "shared/windowplacement.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -37,17 +38,35 @@
 #include <QMenuBar>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 TQuibMain *QuibMain = nullptr;
 
 namespace {
 const QString kPlacementKey = QStringLiteral("Software\\Quib");
+const QSize kDesignSize(701, 596);
+const QPoint kDesignPos(265, 90);
+// The desktop's frame is not known before the window first shows: room for
+// a usual one is kept free when the window is fitted on the screen.
+const QMargins kFrameAllowance(4, 32, 4, 4);
+
+// A menu with nothing in it (a recent-file list before anything was opened).
+bool isEmptyMenu(const QMenu *menu)
+{
+    const QList<QAction *> actions = menu->actions();
+    return std::none_of(actions.begin(), actions.end(),
+                        [](const QAction *a) { return a->isVisible() && !a->isSeparator(); });
 }
+} // namespace
 
 TQuibMain::TQuibMain(const QStringList &arguments, QWidget *parent)
     : QMainWindow(parent), m_arguments(arguments)
@@ -55,8 +74,8 @@ TQuibMain::TQuibMain(const QStringList &arguments, QWidget *parent)
     QuibMain = this;
     setObjectName(QStringLiteral("QuibMain"));
     setWindowTitle(QStringLiteral("Quib"));
-    resize(701, 596);
-    move(265, 90);
+    resize(kDesignSize);
+    move(kDesignPos);
 
     auto *central = new QWidget(this);
     central->setObjectName(QStringLiteral("centralPanel"));
@@ -100,10 +119,7 @@ TQuibMain::TQuibMain(const QStringList &arguments, QWidget *parent)
     column->addLayout(row, 1);
     setCentralWidget(central);
 
-    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
-        if (auto *child = sub ? qobject_cast<MdiChild *>(sub->widget()) : nullptr)
-            EnableCommandsForKind(child->childKind());
-    });
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, &TQuibMain::childActivated);
 
     createStatusBars();
     createMenus();
@@ -128,12 +144,17 @@ TQuibMain::TQuibMain(const QStringList &arguments, QWidget *parent)
     connect(INetDetector1, &TINetDetector::changed, this, &TQuibMain::INetDetector1Changed);
 
     createTray();
+    // The first start's size needs the menu and the toolbar as they show.
+    pbMenu->doLoadToolBar();
+    EnableCommandsForKind(0);
+    // Placed before the splash shows: a window shown with this one as its
+    // parent makes the frame's window, and from then on a position places
+    // the inside of the frame instead of the frame.
+    applyFirstStartBounds();
     readPlacement();
     QuibInfo = new TQuibInfo(m_arguments, this);
     if (showsSplash(m_arguments))
         QuibInfo->show();
-    pbMenu->doLoadToolBar();
-    EnableCommandsForKind(0);
     INetDetector1Changed(false);
     connect(qApp, &QApplication::commitDataRequest, this, [this] {
         // The desktop session ends: close for real, as the exit command does.
@@ -247,6 +268,46 @@ void TQuibMain::showTraySummary()
     pbMenu->showHint(summary, QRect(at - QPoint(size.width(), size.height()), size), 10000);
 }
 
+int TQuibMain::menuBarWidthNeeded()
+{
+    // The menu bar lays its items out for its own width, folding what does
+    // not fit behind a button: laid out on a wide bar, the last item tells.
+    QMenuBar *bar = menuBar();
+    const QSize shown = bar->size();
+    // A hidden bar hears of its new width only when told.
+    auto layOut = [bar](const QSize &size) {
+        const QSize old = bar->size();
+        bar->resize(size);
+        QResizeEvent resized(size, old);
+        QCoreApplication::sendEvent(bar, &resized);
+    };
+    layOut(QSize(QWIDGETSIZE_MAX / 2, shown.height()));
+    int right = 0;
+    for (QAction *action : bar->actions()) {
+        if (action->isVisible())
+            right = std::max(right, bar->actionGeometry(action).right() + 1);
+    }
+    layOut(shown);
+    const int margin = bar->style()->pixelMetric(QStyle::PM_MenuBarHMargin, nullptr, bar) +
+                       bar->style()->pixelMetric(QStyle::PM_MenuBarPanelWidth, nullptr, bar);
+    // A little room after the last item, so that it does not touch the frame.
+    return right + 2 * margin + 8;
+}
+
+void TQuibMain::applyFirstStartBounds()
+{
+    // The design size, widened to show the whole menu bar and toolbar.
+    const QSize wanted(std::max({kDesignSize.width(), menuBarWidthNeeded(),
+                                 pbMenu->contentWidth() + pnlServ->width()}),
+                       kDesignSize.height());
+    QRect bounds(kDesignPos, wanted);
+    if (const QScreen *s = screen())
+        bounds = WindowPlacement::FittedOnScreen(kDesignPos, wanted, kFrameAllowance,
+                                                 s->availableGeometry());
+    resize(bounds.size());
+    move(bounds.topLeft());
+}
+
 void TQuibMain::readPlacement()
 {
     Registry reg;
@@ -264,8 +325,15 @@ void TQuibMain::readPlacement()
         const auto height = reg.readInteger(QStringLiteral("Height"));
         setWindowState(Qt::WindowNoState);
         if (left && top && width && height && *width > 0 && *height > 0) {
-            resize(*width, *height);
-            move(*left, *top);
+            // Left and Top place the frame, Width and Height the inside, as
+            // writePlacement stores them; a screen that changed since keeps
+            // the window in sight.
+            QRect bounds(*left, *top, *width, *height);
+            if (const QScreen *s = screen())
+                bounds = WindowPlacement::FittedOnScreen(bounds.topLeft(), bounds.size(), {},
+                                                         s->availableGeometry());
+            resize(bounds.size());
+            move(bounds.topLeft());
         }
     }
 }
@@ -276,7 +344,14 @@ void TQuibMain::writePlacement()
     if (!reg.openKey(kPlacementKey, true))
         return;
     const int state = isMaximized() ? 2 : isMinimized() ? 1 : 0;
-    const QRect bounds = state == 0 ? frameGeometry() : normalGeometry();
+    // The frame's position and the size inside the frame: what move() and
+    // resize() take back, so the window does not grow by its frame at every
+    // start.
+    QRect bounds(pos(), size());
+    if (state != 0) {
+        const QRect normal = normalGeometry();
+        bounds = QRect(normal.topLeft() - (geometry().topLeft() - pos()), normal.size());
+    }
     reg.writeInteger(QStringLiteral("WindowState"), state);
     reg.writeInteger(QStringLiteral("Left"), bounds.left());
     reg.writeInteger(QStringLiteral("Top"), bounds.top());
@@ -319,12 +394,71 @@ MdiChild *TQuibMain::activeChild() const
 
 QMdiSubWindow *TQuibMain::addChild(MdiChild *child)
 {
+    // The size the form gave itself is the size it opens at.
+    const QSize designed = child->testAttribute(Qt::WA_Resized) ? child->size() : child->sizeHint();
     QMdiSubWindow *sub = m_mdi->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(child->windowIcon());
+    // The window menu's own keys (Ctrl+W closes there) would shadow the
+    // main menu's commands while a child has the focus.
+    if (QMenu *menu = sub->systemMenu()) {
+        for (QAction *action : menu->actions())
+            action->setShortcuts({});
+    }
+    if (m_mdi->isVisible())
+        placeChild(sub, designed);
+    else
+        m_pendingPlacements.append({sub, designed});
     child->show();
+    m_mdi->setActiveSubWindow(sub);
     RefreshWindowList();
     return sub;
+}
+
+void TQuibMain::placeChild(QMdiSubWindow *sub, const QSize &designed)
+{
+    // The frame's title bar and borders go around the form's own size.
+    const QMargins frame =
+        sub->contentsMargins() + (sub->layout() ? sub->layout()->contentsMargins() : QMargins());
+    const QSize area = m_mdi->viewport()->size();
+    const QSize size = designed.grownBy(frame).boundedTo(area).expandedTo(sub->minimumSizeHint());
+    int others = 0;
+    for (QMdiSubWindow *w : m_mdi->subWindowList()) {
+        if (w != sub && !w->isMinimized())
+            ++others;
+    }
+    const int step = frame.top() > 0 ? frame.top() : 24;
+    sub->setGeometry(QRect(WindowPlacement::Cascaded(size, area, others, step), size));
+}
+
+void TQuibMain::childActivated(QMdiSubWindow *sub)
+{
+    // Null when the frame itself lost the focus: the current child stays.
+    auto *child = sub ? qobject_cast<MdiChild *>(sub->widget()) : nullptr;
+    if (!child)
+        return;
+    EnableCommandsForKind(child->childKind());
+    if (child == m_statusChild)
+        return;
+    clearChildStatus();
+    m_statusChild = child;
+    child->showStatus();
+}
+
+void TQuibMain::setChildStatus(int panel, const QString &text)
+{
+    m_childStatus.insert(panel, text);
+    Status->setPanelText(panel, text);
+}
+
+void TQuibMain::clearChildStatus()
+{
+    // Only what the child put there: a tool's outcome text stays.
+    for (auto it = m_childStatus.cbegin(); it != m_childStatus.cend(); ++it) {
+        if (Status->panelText(it.key()) == it.value())
+            Status->setPanelText(it.key(), QString());
+    }
+    m_childStatus.clear();
 }
 
 void TQuibMain::childDestroyed(MdiChild *)
@@ -335,10 +469,13 @@ void TQuibMain::childDestroyed(MdiChild *)
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (MdiChild *child = activeChild())
+            if (MdiChild *child = activeChild()) {
                 EnableCommandsForKind(child->childKind());
-            else
-                EnableCommandsForKind(0);
+                return;
+            }
+            EnableCommandsForKind(0);
+            m_statusChild = nullptr;
+            clearChildStatus();
         },
         Qt::QueuedConnection);
 }
@@ -493,6 +630,12 @@ void TQuibMain::doQuit()
 void TQuibMain::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    // The document area has its size now.
+    const auto pending = std::exchange(m_pendingPlacements, {});
+    for (const auto &[sub, designed] : pending) {
+        if (sub)
+            placeChild(sub, designed);
+    }
     setWindowTitle(QStringLiteral("Quib by Orvalink"));
     if (!m_splashStarted && QuibInfo && showsSplash(m_arguments)) {
         m_splashStarted = true;
@@ -532,6 +675,18 @@ void TQuibMain::changeEvent(QEvent *event)
         pbMenu->mouseLeft();
 }
 
+bool TQuibMain::eventFilter(QObject *watched, QEvent *event)
+{
+    // A submenu is usable only while it has something to choose.
+    const QEvent::Type type = event->type();
+    if (type == QEvent::ActionAdded || type == QEvent::ActionRemoved ||
+        type == QEvent::ActionChanged) {
+        if (auto *menu = qobject_cast<QMenu *>(watched))
+            menu->menuAction()->setEnabled(commandEnabledForKind(menu->menuAction(), m_lastKind));
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 bool TQuibMain::event(QEvent *event)
 {
     if (event->type() == QEvent::StatusTip) {
@@ -562,6 +717,7 @@ void TQuibMain::createMenus()
             } else if (def.isSubmenu()) {
                 auto *menu = new QMenu(caption, this);
                 menu->setObjectName(name);
+                menu->installEventFilter(this);
                 menus.insert(name, menu);
                 action = menu->menuAction();
             } else {
@@ -625,6 +781,8 @@ QAction *TQuibMain::connectCommand(const QString &name)
 bool TQuibMain::commandEnabledForKind(const QAction *action, int kind)
 {
     if (!action->property("quibAvailable").toBool() && !action->menu())
+        return false;
+    if (action->menu() && isEmptyMenu(action->menu()))
         return false;
     const int tag = action->property("quibTag").toInt();
     return tag == 0 || tag >= 10 || tag == kind || (tag == 1 && kind == 2);

@@ -43,11 +43,17 @@ public:
     // The child window the commands act on (also while the main window is inactive).
     MdiChild *activeChild() const;
     QList<MdiChild *> childWindows() const;
+    // Shows child in the document area at the size it was given (shrunk
+    // where the area is smaller), cascaded below the others, and activates it.
     QMdiSubWindow *addChild(MdiChild *child);
     void childDestroyed(MdiChild *child);
     // Panel 1 of the status bar: outcome and progress texts of every tool.
     void setStatusText(const QString &text);
     QString statusText() const;
+    // A status panel text that belongs to the active child (an editor's caret
+    // position and tag): it goes when another child becomes active or the
+    // last one closes.
+    void setChildStatus(int panel, const QString &text);
     // A mouse entering a child window ends the toolbar's hover.
     void WMMouseLeave();
     // Opens every name of PendingFiles; the tools register their openers.
@@ -98,6 +104,7 @@ public Q_SLOTS:
     void handleInstanceMessage(const QByteArray &message);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -110,8 +117,13 @@ private:
     void createTray();
     void showTraySummary();
     void openCommandLineFiles();
+    void applyFirstStartBounds();
+    int menuBarWidthNeeded();
     void readPlacement();
     void writePlacement();
+    void placeChild(QMdiSubWindow *sub, const QSize &designed);
+    void childActivated(QMdiSubWindow *sub);
+    void clearChildStatus();
     bool closeChildren();
     void ApplicationHint(const QString &hint);
     void INetDetector1Changed(bool online);
@@ -135,6 +147,10 @@ private:
     QSplitter *listaSplit = nullptr;
     QSystemTrayIcon *m_tray = nullptr;
     QHash<QString, QAction *> m_actions;
+    // Children added while the document area was hidden, placed when it shows.
+    QList<QPair<QPointer<QMdiSubWindow>, QSize>> m_pendingPlacements;
+    QPointer<MdiChild> m_statusChild;
+    QHash<int, QString> m_childStatus;
     int m_lastKind = 0;
     bool m_closeDone = false;
     bool m_splashStarted = false;

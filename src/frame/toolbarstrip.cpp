@@ -128,6 +128,22 @@ int ToolbarStrip::hitTest(int x) const
     return -1;
 }
 
+int ToolbarStrip::contentWidth() const
+{
+    // As painting lays them out: a grip, then buttons and separators.
+    int x = 0;
+    for (qsizetype t = 0; t < ToolbarTabs.size(); ++t) {
+        if (!ToolbarTabs[t].Enabled)
+            continue;
+        x += 15;
+        for (const ToolbarButton &b : ToolbarButtons) {
+            if (b.TabIndex == t)
+                x += b.Name == QLatin1String(".") ? 11 : 26;
+        }
+    }
+    return x;
+}
+
 void ToolbarStrip::paintEvent(QPaintEvent *)
 {
     QPainter p(this);

@@ -41,6 +41,8 @@ public:
     // Ends the hover (the mouse went to a child window or the frame lost focus).
     void mouseLeft();
     int hitTest(int x) const;
+    // The width the shown tabs take with all their buttons.
+    int contentWidth() const;
 
     QList<ToolbarTab> ToolbarTabs;
     QList<ToolbarButton> ToolbarButtons;

@@ -2,6 +2,7 @@
 
 #include "frame/translate.h"
 #include "shared/messagedialog.h"
+#include "shared/windowplacement.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -52,8 +53,9 @@ TCalculator::TCalculator(QWidget *parent)
 
     auto *grid = new QGridLayout;
     grid->setSpacing(kSpacing);
-    auto button = [&](const char *name, const QString &caption, int row, int col, int rowSpan = 1,
-                      int colSpan = 1) {
+    // A click does what the button's key does.
+    auto button = [&](const char *name, const QString &caption, QChar key, int row, int col,
+                      int rowSpan = 1, int colSpan = 1) {
         auto *b = new QPushButton(caption, this);
         b->setObjectName(QString::fromLatin1(name));
         b->setFocusPolicy(Qt::TabFocus);
@@ -62,25 +64,26 @@ TCalculator::TCalculator(QWidget *parent)
                         kKeyHeight * rowSpan + kSpacing * (rowSpan - 1));
         b->installEventFilter(this);
         grid->addWidget(b, row, col, rowSpan, colSpan);
+        connect(b, &QPushButton::clicked, this, [this, key] { KeyPress(key); });
         return b;
     };
-    button("b7", QStringLiteral("7"), 0, 0);
-    button("b8", QStringLiteral("8"), 0, 1);
-    button("b9", QStringLiteral("9"), 0, 2);
-    button("bp", QStringLiteral("/"), 0, 3);
-    button("bc", QStringLiteral("CE"), 0, 4);
-    button("b4", QStringLiteral("4"), 1, 0);
-    button("b5", QStringLiteral("5"), 1, 1);
-    button("b6", QStringLiteral("6"), 1, 2);
-    button("bs", QStringLiteral("×"), 1, 3);
-    button("bb", QStringLiteral("-"), 1, 4);
-    button("b1", QStringLiteral("1"), 2, 0);
-    button("b2", QStringLiteral("2"), 2, 1);
-    button("b3", QStringLiteral("3"), 2, 2);
-    button("bm", QStringLiteral("+"), 2, 3, 2, 1);
-    button("be", QStringLiteral("="), 2, 4, 2, 1);
-    button("b0", QStringLiteral("0"), 3, 0, 1, 2);
-    button("bv", QStringLiteral(","), 3, 2);
+    button("b7", QStringLiteral("7"), u'7', 0, 0);
+    button("b8", QStringLiteral("8"), u'8', 0, 1);
+    button("b9", QStringLiteral("9"), u'9', 0, 2);
+    button("bp", QStringLiteral("/"), u'/', 0, 3);
+    button("bc", QStringLiteral("CE"), CalculatorEngine::BackspaceKey, 0, 4);
+    button("b4", QStringLiteral("4"), u'4', 1, 0);
+    button("b5", QStringLiteral("5"), u'5', 1, 1);
+    button("b6", QStringLiteral("6"), u'6', 1, 2);
+    button("bs", QStringLiteral("×"), u'*', 1, 3);
+    button("bb", QStringLiteral("-"), u'-', 1, 4);
+    button("b1", QStringLiteral("1"), u'1', 2, 0);
+    button("b2", QStringLiteral("2"), u'2', 2, 1);
+    button("b3", QStringLiteral("3"), u'3', 2, 2);
+    button("bm", QStringLiteral("+"), u'+', 2, 3, 2, 1);
+    button("be", QStringLiteral("="), u'=', 2, 4, 2, 1);
+    button("b0", QStringLiteral("0"), u'0', 3, 0, 1, 2);
+    button("bv", QStringLiteral(","), u',', 3, 2);
 
     auto *top = new QGridLayout;
     top->setSpacing(3);
@@ -96,6 +99,7 @@ TCalculator::TCalculator(QWidget *parent)
     column->addLayout(grid);
     column->setSizeConstraint(QLayout::SetFixedSize);
     setFocusPolicy(Qt::StrongFocus);
+    WindowPlacement::CentreOnParentAtFirstShow(this);
 
     TranslateComponentTexts(this, true);
 }

@@ -9,7 +9,7 @@ class QPushButton;
 
 // The four-function calculator, driven from the keyboard: a key press works
 // on the entry and the accumulator and moves the focus to the matching button
-// as feedback; the buttons themselves do nothing.
+// as feedback; a click on a button does what its key does.
 class TCalculator : public QWidget
 {
     Q_OBJECT

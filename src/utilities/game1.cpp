@@ -3,6 +3,7 @@
 #include "frame/messagetable.h"
 #include "frame/quibmain.h"
 #include "frame/translate.h"
+#include "shared/windowplacement.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -45,6 +46,7 @@ TfrmGame1::TfrmGame1(QWidget *parent)
     connect(&Timer1, &QTimer::timeout, this, &TfrmGame1::Timer1Timer);
 
     drawBoard();
+    WindowPlacement::CentreOnParentAtFirstShow(this);
     TranslateComponentTexts(this, true);
 }
 

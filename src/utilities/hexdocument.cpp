@@ -2,6 +2,7 @@
 
 #include "platform/codepage.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -241,6 +242,11 @@ bool HexDocument::ToggleBookmark(int k, qint64 offset)
 }
 
 namespace HexLayout {
+
+int PaintWidth(int marks)
+{
+    return CellsRight + 1 + MarkStep * std::max(0, marks);
+}
 
 int VisibleRows(int height)
 {

@@ -118,6 +118,8 @@ constexpr int CellsRight = 620; // the edit box never stands here or further rig
 constexpr int MarkLeft = 621;
 constexpr int MarkStep = 20;
 
+// The width a row needs with the given number of marks drawn right of it.
+int PaintWidth(int marks);
 // Rows that painting draws for a paint box of height pixels.
 int VisibleRows(int height);
 // Rectangle of the character column of row r.

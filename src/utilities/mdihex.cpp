@@ -14,10 +14,13 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -108,10 +111,21 @@ TmdiHEX::TmdiHEX(QWidget *parent) : MdiChild(parent)
     sb->setRange(0, 0);
     sb->setFocusPolicy(Qt::StrongFocus);
     sb->installEventFilter(this);
+    // Rows scroll with sb; the columns scroll sideways when the window is
+    // narrower than a row.
+    pbScroll = new QScrollArea(Panel2);
+    pbScroll->setObjectName(QStringLiteral("pbScroll"));
+    pbScroll->setFrameShape(QFrame::NoFrame);
+    pbScroll->setFocusPolicy(Qt::NoFocus);
+    pbScroll->setWidgetResizable(true);
+    pbScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pbScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    pbScroll->setWidget(pb);
+    pb->setMinimumWidth(HexLayout::PaintWidth(0));
     auto *rows = new QHBoxLayout(Panel2);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
-    rows->addWidget(pb, 1);
+    rows->addWidget(pbScroll, 1);
     rows->addWidget(sb);
 
     ed = new QLineEdit(pb);
@@ -173,6 +187,7 @@ bool TmdiHEX::LoadFile(const QString &fileName)
         return false;
     m_topRow = 0;
     syncScrollBar();
+    updatePaintWidth();
     pb->update();
     return true;
 }
@@ -188,6 +203,7 @@ void TmdiHEX::ScrollToRow(qint64 row)
 {
     m_topRow = qBound<qint64>(0, row, maxRow());
     syncScrollBar();
+    updatePaintWidth();
     pb->update();
 }
 
@@ -219,6 +235,7 @@ void TmdiHEX::sbAction(int action)
     }
     m_topRow = qBound<qint64>(0, target, maxRow());
     sb->setSliderPosition(HexLayout::ScrollBarFromRow(m_topRow, maxRow()));
+    updatePaintWidth();
     pb->update();
 }
 
@@ -227,6 +244,7 @@ void TmdiHEX::sbChange(int value)
     // A position that already stands for the shown row keeps it exact.
     if (HexLayout::ScrollBarFromRow(m_topRow, maxRow()) != value)
         m_topRow = HexLayout::RowFromScrollBar(value, maxRow());
+    updatePaintWidth();
     pb->update();
 }
 
@@ -300,6 +318,15 @@ void TmdiHEX::pbPaint()
         shown += row.cells.size();
     }
     lblPOS->setText(HexLayout::PositionText(m_topRow * HexDocument::BytesPerRow, shown));
+}
+
+void TmdiHEX::updatePaintWidth()
+{
+    // The marks of the shown rows stand right of the cells and widen the rows.
+    qsizetype marks = 0;
+    for (const ShownRow &row : ShownRows())
+        marks = std::max(marks, row.marks.size());
+    pb->setMinimumWidth(HexLayout::PaintWidth(int(marks)));
 }
 
 void TmdiHEX::pbMouseDown()
@@ -386,8 +413,10 @@ bool TmdiHEX::edKeyDown(QKeyEvent *event)
         if (k < 0)
             return false;
         if (mods & Qt::ShiftModifier) {
-            if (m_doc.ToggleBookmark(k, m_editOffset))
+            if (m_doc.ToggleBookmark(k, m_editOffset)) {
+                updatePaintWidth();
                 pb->update();
+            }
         } else {
             jumpToBookmark(k);
         }
@@ -403,6 +432,10 @@ bool TmdiHEX::eventFilter(QObject *watched, QEvent *event)
         case QEvent::Paint:
             pbPaint();
             return true;
+        case QEvent::Resize:
+            // Another height shows other rows, and their marks.
+            updatePaintWidth();
+            break;
         case QEvent::MouseButtonPress:
             pbMouseDown();
             return true;

@@ -9,6 +9,7 @@
 
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 class QScrollBar;
 class QWidget;
 
@@ -69,6 +70,7 @@ public:
     QLabel *lblPOS = nullptr;
     QLabel *lblSel = nullptr;
     QWidget *pb = nullptr;
+    QScrollArea *pbScroll = nullptr;
     QScrollBar *sb = nullptr;
     QLineEdit *ed = nullptr;
 
@@ -86,6 +88,7 @@ private:
     void openEditor(qint64 offset, int row, int column);
     void jumpToBookmark(int k);
     void syncScrollBar();
+    void updatePaintWidth();
     qint64 maxRow() const { return m_doc.ScrollMaximum(); }
 
     HexDocument m_doc;

@@ -1,9 +1,13 @@
 #include "editor/adminhtmltags.h"
+#include "editor/dechexconvert.h"
 #include "editor/editorcommands.h"
 #include "editor/editorformat.h"
 #include "editor/editorhtmlstructure.h"
+#include "editor/editorreplace.h"
+#include "editor/editorsearch.h"
 #include "editor/htmlcommands.h"
 #include "editor/mdieditor.h"
+#include "editor/searchcommands.h"
 #include "frame/documentdispatcher.h"
 #include "frame/htmltaglist.h"
 #include "frame/options.h"
@@ -11,6 +15,7 @@
 #include "messageanswers.h"
 #include "platform/appdirs.h"
 #include "quibtest.h"
+#include "shared/radiogroup.h"
 #include "shared/statuspanels.h"
 
 #include <QAction>
@@ -318,6 +323,69 @@ private Q_SLOTS:
         Q_EMIT window->nt2->itemDoubleClicked(window->nt2->item(0));
         QCOMPARE(editor->re->textCursor().blockNumber(), 6);
         QCOMPARE(editor->re->textCursor().positionInBlock(), 0);
+    }
+
+    void statusFollowsTheActiveEditorAndFind()
+    {
+        Frame f;
+        RegisterSearchCommands(&f.main);
+        TmdiEditor *first = f.editor(QStringLiteral("<table>\n<tr>\n<td>\nword\n</td>"));
+        first->re->setTextCursor(QTextCursor(first->re->document()->findBlockByNumber(4)));
+        QVERIFY(f.main.Status->panelText(0).contains(QStringLiteral("5. sor")));
+        QCOMPARE(f.main.statusText(), QStringLiteral("Cella bezárása."));
+
+        // Another editor shows its own caret; the first one's tag goes.
+        TmdiEditor *second = f.editor(QStringLiteral("one\ntwo ab"));
+        QVERIFY(f.main.Status->panelText(0).contains(QStringLiteral("1. sor")));
+        QCOMPARE(f.main.statusText(), QString());
+        f.main.mdi()->setActiveSubWindow(first->subWindow());
+        QVERIFY(f.main.Status->panelText(0).contains(QStringLiteral("5. sor")));
+
+        // A match found by "Keresés" moves the caret and the status with it.
+        f.main.mdi()->setActiveSubWindow(second->subWindow());
+        EditorSearch->mit->setEditText(QStringLiteral("ab"));
+        EditorSearch->hova->setItemIndex(2);
+        EditorSearch->keresgomb->click();
+        QCOMPARE(second->re->textCursor().position(), 10);
+        QVERIFY(f.main.Status->panelText(0).contains(QStringLiteral("2. sor")));
+        QVERIFY(f.main.Status->panelText(0).contains(QStringLiteral("7. oszlop")));
+
+        // With the last window gone, nothing of them is left.
+        f.main.menuAction(QStringLiteral("m4CloseAllWithoutSave"))->trigger();
+        QTRY_VERIFY(f.main.childWindows().isEmpty());
+        QTRY_COMPARE(f.main.Status->panelText(0), QString());
+    }
+
+    void toolWindowsOpenCentredOnTheMainWindow_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("replace") << QStringLiteral("m2Replace");
+        QTest::newRow("Dec<->HEX") << QStringLiteral("m2DecHexConvert");
+        QTest::newRow("HTML structure") << QStringLiteral("m2HTMLStrukt");
+    }
+
+    void toolWindowsOpenCentredOnTheMainWindow()
+    {
+        QFETCH(QString, command);
+        Frame f;
+        RegisterSearchCommands(&f.main);
+        f.main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.main));
+        f.editor(Page);
+        const QList<QWidget *> windows{EditorReplace, DecHexConvert,
+                                       f.commands->EditorHTMLStructure};
+        f.run(qPrintable(command));
+        QWidget *shown = nullptr;
+        for (QWidget *w : windows) {
+            if (w && w->isVisible())
+                shown = w;
+        }
+        QVERIFY(shown);
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+        QVERIFY(
+            (shown->frameGeometry().center() - f.main.frameGeometry().center()).manhattanLength() <=
+            6);
+        shown->close();
     }
 
     void mismatchMark()

@@ -8,13 +8,20 @@
 #include "platform/registry.h"
 #include "platform/singleinstance.h"
 #include "quibtest.h"
+#include "shared/statuspanels.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QProcess>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 class KindWindow : public MdiChild
@@ -26,6 +33,37 @@ public:
 private:
     int m_kind;
 };
+
+// A child of a given size whose texts in the status bar are its own.
+class StatusWindow : public MdiChild
+{
+public:
+    StatusWindow(const QString &caret, const QSize &size = QSize(300, 200)) : m_caret(caret)
+    {
+        setWindowTitle(caret);
+        resize(size);
+        auto *layout = new QVBoxLayout(this);
+        edit = new QLineEdit(this);
+        layout->addWidget(edit);
+    }
+    void showStatus() override
+    {
+        if (!m_caret.isEmpty() && QuibMain)
+            QuibMain->setChildStatus(0, m_caret);
+    }
+    QLineEdit *edit = nullptr;
+
+private:
+    QString m_caret;
+};
+
+int storedInteger(const QString &name)
+{
+    Registry reg;
+    if (!reg.openKey(QStringLiteral("Software\\Quib"), false))
+        return -1;
+    return reg.readInteger(name).value_or(-1);
+}
 
 QString stored(const QString &key, const QString &name)
 {
@@ -186,8 +224,153 @@ private Q_SLOTS:
         Registry reg;
         QVERIFY(reg.openKey(QStringLiteral("Software\\Quib"), false));
         QCOMPARE(reg.readInteger(QStringLiteral("WindowState")).value_or(-1), 0);
-        QCOMPARE(reg.readInteger(QStringLiteral("Width")).value_or(-1),
-                 main.frameGeometry().width());
+        QCOMPARE(reg.readInteger(QStringLiteral("Width")).value_or(-1), 640);
+        QCOMPARE(reg.readInteger(QStringLiteral("Height")).value_or(-1), 480);
+    }
+
+    void placementKeepsTheWindowOverStarts()
+    {
+        // The window's frame (the test platform draws one too) must not be
+        // added to the size at every start.
+        QRect first;
+        for (int start = 0; start < 3; ++start) {
+            TQuibMain main;
+            main.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&main));
+            if (start == 0) {
+                main.setGeometry(QRect(120, 110, 650, 450));
+                QTRY_COMPARE(main.geometry().size(), QSize(650, 450));
+                first = main.frameGeometry();
+            } else {
+                QCOMPARE(main.frameGeometry(), first);
+            }
+            main.doQuit();
+            QCOMPARE(storedInteger(QStringLiteral("Width")), 650);
+            QCOMPARE(storedInteger(QStringLiteral("Height")), 450);
+            QCOMPARE(storedInteger(QStringLiteral("Left")), first.left());
+            QCOMPARE(storedInteger(QStringLiteral("Top")), first.top());
+        }
+    }
+
+    void firstStartShowsTheWholeMenuAndToolbar()
+    {
+        TQuibMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        const QRect available = main.screen()->availableGeometry();
+        QVERIFY(available.contains(main.frameGeometry()));
+        QVERIFY(main.width() >= 701);
+        QCOMPARE(main.height(), 596);
+        // On a screen wide enough, nothing hides behind the menu bar's "»"
+        // and the toolbar's last button shows.
+        const int needed = main.pbMenu->contentWidth();
+        QVERIFY(main.pbMenu->width() >= needed);
+        auto *more = main.menuBar()->findChild<QToolButton *>();
+        QVERIFY(!more || !more->isVisible());
+    }
+
+    void childrenOpenAtTheirSizeCascadedInside_data()
+    {
+        QTest::addColumn<QSize>("designed");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("archive window") << QSize(696, 480) << true;
+        QTest::newRow("larger than the area") << QSize(2000, 1500) << false;
+    }
+
+    void childrenOpenAtTheirSizeCascadedInside()
+    {
+        QFETCH(QSize, designed);
+        QFETCH(bool, fits);
+        TQuibMain main;
+        main.setGeometry(40, 40, 1000, 720);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        const QRect area = main.mdi()->viewport()->rect();
+        QList<QRect> placed;
+        for (int i = 0; i < 3; ++i) {
+            auto *child = new StatusWindow(QString(), designed);
+            QMdiSubWindow *sub = main.addChild(child);
+            QCOMPARE(main.activeChild(), child);
+            QVERIFY2(area.contains(sub->geometry()),
+                     qPrintable(QStringLiteral("window %1").arg(i)));
+            if (fits)
+                QCOMPARE(child->size(), designed);
+            else
+                QCOMPARE(sub->size(), area.size());
+            placed.append(sub->geometry());
+        }
+        // Each one a step further in, where there is room for it.
+        if (fits) {
+            QVERIFY(placed[1].topLeft().x() > placed[0].topLeft().x());
+            QVERIFY(placed[2].topLeft().y() > placed[1].topLeft().y());
+        }
+        // No scroll bars: nothing stands outside the document area.
+        QVERIFY(!main.mdi()->horizontalScrollBar()->isVisible());
+        QVERIFY(!main.mdi()->verticalScrollBar()->isVisible());
+    }
+
+    void childAddedBeforeTheFrameShowsIsPlacedWhenItShows()
+    {
+        TQuibMain main;
+        main.resize(1000, 720);
+        auto *child = new StatusWindow(QString(), QSize(644, 421));
+        QMdiSubWindow *sub = main.addChild(child);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QCOMPARE(child->size(), QSize(644, 421));
+        QVERIFY(main.mdi()->viewport()->rect().contains(sub->geometry()));
+    }
+
+    void statusFollowsTheActiveChild()
+    {
+        TQuibMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        auto *a = new StatusWindow(QStringLiteral("  1. sor    1. oszlop"));
+        auto *b = new StatusWindow(QStringLiteral("  7. sor    3. oszlop"));
+        auto *plain = new StatusWindow(QString());
+        main.addChild(a);
+        QCOMPARE(main.Status->panelText(0), QStringLiteral("  1. sor    1. oszlop"));
+        main.addChild(b);
+        QCOMPARE(main.Status->panelText(0), QStringLiteral("  7. sor    3. oszlop"));
+        main.setChildStatus(1, QStringLiteral("Bekezdés"));
+        main.mdi()->setActiveSubWindow(a->subWindow());
+        QCOMPARE(main.Status->panelText(0), QStringLiteral("  1. sor    1. oszlop"));
+        QCOMPARE(main.statusText(), QString());
+
+        // A window with no texts of its own clears the other's; a tool's
+        // outcome text is not the window's and stays.
+        main.setStatusText(QStringLiteral("Kész."));
+        main.addChild(plain);
+        QCOMPARE(main.Status->panelText(0), QString());
+        QCOMPARE(main.statusText(), QStringLiteral("Kész."));
+
+        main.mdi()->setActiveSubWindow(b->subWindow());
+        QCOMPARE(main.Status->panelText(0), QStringLiteral("  7. sor    3. oszlop"));
+        plain->subWindow()->close();
+        a->subWindow()->close();
+        b->subWindow()->close();
+        QTRY_VERIFY(main.childWindows().isEmpty());
+        QTRY_COMPARE(main.Status->panelText(0), QString());
+    }
+
+    void ctrlWChoosesAWindowFromInsideAChild()
+    {
+        TQuibMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        auto *child = new StatusWindow(QString());
+        main.addChild(child);
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        child->edit->setFocus();
+        QTRY_VERIFY(child->edit->hasFocus());
+        QAction *choose = main.menuAction(QStringLiteral("m4ChooseWindow"));
+        QCOMPARE(choose->shortcut(), QKeySequence(QStringLiteral("Ctrl+W")));
+        QSignalSpy chosen(choose, &QAction::triggered);
+        QTest::keyClick(child->edit, Qt::Key_W, Qt::ControlModifier);
+        QCOMPARE(chosen.size(), 1);
+        QVERIFY(child->subWindow()->isVisible());
     }
 
     void hideOnCloseMinimisesWhileExitCloses()

@@ -118,6 +118,9 @@ private Q_SLOTS:
         MessageAnswers answers;
         TQuibMain main;
         TOptions options(&main);
+        // A menu with nothing in it cannot be opened.
+        for (const QString &name : QuickListHistory::menuNames())
+            QVERIFY2(!main.menuAction(name)->isEnabled(), qPrintable(name));
         options.AddToQuickList(file);
         QCOMPARE(menuFiles(main, "m1QuickAll"), QStringList({file}));
         for (const QString &name : QuickListHistory::menuNames()) {
@@ -125,6 +128,14 @@ private Q_SLOTS:
                 continue;
             QCOMPARE(menuFiles(main, qPrintable(name)),
                      name == menu ? QStringList({file}) : QStringList());
+        }
+        // Whichever window is active.
+        for (int kind : {0, 1, 4}) {
+            main.EnableCommandsForKind(kind);
+            for (const QString &name : QuickListHistory::menuNames()) {
+                const bool filled = name == menu || name == QLatin1String("m1QuickAll");
+                QCOMPARE(main.menuAction(name)->isEnabled(), filled);
+            }
         }
         QCOMPARE(answers.count(), 0);
     }
@@ -242,6 +253,7 @@ private Q_SLOTS:
         QVERIFY(!main.menuAction(QStringLiteral("m1QuickRoot"))->isVisible());
         for (const QString &name : QuickListHistory::menuNames()) {
             QVERIFY2(main.findChild<QMenu *>(name)->actions().isEmpty(), qPrintable(name));
+            QVERIFY2(!main.menuAction(name)->isEnabled(), qPrintable(name));
         }
         QCOMPARE(usedSlots(options), 0);
 

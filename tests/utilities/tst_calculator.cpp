@@ -134,6 +134,47 @@ private Q_SLOTS:
         QCOMPARE(calc->focusWidget()->objectName(), focused);
     }
 
+    void clicksDoWhatTheKeysDo_data()
+    {
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("accumulator");
+        QTest::newRow("12+3=") << QStringList{"b1", "b2", "bm", "b3", "be"} << "0"
+                               << "15,0000";
+        QTest::newRow("CE takes the last digit") << QStringList{"b4", "bv", "b5", "bc"} << "4,"
+                                                 << "0";
+        QTest::newRow("times and minus") << QStringList{"b6", "bs", "b7", "bb", "b2", "be"} << "0"
+                                         << "40,0000";
+        QTest::newRow("divide") << QStringList{"b9", "bp", "b8", "b0", "be"} << "0"
+                                << "0,1125";
+    }
+
+    void clicksDoWhatTheKeysDo()
+    {
+        QFETCH(QStringList, buttons);
+        QFETCH(QString, entry);
+        QFETCH(QString, accumulator);
+        Frame frame;
+        TCalculator *calc = Calculator;
+        calc->show();
+        for (const QString &name : buttons) {
+            auto *button = calc->findChild<QPushButton *>(name);
+            QVERIFY2(button, qPrintable(name));
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        QCOMPARE(calc->l1->text(), entry);
+        QCOMPARE(calc->l2->text(), accumulator);
+    }
+
+    void opensCentredOnTheMainWindow()
+    {
+        Frame frame;
+        frame.main.menuAction(QStringLiteral("m2Calculator"))->trigger();
+        QVERIFY(QTest::qWaitForWindowExposed(Calculator));
+        QVERIFY((Calculator->frameGeometry().center() - frame.main.frameGeometry().center())
+                    .manhattanLength() <= 6);
+    }
+
     void notANumberShowsError()
     {
         Frame frame;

@@ -76,6 +76,9 @@ private Q_SLOTS:
         QVERIFY(game->Timer1.isActive());
         QVERIFY(game->windowFlags() & Qt::WindowStaysOnTopHint);
         QVERIFY(frame.main.statusText().isEmpty());
+        // Centred on the main window, not in a corner of the screen.
+        QVERIFY((game->frameGeometry().center() - frame.main.frameGeometry().center())
+                    .manhattanLength() <= 6);
         // 63 distinct numbers shown, each button where its cell is; the empty
         // cell bottom right.
         QSet<QString> captions;

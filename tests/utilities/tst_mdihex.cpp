@@ -350,6 +350,41 @@ private Q_SLOTS:
         QCOMPARE(hex->Document().Bookmark(3), -1);
     }
 
+    void hiddenColumnsScrollSideways()
+    {
+        Frame frame;
+        const QString file = path(QStringLiteral("wide.bin"));
+        writeFile(file, counting(4096));
+        TmdiHEX *hex = open(file);
+        QVERIFY(hex);
+        QScrollBar *sideways = hex->pbScroll->horizontalScrollBar();
+        QTRY_VERIFY(!sideways->isVisible());
+
+        // Narrower than a row: the last columns are reached by scrolling.
+        hex->subWindow()->resize(420, 300);
+        QTRY_VERIFY(sideways->isVisible());
+        sideways->setValue(sideways->maximum());
+        const QWidget *view = hex->pbScroll->viewport();
+        QVERIFY(hex->pb->mapTo(view, QPoint(140 + 16 * 30, 0)).x() <= view->width());
+        clickByte(hex, 0, 15);
+        QCOMPARE(hex->EditOffset(), 15);
+        QTest::keyClick(hex->ed, Qt::Key_Escape);
+
+        // Maximised beside the side window list, as wide as that leaves.
+        frame.main.lvWindows->setVisible(true);
+        frame.main.resize(700, 500);
+        hex->subWindow()->showMaximized();
+        QTRY_VERIFY(hex->pb->width() >= 621);
+        QTRY_COMPARE(sideways->isVisible(), view->width() < 621);
+
+        // A mark stands right of its row and widens it.
+        hex->subWindow()->showNormal();
+        hex->subWindow()->resize(820, 520);
+        clickByte(hex, 0, 2);
+        QTest::keyClick(hex->ed, Qt::Key_1, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(hex->pb->minimumWidth(), 641);
+    }
+
     void tenGiBScrollsToItsEnd()
     {
         Frame frame;
