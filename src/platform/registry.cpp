@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -26,45 +27,92 @@ struct RegValue
     QString raw;       // Other: the data exactly as the file wrote it after '='
 };
 
+// Names compare without regard to letter case; the index holds them folded.
+QString foldedName(QStringView name)
+{
+    return name.toString().toCaseFolded();
+}
+
 struct RegKey
 {
     QString name;
+    // In the order the file or the program gave them; the indexes find them
+    // by folded name, so a key with many siblings or values loads in linear time.
     std::vector<RegValue> values;
     std::vector<std::unique_ptr<RegKey>> subKeys;
+    QHash<QString, size_t> valueIndex;
+    QHash<QString, RegKey *> subKeyIndex;
+
+    RegKey() = default;
+    RegKey(RegKey &&) = default;
+    RegKey &operator=(RegKey &&) = default;
+
+    // Takes the tree apart level by level: however deep it is, nothing recurses.
+    ~RegKey()
+    {
+        std::vector<std::unique_ptr<RegKey>> pending = std::move(subKeys);
+        while (!pending.empty()) {
+            std::unique_ptr<RegKey> key = std::move(pending.back());
+            pending.pop_back();
+            for (auto &sub : key->subKeys)
+                pending.push_back(std::move(sub));
+            key->subKeys.clear();
+        }
+    }
 
     RegValue *value(QStringView valueName)
     {
-        for (RegValue &v : values) {
-            if (v.name.compare(valueName, Qt::CaseInsensitive) == 0)
-                return &v;
-        }
-        return nullptr;
+        const auto it = valueIndex.constFind(foldedName(valueName));
+        return it == valueIndex.cend() ? nullptr : &values[*it];
     }
 
-    RegKey *subKey(QStringView keyName)
-    {
-        for (auto &k : subKeys) {
-            if (k->name.compare(keyName, Qt::CaseInsensitive) == 0)
-                return k.get();
-        }
-        return nullptr;
-    }
+    RegKey *subKey(QStringView keyName) { return subKeyIndex.value(foldedName(keyName)); }
 
     RegKey *addSubKey(const QString &keyName)
     {
         subKeys.push_back(std::make_unique<RegKey>());
         subKeys.back()->name = keyName;
+        subKeyIndex.insert(foldedName(keyName), subKeys.back().get());
         return subKeys.back().get();
+    }
+
+    bool removeSubKey(QStringView keyName)
+    {
+        RegKey *key = subKeyIndex.take(foldedName(keyName));
+        if (!key)
+            return false;
+        subKeys.erase(std::find_if(subKeys.begin(), subKeys.end(),
+                                   [key](const auto &k) { return k.get() == key; }));
+        return true;
     }
 
     RegValue &setValue(const QString &valueName)
     {
         if (RegValue *v = value(valueName))
             return *v;
+        valueIndex.insert(foldedName(valueName), values.size());
         values.push_back(RegValue{valueName});
         return values.back();
     }
+
+    bool removeValue(QStringView valueName)
+    {
+        const auto it = valueIndex.constFind(foldedName(valueName));
+        if (it == valueIndex.cend())
+            return false;
+        const size_t at = *it;
+        valueIndex.erase(it);
+        values.erase(values.begin() + qsizetype(at));
+        for (auto &position : valueIndex) {
+            if (position > at)
+                --position;
+        }
+        return true;
+    }
 };
+
+// How deep keys may nest below the root, as in the Windows registry.
+constexpr qsizetype kMaxDepth = 512;
 
 QStringList splitPath(const QString &path)
 {
@@ -263,6 +311,8 @@ private:
     {
         switch (c.op) {
         case Op::CreateKey: {
+            if (c.path.size() > kMaxDepth)
+                return false;
             RegKey *key = &m_top;
             for (const QString &part : c.path) {
                 RegKey *next = key->subKey(part);
@@ -276,18 +326,12 @@ private:
             RegKey *parent = find(c.path.mid(0, c.path.size() - 1));
             if (!parent)
                 return false;
-            auto &subs = parent->subKeys;
-            const auto it = std::find_if(subs.begin(), subs.end(), [&](const auto &k) {
-                return k->name.compare(c.path.last(), Qt::CaseInsensitive) == 0;
-            });
-            if (it == subs.end())
-                return false;
-            subs.erase(it);
-            return true;
+            return parent->removeSubKey(c.path.last());
         }
         case Op::SetString:
         case Op::SetInteger: {
-            applyToTree(Change{Op::CreateKey, c.path, {}, {}, 0});
+            if (!applyToTree(Change{Op::CreateKey, c.path, {}, {}, 0}))
+                return false;
             RegValue &v = find(c.path)->setValue(c.name);
             v.type = c.op == Op::SetString ? ValueType::String : ValueType::Integer;
             v.text = c.op == Op::SetString ? c.text : QString();
@@ -299,14 +343,7 @@ private:
             RegKey *key = find(c.path);
             if (!key)
                 return false;
-            auto &values = key->values;
-            const auto it = std::find_if(values.begin(), values.end(), [&](const RegValue &v) {
-                return v.name.compare(c.name, Qt::CaseInsensitive) == 0;
-            });
-            if (it == values.end())
-                return false;
-            values.erase(it);
-            return true;
+            return key->removeValue(c.name);
         }
         }
         return false;
@@ -339,6 +376,8 @@ private:
     {
         QStringList lines = content.split(QLatin1Char('\n'));
         RegKey *current = nullptr;
+        // The values of a key that was dropped go with it, unreported.
+        bool skippingKey = false;
         bool sawHeader = false;
         int lineNo = 0;
         const QString prefix = rootName(m_root);
@@ -350,8 +389,8 @@ private:
             if (line.endsWith(QLatin1Char('\r')))
                 line.chop(1);
             // Hex data may continue over lines ending in a backslash.
-            while (line.endsWith(QLatin1Char('\\')) && line.contains(QStringLiteral("=hex")) &&
-                   i + 1 < lines.size()) {
+            const bool hexData = line.contains(QStringLiteral("=hex"));
+            while (hexData && line.endsWith(QLatin1Char('\\')) && i + 1 < lines.size()) {
                 line.chop(1);
                 QString next = lines[++i];
                 ++lineNo;
@@ -372,6 +411,7 @@ private:
             }
             if (trimmed.startsWith(QLatin1Char('['))) {
                 current = nullptr;
+                skippingKey = false;
                 if (!trimmed.endsWith(QLatin1Char(']'))) {
                     bad(firstLine, line);
                     continue;
@@ -385,12 +425,23 @@ private:
                     continue;
                 }
                 parts.removeFirst();
+                if (parts.size() > kMaxDepth) {
+                    // Deeper than any registry nests: the file is damaged or hostile.
+                    m_damaged = true;
+                    problem(QStringLiteral("%1, line %2: key nested deeper than %3 levels, dropped")
+                                .arg(m_fileName)
+                                .arg(firstLine)
+                                .arg(kMaxDepth));
+                    skippingKey = true;
+                    continue;
+                }
                 applyToTree(Change{Op::CreateKey, parts, {}, {}, 0});
                 current = find(parts);
                 continue;
             }
             if (!current) {
-                bad(firstLine, line);
+                if (!skippingKey)
+                    bad(firstLine, line);
                 continue;
             }
             if (!parseValue(trimmed, current))
@@ -483,40 +534,53 @@ private:
     QString serialize() const
     {
         QString out = QStringLiteral("REGEDIT4\n");
-        writeKey(out, m_top, rootName(m_root), true);
+        // Depth first in the keys' own order, with a stack of our own rather
+        // than a call per level.
+        struct Pending
+        {
+            const RegKey *key;
+            QString path;
+        };
+        std::vector<Pending> stack;
+        stack.push_back({&m_top, rootName(m_root)});
+        while (!stack.empty()) {
+            Pending next = std::move(stack.back());
+            stack.pop_back();
+            if (next.key != &m_top || !next.key->values.empty())
+                writeKey(out, *next.key, next.path);
+            const auto &subs = next.key->subKeys;
+            for (auto it = subs.rbegin(); it != subs.rend(); ++it)
+                stack.push_back({it->get(), next.path + QLatin1Char('\\') + (*it)->name});
+        }
         return out;
     }
 
-    static void writeKey(QString &out, const RegKey &key, const QString &path, bool isTop)
+    // The key's line and its values.
+    static void writeKey(QString &out, const RegKey &key, const QString &path)
     {
-        if (!isTop || !key.values.empty()) {
-            out.append(QLatin1Char('\n') + QLatin1Char('[') + path + QStringLiteral("]\n"));
-            for (const RegValue &v : key.values) {
-                out.append(v.name.isEmpty()
-                               ? QStringLiteral("@")
-                               : QLatin1Char('"') + escapeString(v.name) + QLatin1Char('"'));
-                out.append(QLatin1Char('='));
-                switch (v.type) {
-                case ValueType::String:
-                    out.append(needsHexForm(v.text)
-                                   ? hexStringForm(v.text)
-                                   : QLatin1Char('"') + escapeString(v.text) + QLatin1Char('"'));
-                    break;
-                case ValueType::Integer:
-                    out.append(
-                        QStringLiteral("dword:") +
-                        QStringLiteral("%1").arg(quint32(v.number), 8, 16, QLatin1Char('0')));
-                    break;
-                case ValueType::Other:
-                case ValueType::None:
-                    out.append(v.raw);
-                    break;
-                }
-                out.append(QLatin1Char('\n'));
+        out.append(QLatin1Char('\n') + QLatin1Char('[') + path + QStringLiteral("]\n"));
+        for (const RegValue &v : key.values) {
+            out.append(v.name.isEmpty()
+                           ? QStringLiteral("@")
+                           : QLatin1Char('"') + escapeString(v.name) + QLatin1Char('"'));
+            out.append(QLatin1Char('='));
+            switch (v.type) {
+            case ValueType::String:
+                out.append(needsHexForm(v.text)
+                               ? hexStringForm(v.text)
+                               : QLatin1Char('"') + escapeString(v.text) + QLatin1Char('"'));
+                break;
+            case ValueType::Integer:
+                out.append(QStringLiteral("dword:") +
+                           QStringLiteral("%1").arg(quint32(v.number), 8, 16, QLatin1Char('0')));
+                break;
+            case ValueType::Other:
+            case ValueType::None:
+                out.append(v.raw);
+                break;
             }
+            out.append(QLatin1Char('\n'));
         }
-        for (const auto &sub : key.subKeys)
-            writeKey(out, *sub, path + QLatin1Char('\\') + sub->name, false);
     }
 
     Registry::Root m_root;
@@ -566,7 +630,7 @@ QString Registry::fileName(Root root)
 bool Registry::openKey(const QString &path, bool canCreate)
 {
     const QStringList parts = splitPath(path);
-    if (parts.isEmpty())
+    if (parts.isEmpty() || parts.size() > kMaxDepth)
         return false;
     QMutexLocker lock(&m_hive->mutex);
     m_hive->refresh();

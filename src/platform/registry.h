@@ -33,7 +33,8 @@ public:
 
     // path is relative to the root, parts separated by '\' ("Software\Quib\Common").
     // Returns false when the key does not exist and canCreate is false, or the
-    // path is empty or malformed.
+    // path is empty, malformed or nested deeper than 512 levels (the deepest a
+    // key may be; a file's deeper keys are dropped as damage).
     bool openKey(const QString &path, bool canCreate);
     void closeKey();
     bool hasCurrentKey() const { return !m_currentPath.isEmpty(); }

@@ -2,8 +2,10 @@
 #include "platform/registry.h"
 #include "quibtest.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <sys/stat.h>
 
@@ -188,6 +190,157 @@ private Q_SLOTS:
         QVERIFY(now.contains("\"Mine\"=\"1\""));
         QVERIFY(now.contains("\"Theirs\"=\"2\""));
         QVERIFY(now.contains("\"Later\"=\"3\""));
+    }
+
+    void deepKeysAreDroppedAsDamage_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("as deep as allowed") << 512 << true;
+        QTest::newRow("one level deeper") << 513 << false;
+        // 200 KB on one line; writing it back used to overflow the stack.
+        QTest::newRow("100,000 levels") << 100000 << false;
+    }
+
+    void deepKeysAreDroppedAsDamage()
+    {
+        QFETCH(int, depth);
+        QFETCH(bool, kept);
+        QStringList deep(depth, QStringLiteral("k"));
+        deep[0] = QStringLiteral("Deep");
+        const QByteArray content = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quib\\Common]\n"
+                                   "\"Port\"=\"8088\"\n\n[HKEY_CURRENT_USER\\" +
+                                   deep.join(QLatin1Char('\\')).toUtf8() +
+                                   "]\n\"Inside\"=\"1\"\n\"Also\"=\"2\"\n\n"
+                                   "[HKEY_CURRENT_USER\\Software\\Quib\\Colors]\n"
+                                   "\"ColorBG\"=\"7622691\"\n";
+        writeFile(content);
+        {
+            Registry reg;
+            QVERIFY(reg.openKey(QStringLiteral("Software\\Quib\\Common"), false));
+            QCOMPARE(reg.readString(QStringLiteral("Port")).value(), QStringLiteral("8088"));
+            // What follows the deep key is read as well.
+            QVERIFY(reg.openKey(QStringLiteral("Software\\Quib\\Colors"), false));
+            QCOMPARE(reg.readString(QStringLiteral("ColorBG")).value(), QStringLiteral("7622691"));
+            QCOMPARE(reg.keyExists(deep.join(QLatin1Char('\\'))), kept);
+            QCOMPARE(reg.keyExists(QStringLiteral("Deep")), kept);
+            // One problem for the key; its values go with it unreported.
+            const QStringList problems = Registry::takeLoadProblems();
+            QCOMPARE(problems.size(), kept ? 0 : 1);
+            if (!kept)
+                QVERIFY2(problems.first().contains(QStringLiteral("512")),
+                         qPrintable(problems.first()));
+            reg.writeString(QStringLiteral("New"), QStringLiteral("1"));
+        }
+        const QByteArray written = fileContent();
+        QVERIFY(written.contains("\"Port\"=\"8088\""));
+        QVERIFY(written.contains("\"New\"=\"1\""));
+        QCOMPARE(written.contains("\"Inside\"=\"1\""), kept);
+        // Written back at about the size it was read, not once per level.
+        QVERIFY2(written.size() < 4 * content.size() + 4096 + (kept ? 2 * depth * depth : 0),
+                 QByteArray::number(written.size()).constData());
+        QCOMPARE(QFileInfo::exists(Registry::fileName(Registry::CurrentUser) +
+                                   QStringLiteral(".damaged")),
+                 !kept);
+        if (!kept)
+            QCOMPARE(QuibTest::readFile(Registry::fileName(Registry::CurrentUser) +
+                                        QStringLiteral(".damaged")),
+                     content);
+
+        // What was written reads back the same, without a problem.
+        Registry::resetForTests();
+        Registry reg;
+        QCOMPARE(reg.keyExists(deep.join(QLatin1Char('\\'))), kept);
+        QVERIFY(Registry::takeLoadProblems().isEmpty());
+    }
+
+    void programCannotNestDeeper()
+    {
+        QStringList path(512, QStringLiteral("n"));
+        Registry reg;
+        QVERIFY(reg.openKey(path.join(QLatin1Char('\\')), true));
+        QVERIFY(reg.writeString(QStringLiteral("v"), QStringLiteral("512")));
+        path.append(QStringLiteral("n"));
+        QVERIFY(!reg.openKey(path.join(QLatin1Char('\\')), true));
+        QVERIFY(!reg.createKey(path.join(QLatin1Char('\\'))));
+        QVERIFY(!reg.keyExists(path.join(QLatin1Char('\\'))));
+        QVERIFY(reg.flush());
+        Registry::resetForTests();
+        Registry again;
+        QVERIFY(again.openKey(path.mid(1).join(QLatin1Char('\\')), false));
+        QCOMPARE(again.readString(QStringLiteral("v")).value(), QStringLiteral("512"));
+        QVERIFY(Registry::takeLoadProblems().isEmpty());
+    }
+
+    void manySiblingsKeepOrderAndLoadInLinearTime()
+    {
+        // Names in no sorted order, so the file's order is what must survive.
+        auto siblings = [](int count) {
+            QByteArray content = "REGEDIT4\n";
+            QStringList names;
+            QRandomGenerator random(7);
+            for (int i = 0; i < count; ++i) {
+                const QString name = QStringLiteral("K%1_%2").arg(random.bounded(1000000)).arg(i);
+                names.append(name);
+                content += "\n[HKEY_CURRENT_USER\\Software\\Quib\\Many\\" + name.toUtf8() +
+                           "]\n\"V\"=\"" + QByteArray::number(i) + "\"\n";
+            }
+            return std::pair{content, names};
+        };
+        auto loadSeconds = [this](const QByteArray &content) {
+            double best = 1e9;
+            for (int run = 0; run < 3; ++run) {
+                Registry::resetForTests();
+                writeFile(content);
+                QElapsedTimer timer;
+                timer.start();
+                Registry reg;
+                reg.keyExists(QStringLiteral("Software"));
+                best = std::min(best, double(timer.nsecsElapsed()) / 1e9);
+            }
+            return best;
+        };
+
+        const auto [small, smallNames] = siblings(4000);
+        const auto [large, names] = siblings(20000);
+        const double smallTime = loadSeconds(small);
+        const double largeTime = loadSeconds(large);
+        // Five times the keys: about five times the time when the look-up is
+        // hashed, twenty-five when each key is compared with all before it.
+        QVERIFY2(largeTime < 12 * smallTime + 0.05,
+                 qPrintable(QStringLiteral("%1 s for 4,000 keys, %2 s for 20,000")
+                                .arg(smallTime)
+                                .arg(largeTime)));
+
+        Registry reg;
+        QVERIFY(reg.openKey(QStringLiteral("Software\\Quib\\Many"), false));
+        QCOMPARE(reg.subKeyNames(), names);
+        QVERIFY(reg.openKey(QStringLiteral("software\\quib\\many\\") + names.at(12345).toLower(),
+                            false));
+        QCOMPARE(reg.readString(QStringLiteral("v")).value(), QStringLiteral("12345"));
+        // Deleting one keeps the others' order and look-up.
+        QVERIFY(reg.deleteKey(QStringLiteral("Software\\Quib\\Many\\") + names.at(5)));
+        QVERIFY(reg.openKey(QStringLiteral("Software\\Quib\\Many"), false));
+        QStringList remaining = names;
+        remaining.removeAt(5);
+        QCOMPARE(reg.subKeyNames(), remaining);
+        QVERIFY(reg.keyExists(QStringLiteral("Software\\Quib\\Many\\") + names.at(6)));
+        QVERIFY(Registry::takeLoadProblems().isEmpty());
+    }
+
+    void valuesKeepOrderAfterDeletion()
+    {
+        Registry reg;
+        QVERIFY(reg.openKey(QStringLiteral("Software\\Quib\\Order"), true));
+        for (const char *name : {"c", "a", "d", "b"})
+            reg.writeString(QString::fromLatin1(name), QStringLiteral("x"));
+        QVERIFY(reg.deleteValue(QStringLiteral("A")));
+        reg.writeString(QStringLiteral("B"), QStringLiteral("changed"));
+        reg.writeString(QStringLiteral("e"), QStringLiteral("y"));
+        QCOMPARE(reg.valueNames(), QStringList({"c", "d", "b", "e"}));
+        QCOMPARE(reg.readString(QStringLiteral("b")).value(), QStringLiteral("changed"));
+        QCOMPARE(reg.readString(QStringLiteral("E")).value(), QStringLiteral("y"));
+        QVERIFY(!reg.valueExists(QStringLiteral("a")));
     }
 
     void otherValueTypesArePreserved()
