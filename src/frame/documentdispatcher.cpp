@@ -94,11 +94,17 @@ QStringList DocumentDispatcher::fileFilters()
         QStringLiteral("SQL állomány (*.sql)"),
         QStringLiteral("Adatbázis struktúra (*.qst)"),
         QStringLiteral("DURazed állomány (*.cdq)"),
-        QStringLiteral("Quib Archív állomány (*.qbz)"),
+        QStringLiteral("Quib Archív állomány (*.qbz *.zip *.jar)"),
         QStringLiteral("Ismert állományok (*.htm *.html *.txt *.log *.rtf *.csv *.qprj *.qbs "
-                       "*.sql *.cdq *.qst *.qbz)"),
+                       "*.sql *.cdq *.qst *.qbz *.zip *.jar)"),
         QStringLiteral("Minden állomány (*)"),
     };
+}
+
+bool DocumentDispatcher::isArchiveExtension(const QString &extension)
+{
+    return extension == QLatin1String(".qbz") || extension == QLatin1String(".zip") ||
+           extension == QLatin1String(".jar");
 }
 
 void DocumentDispatcher::OpenProjectFile(const QString &fileName, QStringList *into)
@@ -161,7 +167,7 @@ void DocumentDispatcher::OpenPendingFiles()
             tell(14, MsgDlgType::Information);
             continue;
         }
-        if (ext == QLatin1String(".qbz") && openArchive && openArchive(entry))
+        if (isArchiveExtension(ext) && openArchive && openArchive(entry))
             continue;
         const bool sqlInDb =
             ext == QLatin1String(".sql") && Options && Options->cbSQLOpen->isChecked();
@@ -218,6 +224,8 @@ void DocumentDispatcher::OpenPendingFiles()
         if (!editor->isRichText() && Options && Options->cbmdiStructure->isChecked() && restructure)
             restructure(editor);
     }
+    if (pendingFilesOpened)
+        pendingFilesOpened();
     m_main->RefreshWindowList();
 }
 

@@ -30,6 +30,9 @@ public:
     std::function<bool(const QString &file)> openStructure;
     std::function<bool(const QString &url)> openInBrowser;
     std::function<void(const QString &file)> addToQuickList;
+    // Runs once every pending file has been dealt with (the restructuring
+    // dialog forgets its "do not ask again" there).
+    std::function<void()> pendingFilesOpened;
 
     // --- dialogs, replaceable by tests ---
     // The chosen files, or empty when cancelled.
@@ -39,6 +42,9 @@ public:
         saveDialog;
 
     static QStringList fileFilters();
+    // Whether a file of this extension (lower case, with its dot) opens in the
+    // archive window: our ".qbz" archives are ZIP files, so ZIP and JAR files too.
+    static bool isArchiveExtension(const QString &extension);
 
     // --- the commands ---
     void OpenPendingFiles();

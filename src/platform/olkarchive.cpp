@@ -1,20 +1,25 @@
 #include "olkarchive.h"
 
 #include "codepage.h"
+#include "ziplayout.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRandomGenerator>
 #include <QSaveFile>
 
 #include <zip.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -47,6 +52,27 @@ OlkStatus systemFailure(OlkError error, const QString &what, int err)
 }
 
 // libzip's error in our terms; what names the archive or the entry.
+// What zlib's return code means for the data being unpacked.
+QString zlibProblem(int code)
+{
+    switch (code) {
+    case 2: // Z_NEED_DICT
+        return QStringLiteral("the packed data needs a preset dictionary");
+    case -2: // Z_STREAM_ERROR
+        return QStringLiteral("the packed stream is inconsistent");
+    case -3: // Z_DATA_ERROR
+        return QStringLiteral("the packed data is damaged");
+    case -4: // Z_MEM_ERROR
+        return QStringLiteral("out of memory while unpacking");
+    case -5: // Z_BUF_ERROR
+        return QStringLiteral("the packed data ends too early");
+    case -6: // Z_VERSION_ERROR
+        return QStringLiteral("incompatible zlib version");
+    default:
+        return QStringLiteral("zlib code %1").arg(code);
+    }
+}
+
 OlkStatus zipFailure(const zip_error_t *ze, const QString &what)
 {
     zip_error_t copy;
@@ -55,8 +81,13 @@ OlkStatus zipFailure(const zip_error_t *ze, const QString &what)
     const int sys = zip_error_code_system(ze);
     QString text = QString::fromUtf8(zip_error_strerror(&copy));
     zip_error_fini(&copy);
+    // The library's text ends in ": " when only the code below says what failed.
+    while (text.endsWith(QLatin1Char(' ')) || text.endsWith(QLatin1Char(':')))
+        text.chop(1);
     if (zip_error_system_type(ze) == ZIP_ET_SYS && sys != 0)
         text += QStringLiteral(": ") + qt_error_string(sys);
+    else if (zip_error_system_type(ze) == ZIP_ET_ZLIB)
+        text += QStringLiteral(": ") + zlibProblem(sys);
 
     OlkError error = OlkError::Damaged;
     switch (code) {
@@ -468,7 +499,54 @@ OlkStatus OlkArchive::openForRead(const QString &path)
     m_archive = path;
     m_stamp = stamp;
     indexFiles();
+    if (OlkStatus status = checkLayout(path); !status) {
+        closeHandles();
+        return status;
+    }
     return {};
+}
+
+OlkStatus OlkArchive::checkLayout(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return failure(OlkError::Unreadable,
+                       QStringLiteral("%1: %2").arg(path, file.errorString()));
+    const ZipLayout::Reader read = [&file](quint64 offset, qint64 length) {
+        return file.seek(qint64(offset)) ? file.read(length) : QByteArray();
+    };
+    const quint64 size = quint64(file.size());
+    const zip_int64_t count = zip_get_num_entries(m_zip, 0);
+    // The directory the library reads is the one whose entries it agrees with.
+    for (const quint64 end : ZipLayout::endRecordCandidates(read, size)) {
+        const std::optional<ZipLayout::Directory> directory =
+            ZipLayout::readDirectory(read, size, end);
+        if (!directory || zip_int64_t(directory->entries.size()) != count)
+            continue;
+        bool same = true;
+        for (zip_int64_t i = 0; i < count && same; ++i) {
+            zip_stat_t st;
+            const ZipLayout::Entry &entry = directory->entries[size_t(i)];
+            same = zip_stat_index(m_zip, zip_uint64_t(i), 0, &st) == 0 &&
+                   (st.valid & ZIP_STAT_COMP_SIZE) && (st.valid & ZIP_STAT_SIZE) &&
+                   st.comp_size == entry.packedSize && st.size == entry.size;
+        }
+        if (!same)
+            continue;
+        if (const auto overlap = ZipLayout::firstOverlap(*directory)) {
+            auto nameOf = [&directory](size_t at) {
+                return at < directory->entries.size()
+                           ? QString::fromUtf8(directory->entries[at].name)
+                           : QStringLiteral("the central directory");
+            };
+            return failure(OlkError::Overlapping,
+                           QStringLiteral("%1: \"%2\" and \"%3\" share their bytes")
+                               .arg(path, nameOf(overlap->first), nameOf(overlap->second)));
+        }
+        return {};
+    }
+    return failure(OlkError::Damaged,
+                   QStringLiteral("%1: the central directory cannot be checked").arg(path));
 }
 
 OlkStatus OlkArchive::openForWrite(const QString &path)
@@ -484,6 +562,13 @@ OlkStatus OlkArchive::openForWrite(const QString &path)
     m_zip = za;
     m_mode = Mode::Write;
     m_archive = path;
+    // Rewriting an archive copies its entries' bytes, once per entry.
+    if (zip_get_num_entries(m_zip, 0) > 0) {
+        if (OlkStatus status = checkLayout(path); !status) {
+            closeHandles();
+            return status;
+        }
+    }
     return {};
 }
 
@@ -530,16 +615,16 @@ OlkEntry OlkArchive::entryAt(quint64 index, int number, qint64 *mtime) const
     OlkEntry entry;
     entry.number = number;
 
-    // Names without the UTF-8 flag come from Hungarian DOS and Windows systems
-    // in IBM852. libzip's strict reading converts exactly those (from CP437),
-    // so a difference from the raw bytes tells them apart.
+    // Linux's zip writes UTF-8 names without the UTF-8 flag, and Hungarian DOS
+    // and Windows systems IBM852 ones; bytes that are valid UTF-8 are hardly
+    // ever meant as IBM852, so they decide, whatever the flag says.
     const char *raw = zip_get_name(m_zip, index, ZIP_FL_ENC_RAW);
-    const char *strict = zip_get_name(m_zip, index, ZIP_FL_ENC_STRICT);
     QString fullName;
-    if (raw && strict && std::strcmp(raw, strict) == 0)
-        fullName = QString::fromUtf8(raw);
-    else if (raw)
-        fullName = CodePage::fromIbm852(QByteArray(raw));
+    if (raw) {
+        const QByteArray bytes(raw);
+        fullName =
+            CodePage::isValidUtf8(bytes) ? QString::fromUtf8(bytes) : CodePage::fromIbm852(bytes);
+    }
     fullName.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const qsizetype slash = fullName.lastIndexOf(QLatin1Char('/'));
     entry.path = fullName.left(slash + 1);
@@ -616,6 +701,44 @@ OlkStatus OlkArchive::Olk_GetJoinedFile(const QString &archive, int number, cons
     qint64 mtime = -1;
     const OlkEntry entry = entryAt(index, number, &mtime);
     return extract(index, entry, mtime, destDir, withPaths, password);
+}
+
+OlkStatus OlkArchive::checkRoom(const QString &archive, const QList<int> &numbers,
+                                const QString &destDir)
+{
+    CallScope call(this);
+    if (archive.isEmpty() || destDir.isEmpty())
+        return failure(OlkError::InvalidArgument, QStringLiteral("no archive or target folder"));
+    if (OlkStatus status = openForRead(absolutePath(archive)); !status)
+        return status;
+    quint64 needed = 0;
+    for (const int number : numbers) {
+        if (number < 1 || size_t(number) > m_files.size())
+            continue;
+        zip_stat_t st;
+        if (zip_stat_index(m_zip, m_files[size_t(number - 1)], 0, &st) != 0 ||
+            !(st.valid & ZIP_STAT_SIZE))
+            continue;
+        needed = st.size > std::numeric_limits<quint64>::max() - needed
+                     ? std::numeric_limits<quint64>::max()
+                     : needed + st.size;
+    }
+    // The target may not exist yet: its nearest existing folder tells.
+    QString existing = absolutePath(destDir);
+    while (!QFileInfo(existing).isDir() && existing != QDir::rootPath())
+        existing = QFileInfo(existing).absolutePath();
+    struct statvfs fs;
+    if (::statvfs(QFile::encodeName(existing).constData(), &fs) != 0)
+        return {}; // nothing known: the writes themselves will tell
+    const quint64 free = quint64(fs.f_bavail) * quint64(fs.f_frsize);
+    if (needed <= free)
+        return {};
+    const QLocale c = QLocale::c();
+    return failure(OlkError::NoRoom,
+                   QStringLiteral("%1: %2 needed, %3 free")
+                       .arg(QDir::toNativeSeparators(destDir),
+                            c.formattedDataSize(qint64(qMin<quint64>(needed, quint64(LLONG_MAX)))),
+                            c.formattedDataSize(qint64(free))));
 }
 
 OlkStatus OlkArchive::extract(quint64 index, const OlkEntry &entry, qint64 mtime,
@@ -712,13 +835,23 @@ OlkStatus OlkArchive::extract(quint64 index, const OlkEntry &entry, qint64 mtime
             status = failure(OlkError::Cancelled, QStringLiteral("%1: stopped").arg(stored));
             break;
         }
-        const zip_int64_t n = zip_fread(zf, buffer.get(), zip_uint64_t(kBufferSize));
+        // One byte beyond the declared size is enough to tell that the data
+        // goes on; none of it is written.
+        const qint64 wanted = qMin<qint64>(kBufferSize, qMax<qint64>(entry.size - done, 0) + 1);
+        const zip_int64_t n = zip_fread(zf, buffer.get(), zip_uint64_t(wanted));
         if (n < 0) {
             status = zipFailure(zip_file_get_error(zf), stored);
             break;
         }
         if (n == 0)
             break;
+        if (n > entry.size - done) {
+            status = failure(OlkError::Oversized,
+                             QStringLiteral("%1: holds more than the %2 bytes it declares")
+                                 .arg(stored)
+                                 .arg(entry.size));
+            break;
+        }
         int err = 0;
         if (!writeAll(out.get(), buffer.get(), n, &err)) {
             status = systemFailure(writeError(err), target, err);

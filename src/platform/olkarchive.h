@@ -23,6 +23,9 @@ enum class OlkError {
     Unsupported,     // compression or encryption method not supported
     BadNumber,       // no file entry with that number
     Refused,         // an entry whose path or kind could escape the target folder
+    Oversized,       // an entry whose data is longer than it declares: not extracted
+    Overlapping,     // entries share their bytes (one packed stream listed many times)
+    NoRoom,          // the target folder lacks the room the entries declare
     Cancelled,       // requestStop() ended the call
     NotEncodable,    // Olk_Code/Olk_DeCode: the text cannot be converted
     InvalidArgument, // unknown method, password with binary joining, empty names
@@ -103,16 +106,25 @@ public:
 
     // The number of file entries (directory entries do not count). With list,
     // the entry procedure is called once per file entry in archive order first.
+    // An archive whose entries share their bytes is refused
+    // (OlkError::Overlapping) by this and every call that reads it. Names
+    // are UTF-8 when their bytes are valid UTF-8, else IBM852.
     OlkResult<int> Olk_CountJoinedFiles(const QString &archive, bool list);
 
     // Extracts file entry number (1-based) into destDir, with its stored folders
     // when withPaths. Entry names are made safe: "\" counts as "/", a drive
     // letter and leading "/" are dropped; names with "." or ".." parts, symbolic
     // links and paths that would pass through a symbolic link are refused
-    // (OlkError::Refused, nothing written). An existing file is replaced only
-    // once the new one is complete.
+    // (OlkError::Refused, nothing written). An entry is never written beyond
+    // the size it declares: one whose data goes on is dropped
+    // (OlkError::Oversized). An existing file is replaced only once the new one
+    // is complete.
     OlkStatus Olk_GetJoinedFile(const QString &archive, int number, const QString &destDir,
                                 bool withPaths, const QString &password = QString());
+
+    // Whether destDir has room for the sizes that the file entries numbers
+    // declare (OlkError::NoRoom when not); call it before extracting them.
+    OlkStatus checkRoom(const QString &archive, const QList<int> &numbers, const QString &destDir);
 
     // Adds files to archive, creating it when missing. Methods 0-3 store the
     // files as ZIP entries (a non-empty password encrypts them with AES-256),
@@ -168,6 +180,7 @@ private:
     class CallScope;
 
     OlkStatus openForRead(const QString &path);
+    OlkStatus checkLayout(const QString &path);
     OlkStatus openForWrite(const QString &path);
     OlkStatus openForJoin(const QString &path);
     OlkStatus release();

@@ -89,7 +89,8 @@ struct TmdiZIP::AddResult
 
 struct TmdiZIP::ExtractResult
 {
-    QList<OlkStatus> refused; // entries that would have left the target folder
+    QList<OlkStatus> refused; // entries that would have left the target folder or
+                              // held more than they declare
     OlkStatus status;
 };
 
@@ -296,6 +297,20 @@ QString TmdiZIP::problemText(const OlkStatus &status)
     case OlkError::Refused:
         key = QStringLiteral("Refused");
         text = QStringLiteral("A bejegyzés a célkönyvtáron kívülre mutat, kihagyva.");
+        break;
+    case OlkError::Oversized:
+        key = QStringLiteral("Oversized");
+        text = QStringLiteral("A bejegyzés több adatot tartalmaz, mint amennyit megad; kihagyva.");
+        break;
+    case OlkError::Overlapping:
+        key = QStringLiteral("Overlapping");
+        text = QStringLiteral(
+            "Az archív állomány bejegyzései átfedik egymást; az állomány nem nyitható meg.");
+        break;
+    case OlkError::NoRoom:
+        key = QStringLiteral("NoRoom");
+        text = QStringLiteral(
+            "Nincs elég szabad hely a célkönyvtárban; a kitömörítés nem kezdődött el.");
         break;
     case OlkError::Cancelled:
         key = QStringLiteral("Cancelled");
@@ -741,6 +756,14 @@ bool TmdiZIP::extractArchive(const QString &archive, const QString &destDir, boo
     auto result = std::make_shared<ExtractResult>();
     m_worker->start(
         [=](OlkArchive &library) {
+            // Nothing is written unless everything fits.
+            QList<int> numbers;
+            for (const Pick &pick : picks)
+                numbers.append(pick.number);
+            if (const OlkStatus room = library.checkRoom(path, numbers, destDir); !room) {
+                result->status = room;
+                return;
+            }
             const int total = int(picks.size());
             for (int i = 0; i < total; ++i) {
                 if (worker->stopRequested())
@@ -750,7 +773,8 @@ bool TmdiZIP::extractArchive(const QString &archive, const QString &destDir, boo
                                                                       destDir, withPaths, password);
                 if (extracted)
                     continue;
-                if (extracted.error == OlkError::Refused) {
+                if (extracted.error == OlkError::Refused ||
+                    extracted.error == OlkError::Oversized) {
                     result->refused << extracted;
                     continue;
                 }

@@ -1,6 +1,7 @@
 #include "platform/codepage.h"
 #include "platform/olkarchive.h"
 #include "quibtest.h"
+#include "rawzip.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -18,9 +19,11 @@
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 using QuibTest::readFile;
+using namespace RawZip;
 
 namespace {
 
@@ -95,6 +98,13 @@ bool craft(const QString &path, const QList<Craft> &entries)
             return false;
     }
     return zip_close(za) == 0;
+}
+
+// Files left in dir, hidden ones too.
+QStringList leftIn(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                               QDir::NoDotAndDotDot);
 }
 
 QList<OlkEntry> listing(OlkArchive &archive, const QString &path, OlkStatus *status = nullptr)
@@ -330,6 +340,13 @@ private Q_SLOTS:
     void brokenArchivesAreErrors_data();
     void brokenArchivesAreErrors();
     void damagedEntryLeavesNoFile();
+    void damagedDeflateSaysWhatFailed();
+    void entryNeverWritesBeyondItsSize_data();
+    void entryNeverWritesBeyondItsSize();
+    void overlappingEntriesAreRefused_data();
+    void overlappingEntriesAreRefused();
+    void roomIsCheckedBeforeExtracting();
+    void utf8NamesWithoutFlag();
     void archiveStaysOpenAcrossCalls();
     void inputErrorsAddNothing();
     void writeFailuresKeepTheOldArchive();
@@ -755,6 +772,169 @@ void TestOlkArchive::damagedEntryLeavesNoFile()
     QCOMPARE(readFile(target.filePath(QStringLiteral("victim.txt"))), QByteArray("old"));
     QCOMPARE(QDir(target.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("victim.txt")});
+}
+
+void TestOlkArchive::damagedDeflateSaysWhatFailed()
+{
+    // Block type 3 does not exist: zlib stops at the first byte.
+    const QByteArray content = "some text";
+    const QString path = m_dir.filePath(QStringLiteral("badblock.zip"));
+    QVERIFY(!writeFile(path, rawZip({{"bad.txt", QByteArray("\x07\x00\x00\x00", 4), 8,
+                                      crc32Of(content), quint32(content.size())}}))
+                 .isEmpty());
+    OlkArchive archive;
+    QCOMPARE(listing(archive, path).size(), 1);
+    QTemporaryDir target;
+    const OlkStatus status = archive.Olk_GetJoinedFile(path, 1, target.path(), true);
+    QCOMPARE(status.error, OlkError::Damaged);
+    QVERIFY2(status.message.endsWith(QStringLiteral("Zlib error: the packed data is damaged")),
+             qPrintable(status.message));
+    QVERIFY(leftIn(target.path()).isEmpty());
+}
+
+void TestOlkArchive::entryNeverWritesBeyondItsSize_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<quint16>("method");
+    QTest::addColumn<quint32>("declared");
+    QTest::addColumn<bool>("extracted");
+    const QByteArray bomb(4 * 1024 * 1024, 'a');
+    QTest::newRow("deflate, 4 MB declared as 100 bytes") << bomb << quint16(8) << 100u << false;
+    QTest::newRow("deflate, one byte more") << bomb.left(101) << quint16(8) << 100u << false;
+    QTest::newRow("stored, 1000 bytes declared as 100")
+        << QByteArray(1000, 'b') << quint16(0) << 100u << false;
+    QTest::newRow("deflate, as declared") << bomb.left(100) << quint16(8) << 100u << true;
+    QTest::newRow("empty, as declared") << QByteArray() << quint16(0) << 0u << true;
+}
+
+void TestOlkArchive::entryNeverWritesBeyondItsSize()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(quint16, method);
+    QFETCH(quint32, declared);
+    QFETCH(bool, extracted);
+    const QString path = m_dir.filePath(QStringLiteral("liar.zip"));
+    const QByteArray packed = method == 8 ? rawDeflate(data) : data;
+    QVERIFY(!writeFile(path, rawZip({{"liar.txt", packed, method, crc32Of(data), declared}}))
+                 .isEmpty());
+
+    OlkArchive archive;
+    const QList<OlkEntry> entries = listing(archive, path);
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries.first().size, qint64(declared));
+    QTemporaryDir target;
+    const OlkStatus status = archive.Olk_GetJoinedFile(path, 1, target.path(), true);
+    if (extracted) {
+        QVERIFY2(status.ok(), qPrintable(status.message));
+        QCOMPARE(readFile(target.filePath(QStringLiteral("liar.txt"))), data);
+        return;
+    }
+    QCOMPARE(status.error, OlkError::Oversized);
+    QVERIFY2(status.message.contains(QStringLiteral("liar.txt")), qPrintable(status.message));
+    // Not even the declared part stays behind.
+    QVERIFY(leftIn(target.path()).isEmpty());
+}
+
+void TestOlkArchive::overlappingEntriesAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    const QByteArray data(1024 * 1024, 'z');
+    const QByteArray packed = rawDeflate(data);
+    const RawEntry first{"first.txt", packed, 8, crc32Of(data), quint32(data.size())};
+    // Every listed entry unpacks the same stream: a small file that lists huge.
+    QList<RawEntry> shared{first};
+    for (int i = 0; i < 50; ++i) {
+        RawEntry again = first;
+        again.name = "again" + QByteArray::number(i) + ".txt";
+        again.sharesHeaderOf = 0;
+        shared.append(again);
+    }
+    QTest::newRow("entries share one header") << rawZip(shared);
+    RawEntry runsOn = first;
+    runsOn.extraPacked = 40;
+    QTest::newRow("data runs into the next entry")
+        << rawZip({runsOn, {"second.txt", rawDeflate("x"), 8, crc32Of("x"), 1}});
+    QTest::newRow("data runs into the directory") << rawZip({runsOn});
+}
+
+void TestOlkArchive::overlappingEntriesAreRefused()
+{
+    QFETCH(QByteArray, content);
+    const QString path = m_dir.filePath(QStringLiteral("overlap.zip"));
+    QVERIFY(!writeFile(path, content).isEmpty());
+
+    OlkArchive archive;
+    OlkStatus status;
+    QVERIFY(listing(archive, path, &status).isEmpty());
+    QCOMPARE(status.error, OlkError::Overlapping);
+    QVERIFY2(status.message.contains(QStringLiteral("first.txt")), qPrintable(status.message));
+    QTemporaryDir target;
+    QCOMPARE(archive.Olk_GetJoinedFile(path, 1, target.path(), true).error, OlkError::Overlapping);
+    QVERIFY(leftIn(target.path()).isEmpty());
+    // Adding to it would copy the shared bytes once per entry.
+    QCOMPARE(archive.Olk_JoinFiles({m_inputs.at(0)}, path, QString(), 2, m_root).error,
+             OlkError::Overlapping);
+    QVERIFY(archive.commit().ok());
+    QCOMPARE(readFile(path), content);
+}
+
+void TestOlkArchive::roomIsCheckedBeforeExtracting()
+{
+    QTemporaryDir target;
+    struct statvfs fs;
+    QCOMPARE(::statvfs(QFile::encodeName(target.path()).constData(), &fs), 0);
+    const quint64 free = quint64(fs.f_bavail) * fs.f_frsize;
+    // Entries of nearly 4 GB each, together more than the disk holds.
+    const quint32 declared = 0xfffffff0u;
+    const int count = int(free / declared) + 2;
+    QList<RawEntry> entries;
+    for (int i = 0; i < count; ++i)
+        entries.append({"big" + QByteArray::number(i), rawDeflate("x"), 8, 0, declared});
+    const QString path = m_dir.filePath(QStringLiteral("huge.zip"));
+    QVERIFY(!writeFile(path, rawZip(entries)).isEmpty());
+    QList<int> all;
+    for (int i = 1; i <= count; ++i)
+        all.append(i);
+
+    OlkArchive archive;
+    QCOMPARE(listing(archive, path).size(), count);
+    const QString below = target.filePath(QStringLiteral("not/made/yet"));
+    const OlkStatus status = archive.checkRoom(path, all, below);
+    QCOMPARE(status.error, OlkError::NoRoom);
+    QVERIFY2(status.message.startsWith(below), qPrintable(status.message));
+    QVERIFY(!QFileInfo::exists(below));
+    // One of them fits where there is room for it.
+    if (free > declared)
+        QVERIFY(archive.checkRoom(path, {1}, below).ok());
+
+    // An honest archive fits where it is extracted.
+    const QString small = m_dir.filePath(QStringLiteral("small.qbz"));
+    QFile::remove(small);
+    QVERIFY(archive.Olk_JoinFiles(m_inputs, small, QString(), 2, m_root).ok());
+    QVERIFY(archive.commit().ok());
+    QVERIFY(archive.checkRoom(small, {1, 2, 3, 4, 5}, target.path()).ok());
+}
+
+void TestOlkArchive::utf8NamesWithoutFlag()
+{
+    // Written by Info-ZIP's zip 3.0 on Linux: UTF-8 names, no UTF-8 flag.
+    const QString fixture = QStringLiteral(QUIB_TEST_DATA "/zip/linux-zip30.zip");
+    OlkArchive archive;
+    OlkStatus status;
+    const QList<OlkEntry> entries = listing(archive, fixture, &status);
+    QVERIFY2(status.ok(), qPrintable(status.message));
+    QCOMPARE(entries.size(), 2);
+    QCOMPARE(entries.at(0).name, QStringLiteral("árvíztűrő.txt"));
+    QCOMPARE(entries.at(0).path, QString());
+    QCOMPARE(entries.at(1).path, QStringLiteral("könyvtár/"));
+    QCOMPARE(entries.at(1).name, QStringLiteral("ő.txt"));
+
+    QTemporaryDir target;
+    for (const OlkEntry &entry : entries)
+        QVERIFY(archive.Olk_GetJoinedFile(fixture, entry.number, target.path(), true).ok());
+    QCOMPARE(readFile(target.filePath(QStringLiteral("árvíztűrő.txt"))),
+             QByteArray("árvíztűrő tükörfúrógép\n"));
+    QCOMPARE(readFile(target.filePath(QStringLiteral("könyvtár/ő.txt"))), QByteArray("ő\n"));
 }
 
 void TestOlkArchive::archiveStaysOpenAcrossCalls()

@@ -4,6 +4,7 @@
 #include "messageanswers.h"
 #include "platform/olkarchive.h"
 #include "quibtest.h"
+#include "rawzip.h"
 #include "shared/directorylist.h"
 #include "shared/pathdialog.h"
 #include "shared/statuspanels.h"
@@ -36,6 +37,8 @@
 
 #include <functional>
 #include <map>
+
+#include <sys/statvfs.h>
 
 using QuibTest::readFile;
 
@@ -904,6 +907,135 @@ private Q_SLOTS:
         QCOMPARE(column(opened->lvFiles, ArchiveList::ColName), QStringList{"benne.txt"});
         QCOMPARE(opened->windowTitle(), QStringLiteral("RodUruvi - ") + archive);
         QVERIFY(answers.unexpected().isEmpty());
+    }
+
+    // ".zip" and ".jar" open in the archive window wherever they come from,
+    // before the unknown-type rule sends them to the browser; names written
+    // by Linux's zip (UTF-8 without the flag) are shown and extracted as such.
+    void zipAndJarOpenAsArchives_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("unknownType");
+        QTest::newRow("zip") << "linux.zip" << false;
+        QTest::newRow("jar, unknown types to the browser") << "program.JAR" << true;
+    }
+
+    void zipAndJarOpenAsArchives()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, unknownType);
+        Frame frame;
+        frame.options.cbUnknownType->setChecked(unknownType);
+        QStringList browsed;
+        frame.main.Documents->openInBrowser = [&browsed](const QString &url) {
+            browsed << url;
+            return true;
+        };
+        const QString archive = path(name);
+        QFile::remove(archive);
+        QVERIFY(QFile::copy(QStringLiteral(QUIB_TEST_DATA "/zip/linux-zip30.zip"), archive));
+        MessageAnswers answers;
+        frame.main.PendingFiles = {archive};
+        frame.main.OpenPendingFiles();
+        QVERIFY(browsed.isEmpty());
+        QCOMPARE(frame.main.childWindows().size(), 1);
+        auto *window = qobject_cast<TmdiZIP *>(frame.main.childWindows().first());
+        QVERIFY(window);
+        QVERIFY(waitIdle(window));
+        QCOMPARE(column(window->lvFiles, ArchiveList::ColName),
+                 (QStringList{"árvíztűrő.txt", "ő.txt"}));
+        QCOMPARE(column(window->lvFiles, ArchiveList::ColPath), (QStringList{"", "könyvtár/"}));
+
+        const QString target = path(QStringLiteral("decoded-") + name);
+        QVERIFY(QDir().mkpath(target));
+        ModalAnswers modal;
+        modal.on(QStringLiteral("PathDialog"), folder(target));
+        answers.press(QStringLiteral("Yes")); // with paths
+        window->ExtractFiles(false);
+        QVERIFY(waitIdle(window));
+        QVERIFY(answers.unexpected().isEmpty());
+        QVERIFY(modal.unexpected().isEmpty());
+        const auto tree = treeOf(target);
+        QCOMPARE(tree.size(), size_t(2));
+        QCOMPARE(tree.at("árvíztűrő.txt"), QByteArray("árvíztűrő tükörfúrógép\n"));
+        QCOMPARE(tree.at("könyvtár/ő.txt"), QByteArray("ő\n"));
+        // The open and save dialogs offer them with the archives.
+        QVERIFY(DocumentDispatcher::fileFilters().value(9).contains(QStringLiteral("*.zip *.jar")));
+    }
+
+    // An entry that holds more than it declares is reported like one that
+    // would leave the target folder, and the others are still extracted; an
+    // archive whose entries share their bytes does not open; one that would
+    // not fit writes nothing.
+    void hostileArchivesAreReported()
+    {
+        using namespace RawZip;
+        Frame frame;
+        const QByteArray bomb(2 * 1024 * 1024, 'a');
+        const QString liar = path(QStringLiteral("liar.zip"));
+        QVERIFY(
+            !writeFile(liar, rawZip({{"honest.txt", rawDeflate("honest"), 8, crc32Of("honest"), 6},
+                                     {"bomb.txt", rawDeflate(bomb), 8, crc32Of(bomb), 100},
+                                     {"after.txt", rawDeflate("after"), 8, crc32Of("after"), 5}}))
+                 .isEmpty());
+        TmdiZIP *window = openListed(frame, liar);
+        QVERIFY(window);
+        QCOMPARE(column(window->lvFiles, ArchiveList::ColSize), (QStringList{"6", "100", "5"}));
+        const QString target = path(QStringLiteral("liar-out"));
+        QVERIFY(QDir().mkpath(target));
+        ModalAnswers modal;
+        modal.on(QStringLiteral("PathDialog"), folder(target));
+        MessageAnswers answers;
+        answers.press({QStringLiteral("No"), QStringLiteral("OK")});
+        window->ExtractFiles(false);
+        QVERIFY(waitIdle(window));
+        QCOMPARE(answers.count(), 2);
+        QVERIFY2(answers.last().text.startsWith(
+                     QStringLiteral("Hiba: A bejegyzés több adatot tartalmaz, mint amennyit "
+                                    "megad; kihagyva. (bomb.txt")),
+                 qPrintable(answers.last().text));
+        QCOMPARE(treeOf(target),
+                 (std::map<QString, QByteArray>{{"honest.txt", "honest"}, {"after.txt", "after"}}));
+
+        // Fifty names for one packed stream.
+        QList<RawEntry> shared{
+            {"first.txt", rawDeflate(bomb), 8, crc32Of(bomb), quint32(bomb.size())}};
+        for (int i = 0; i < 50; ++i)
+            shared.append({"copy" + QByteArray::number(i), {}, 8, 0, quint32(bomb.size()), 0});
+        const QString overlap = path(QStringLiteral("overlap.zip"));
+        QVERIFY(!writeFile(overlap, rawZip(shared)).isEmpty());
+        answers.press(QStringLiteral("OK"));
+        TmdiZIP *refused = openListed(frame, overlap);
+        QVERIFY(refused);
+        QVERIFY2(answers.last().text.startsWith(
+                     QStringLiteral("Hiba: Az archív állomány bejegyzései átfedik egymást")),
+                 qPrintable(answers.last().text));
+        QCOMPARE(refused->lvFiles->topLevelItemCount(), 0);
+        QVERIFY(refused->archiveName().isEmpty());
+
+        // More than the disk holds, in entries of nearly 4 GB.
+        struct statvfs fs;
+        QCOMPARE(::statvfs(QFile::encodeName(m_dir.path()).constData(), &fs), 0);
+        const quint64 free = quint64(fs.f_bavail) * fs.f_frsize;
+        QList<RawEntry> huge;
+        for (quint64 i = 0; i < free / 0xfffffff0u + 2; ++i)
+            huge.append({"big" + QByteArray::number(i), rawDeflate("x"), 8, 0, 0xfffffff0u});
+        const QString tooBig = path(QStringLiteral("toobig.zip"));
+        QVERIFY(!writeFile(tooBig, rawZip(huge)).isEmpty());
+        TmdiZIP *big = openListed(frame, tooBig);
+        QVERIFY(big);
+        const QString bigTarget = path(QStringLiteral("big-out"));
+        QVERIFY(QDir().mkpath(bigTarget));
+        modal.on(QStringLiteral("PathDialog"), folder(bigTarget));
+        answers.press({QStringLiteral("No"), QStringLiteral("OK")});
+        big->ExtractFiles(false);
+        QVERIFY(waitIdle(big));
+        QVERIFY2(answers.last().text.startsWith(
+                     QStringLiteral("Hiba: Nincs elég szabad hely a célkönyvtárban")),
+                 qPrintable(answers.last().text));
+        QVERIFY(treeOf(bigTarget).empty());
+        QVERIFY(answers.unexpected().isEmpty());
+        QVERIFY(modal.unexpected().isEmpty());
     }
 };
 
