@@ -377,8 +377,13 @@ void RegisterHtmlCommands(TQuibMain *main)
     if (QAction *action = main->connectCommand(QStringLiteral("m2HTMLSave")))
         QObject::connect(action, &QAction::triggered, commands,
                          [commands] { commands->doHTMLsave(); });
-    if (main->Documents)
+    if (main->Documents) {
         main->Documents->restructure = [commands](MdiChild *child) {
             commands->restructureAfterOpen(child);
         };
+        // "Do not ask again" holds for one batch of opened files.
+        main->Documents->pendingFilesOpened = [commands] {
+            commands->EditorFormat->nomore->setChecked(false);
+        };
+    }
 }

@@ -548,21 +548,23 @@ void TQuibMain::activateFromInstance()
 
 void TQuibMain::handleInstanceMessage(const QByteArray &message)
 {
-    static const QByteArray prefix = "FILEOPEN:";
-    if (!message.startsWith(prefix))
-        return;
-    // The names were made absolute by the sender; switches are never files.
-    const QList<QByteArray> parts = message.mid(prefix.size()).split('%');
+    // A message that lists no names still brings the window to the front.
+    openInstanceFiles(instanceMessageNames(message).value_or(QStringList()));
+}
+
+void TQuibMain::openInstanceFiles(const QStringList &names)
+{
+    // Switches are never files.
     QStringList files;
-    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
-        const QString name = QString::fromUtf8(parts[i]);
+    for (const QString &name : names) {
         if (!name.isEmpty() && name.compare(QLatin1String("/hide"), Qt::CaseInsensitive) != 0)
             files.append(name);
     }
     activateFromInstance();
     if (files.isEmpty())
         return;
-    PendingFiles += files;
+    // What an earlier batch left behind (a name that failed) is not retried.
+    PendingFiles = files;
     OpenPendingFiles();
 }
 
@@ -792,7 +794,7 @@ void TQuibMain::doDragDropFiles(const QStringList &files)
 {
     if (Options && !Options->enDragDrop->isChecked())
         return;
-    PendingFiles += files;
+    PendingFiles = files;
     OpenPendingFiles();
 }
 

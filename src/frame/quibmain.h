@@ -100,8 +100,12 @@ public:
 
 public Q_SLOTS:
     void doQuit();
-    // A second start's "FILEOPEN:" text: the names follow, each ended by "%".
+    // A second start's message (instanceMessage): its names are opened.
     void handleInstanceMessage(const QByteArray &message);
+    // Names handed over by a second start or the command port: the window
+    // comes to the front, and the names (not "/hide") replace the pending
+    // files and are opened.
+    void openInstanceFiles(const QStringList &names);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

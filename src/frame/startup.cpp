@@ -2,6 +2,7 @@
 
 #include "platform/registry.h"
 
+#include <QDataStream>
 #include <QDir>
 
 StartupValues readStartupValues()
@@ -18,16 +19,45 @@ StartupValues readStartupValues()
     return values;
 }
 
+namespace {
+constexpr QDataStream::Version kInstanceStreamVersion = QDataStream::Qt_6_0;
+}
+
 QByteArray instanceMessage(const QStringList &arguments, const QString &workingDir)
 {
-    QByteArray message = "FILEOPEN:";
+    QStringList names;
     const QDir dir(workingDir);
     for (const QString &arg : arguments) {
         const bool isSwitch = arg.startsWith(QLatin1Char('/')) && !QFileInfo::exists(arg);
-        message += (isSwitch ? arg : QDir::cleanPath(dir.absoluteFilePath(arg))).toUtf8();
-        message += '%';
+        names.append(isSwitch ? arg : QDir::cleanPath(dir.absoluteFilePath(arg)));
     }
+    QByteArray message;
+    QDataStream out(&message, QIODevice::WriteOnly);
+    out.setVersion(kInstanceStreamVersion);
+    out << names;
     return message;
+}
+
+std::optional<QStringList> instanceMessageNames(const QByteArray &message)
+{
+    QDataStream in(message);
+    in.setVersion(kInstanceStreamVersion);
+    quint32 count = 0;
+    in >> count;
+    // Read name by name: the count alone reserves nothing, however large it claims to be.
+    if (in.status() != QDataStream::Ok || count > quint32(message.size() / 4))
+        return std::nullopt;
+    QStringList names;
+    for (quint32 i = 0; i < count; ++i) {
+        QString name;
+        in >> name;
+        if (in.status() != QDataStream::Ok)
+            return std::nullopt;
+        names.append(name);
+    }
+    if (!in.atEnd())
+        return std::nullopt;
+    return names;
 }
 
 bool showsSplash(const QStringList &arguments)

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // What must be known before any window exists.
 struct StartupValues
 {
@@ -16,10 +18,14 @@ struct StartupValues
 // without creating anything; trouble leaves the defaults.
 StartupValues readStartupValues();
 
-// The text a second start hands to the running instance: "FILEOPEN:" and each
-// argument, made absolute against workingDir unless it is a switch, followed
-// by "%".
+// What a second start hands to the running instance over the local socket:
+// each argument, made absolute against workingDir unless it is a switch, in a
+// length-prefixed list (a QDataStream of a QStringList), so that a name may
+// hold any character, "%" included. An empty list asks the running instance
+// to come to the front.
 QByteArray instanceMessage(const QStringList &arguments, const QString &workingDir);
+// The names of such a message; nothing when the bytes are not one.
+std::optional<QStringList> instanceMessageNames(const QByteArray &message);
 
 // True when the splash is shown for these arguments.
 bool showsSplash(const QStringList &arguments);

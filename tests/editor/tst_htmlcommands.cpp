@@ -293,6 +293,44 @@ private Q_SLOTS:
         }
     }
 
+    // "Ne kérdezze meg többet" spares the questions of one batch of opened
+    // files only: the next batch asks again.
+    void doNotAskAgainLastsOneBatch()
+    {
+        Frame f;
+        f.options.cbmdiStructure->setChecked(true);
+        const QString dir = QuibTest::sandbox();
+        QStringList pages;
+        for (const char *name : {"a.html", "b.html", "c.html"}) {
+            pages << dir + QLatin1Char('/') + QString::fromLatin1(name);
+            QuibTest::writeFile(pages.last(), Page.toUtf8());
+        }
+        int asked = 0;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, &answer, [&] {
+            if (!f.commands->EditorFormat->isVisible())
+                return;
+            ++asked;
+            f.commands->EditorFormat->nomore->setChecked(true);
+            f.commands->EditorFormat->accept();
+        });
+        answer.start(5);
+        MessageAnswers answers;
+        answers.press(QStringLiteral("All"));
+        f.main.PendingFiles = pages.mid(0, 2);
+        f.main.OpenPendingFiles();
+        QTRY_COMPARE(f.main.childWindows().size(), 2);
+        QCOMPARE(asked, 1);
+        QVERIFY(!f.commands->EditorFormat->nomore->isChecked());
+
+        answers.press(QStringLiteral("Yes"));
+        f.main.PendingFiles = pages.mid(2);
+        f.main.OpenPendingFiles();
+        QTRY_COMPARE(f.main.childWindows().size(), 3);
+        QCOMPARE(asked, 2);
+        QVERIFY(answers.unexpected().isEmpty());
+    }
+
     void structureWindowAndStatus()
     {
         Frame f;

@@ -2,8 +2,10 @@
 #include "frame/mdichild.h"
 #include "frame/options.h"
 #include "frame/quibmain.h"
+#include "frame/startup.h"
 #include "messageanswers.h"
 #include "quibtest.h"
+#include "shared/filedrag.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -158,6 +160,49 @@ private Q_SLOTS:
                                        "file://" + dir + "/notes.xt"}));
         QCOMPARE(editors(main).size(), 1);
         QCOMPARE(editors(main).first()->windowTitle(), dir + "/page.htm");
+    }
+
+    // A name that cannot be opened stays pending, but the next drop or second
+    // start replaces it: it is not tried again before the new names.
+    void laterBatchesReplaceWhatFailed_data()
+    {
+        QTest::addColumn<bool>("drop");
+        QTest::newRow("dropped files") << true;
+        QTest::newRow("second start") << false;
+    }
+
+    void laterBatchesReplaceWhatFailed()
+    {
+        QFETCH(bool, drop);
+        TQuibMain main;
+        TOptions options(&main);
+        hook(main);
+        auto deliver = [&main, drop](const QStringList &files) {
+            if (drop)
+                Q_EMIT main.DragAndDropFiles->dropped(files);
+            else
+                main.handleInstanceMessage(instanceMessage(files, QStringLiteral("/")));
+        };
+        write(dir + "/good.txt", "good");
+        write(dir + "/later.txt", "later");
+        const QString missing = dir + "/missing.txt";
+        MessageAnswers answers;
+        answers.press(QStringLiteral("OK")); // cannot be read
+        deliver({missing, dir + "/later.txt"});
+        QCOMPARE(answers.count(), 1);
+        QVERIFY2(answers.last().text.startsWith(QStringLiteral("Hiba: ")),
+                 qPrintable(answers.last().text));
+        QCOMPARE(main.PendingFiles, QStringList({missing, dir + "/later.txt"}));
+
+        answers.press(QStringLiteral("No")); // into the window the failure left
+        deliver({dir + "/good.txt"});
+        QCOMPARE(answers.count(), 2);
+        QCOMPARE(answers.last().text, QStringLiteral("Kíván új ablakot nyitni az állománynak?"));
+        QVERIFY(answers.unexpected().isEmpty());
+        QCOMPARE(editors(main).size(), 1);
+        QCOMPARE(editors(main).first()->text, QStringLiteral("good"));
+        QVERIFY(main.PendingFiles.isEmpty());
+        QCOMPARE(recent, QStringList({missing, dir + "/good.txt"}));
     }
 
     void saveAsksForANameOnlyOnce()

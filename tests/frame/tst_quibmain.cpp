@@ -3,6 +3,7 @@
 #include "frame/options.h"
 #include "frame/quibmain.h"
 #include "frame/settingstable.h"
+#include "frame/startup.h"
 #include "frame/toolbarstrip.h"
 #include "messageanswers.h"
 #include "platform/registry.h"
@@ -12,6 +13,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDataStream>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -442,13 +444,36 @@ private Q_SLOTS:
         QVERIFY(none.isEmpty());
     }
 
+    void instanceMessageQueuesFiles_data()
+    {
+        QTest::addColumn<QByteArray>("message");
+        QTest::addColumn<QStringList>("opened");
+        QTest::newRow("names, any character")
+            << instanceMessage({"a.txt", "b c.sql", "száz%.txt", "x%y%", "/hide"}, "/tmp")
+            << QStringList({"/tmp/a.txt", "/tmp/b c.sql", "/tmp/száz%.txt", "/tmp/x%y%"});
+        QTest::newRow("no names") << instanceMessage({}, "/tmp") << QStringList();
+        QTest::newRow("not a list of names") << QByteArray("FILEOPEN:/tmp/a.txt%") << QStringList();
+        QByteArray claimsMany;
+        QDataStream out(&claimsMany, QIODevice::WriteOnly);
+        out << quint32(0x7fffffff) << QStringLiteral("/tmp/a.txt");
+        QTest::newRow("count beyond its bytes") << claimsMany << QStringList();
+        QByteArray trailing = instanceMessage({"a.txt"}, "/tmp");
+        trailing += 'x';
+        QTest::newRow("bytes after the list") << trailing << QStringList();
+    }
+
     void instanceMessageQueuesFiles()
     {
+        QFETCH(QByteArray, message);
+        QFETCH(QStringList, opened);
         TQuibMain main;
-        QStringList opened;
-        main.Documents->addToQuickList = [&opened](const QString &f) { opened.append(f); };
-        main.handleInstanceMessage("FILEOPEN:/tmp/a.txt%/tmp/b c.sql%/hide%");
-        QCOMPARE(opened, QStringList({"/tmp/a.txt", "/tmp/b c.sql"}));
+        main.showMinimized();
+        QStringList files;
+        main.Documents->addToQuickList = [&files](const QString &f) { files.append(f); };
+        main.handleInstanceMessage(message);
+        QCOMPARE(files, opened);
+        // Whatever it held, the running instance comes to the front.
+        QVERIFY(!main.isMinimized());
     }
 
     void firstStartWritesEverySetting()
@@ -486,7 +511,7 @@ private Q_SLOTS:
         if (!QFileInfo::exists(binary))
             QSKIP("the program is not built");
         SingleInstance primary;
-        QCOMPARE(primary.start("FILEOPEN:"), SingleInstance::Role::Primary);
+        QCOMPARE(primary.start(instanceMessage({}, QString())), SingleInstance::Role::Primary);
         QSignalSpy received(&primary, &SingleInstance::messageReceived);
 
         // A file manager opening five files starts five copies at once.
@@ -494,7 +519,7 @@ private Q_SLOTS:
         for (int i = 0; i < 5; ++i) {
             auto *p = new QProcess(this);
             p->setWorkingDirectory(QuibTest::sandbox());
-            p->start(binary, {QStringLiteral("file%1.txt").arg(i)});
+            p->start(binary, {QStringLiteral("file%1 50%.txt").arg(i)});
             copies.append(p);
         }
         for (QProcess *p : copies) {
@@ -504,11 +529,11 @@ private Q_SLOTS:
         QTRY_COMPARE(received.size(), 5);
         QStringList files;
         for (const auto &args : received)
-            files.append(QString::fromUtf8(args.at(0).toByteArray()));
+            files += instanceMessageNames(args.at(0).toByteArray()).value_or(QStringList{"?"});
         files.sort();
+        QCOMPARE(files.size(), 5);
         for (int i = 0; i < 5; ++i)
-            QCOMPARE(files[i],
-                     QStringLiteral("FILEOPEN:%1/file%2.txt%").arg(QuibTest::sandbox()).arg(i));
+            QCOMPARE(files[i], QStringLiteral("%1/file%2 50%.txt").arg(QuibTest::sandbox()).arg(i));
     }
 };
 
