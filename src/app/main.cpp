@@ -21,6 +21,9 @@
 #include <QDialog>
 #include <QDir>
 #include <QIcon>
+#include <QTimer>
+
+#include <functional>
 
 int main(int argc, char **argv)
 {
@@ -33,12 +36,22 @@ int main(int argc, char **argv)
         QIcon::setThemeName(QStringLiteral("Adwaita"));
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
 
-    // SIGTERM may come while start-up still shows a question: answer it so the
-    // program can end as its exit command does.
+    // SIGTERM may come while a question is open (start-up's, or one that files
+    // being opened ask, with more requests waiting behind it): each open
+    // question is answered by its escape, one after another, and then the
+    // program ends as its exit command does.
     bool terminateRequested = false;
     SignalWatcher signals;
-    QObject::connect(&signals, &SignalWatcher::terminateRequested, &app, [&terminateRequested] {
+    std::function<void()> terminate = [&terminateRequested, &app, &terminate] {
         terminateRequested = true;
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+            else
+                modal->close();
+            QTimer::singleShot(20, &app, terminate);
+            return;
+        }
         if (QuibMain && QuibMain->isVisible()) {
             QuibMain->doQuit();
             return;
@@ -47,7 +60,9 @@ int main(int argc, char **argv)
             if (auto *dialog = qobject_cast<QDialog *>(w); dialog && dialog->isVisible())
                 dialog->reject();
         }
-    });
+    };
+    QObject::connect(&signals, &SignalWatcher::terminateRequested, &app,
+                     [&terminate] { terminate(); });
 
     const QStringList arguments = app.arguments().mid(1);
     const StartupValues startup = readStartupValues();

@@ -36,6 +36,13 @@ bool debugSenderAllowed(const QString &filter, const QString &address)
     return false;
 }
 
+QStringList fileOpenNames(const QString &text)
+{
+    QStringList names = text.split(QLatin1Char('%'));
+    names.removeLast(); // the unterminated rest, often empty
+    return names;
+}
+
 DebugLine parseDebugLine(const QString &text, const QString &senderAddress)
 {
     DebugLine line;

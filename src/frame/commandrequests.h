@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QHostAddress;
 
@@ -25,6 +26,11 @@ bool isLocalSender(const QHostAddress &address);
 // lets every sender in. Otherwise the entries, separated by ";" or line
 // breaks, leading blanks ignored, are prefixes the address must start with.
 bool debugSenderAllowed(const QString &filter, const QString &address);
+
+// The names of a "FILEOPEN:" request, from the text after the keyword: each
+// name ends with "%"; what follows the last "%" is dropped. Empty names stay
+// (they open nothing).
+QStringList fileOpenNames(const QString &text);
 
 struct DebugLine
 {

@@ -3,14 +3,13 @@
 #include <QHostAddress>
 #include <QString>
 
-#include <optional>
-
 class QAbstractSocket;
 
 // Who owns the other end of a TCP connection made on this machine. TCP
-// carries no credentials, so the owner is read from the kernel's socket table
-// (<procRoot>/net/tcp and <procRoot>/net/tcp6): the row whose local end is the
-// peer's address and port and whose remote end is ours.
+// carries no credentials, so the kernel is asked (netlink sock_diag) about
+// the one socket whose local end is the peer's address and port and whose
+// remote end is ours; the cost does not grow with the number of connections
+// on the machine.
 namespace PeerCredentials {
 
 // The address with an IPv4-mapped IPv6 address (::ffff:a.b.c.d) turned into
@@ -23,16 +22,26 @@ struct Endpoint
     quint16 port = 0;
 };
 
-// The user id that owns the socket whose local end is `local` and whose
-// remote end is `remote`. Only a socket a process still holds counts: a
-// closed socket lingering in the table names no owner (its row says uid 0),
-// so it gives nullopt, as does a socket the table does not hold.
-std::optional<uint> socketOwner(const Endpoint &local, const Endpoint &remote,
-                                const QString &procRoot = QStringLiteral("/proc"));
+struct Owner
+{
+    enum Kind {
+        Held,    // a process holds the socket; uid is its owner
+        Gone,    // no process holds it any more (closed, or never there)
+        Unknown, // the kernel could not be asked
+    };
+    Kind kind = Unknown;
+    uint uid = 0;
+
+    bool operator==(const Owner &) const = default;
+};
+
+// The owner of the socket whose local end is `local` and whose remote end is
+// `remote`. A socket that lingers after its process closed it names no owner:
+// it is Gone, as is one the kernel does not know.
+Owner socketOwner(const Endpoint &local, const Endpoint &remote);
 
 // The owner of the socket at the other end of a connected socket.
-std::optional<uint> peerOwner(const QAbstractSocket &socket,
-                              const QString &procRoot = QStringLiteral("/proc"));
+Owner peerOwner(const QAbstractSocket &socket);
 
 // The real user id of this process.
 uint currentUser();

@@ -1,28 +1,42 @@
 #include "frame/commandrequests.h"
 #include "frame/commandserver.h"
 #include "frame/documentdispatcher.h"
+#include "frame/mdichild.h"
 #include "frame/options.h"
 #include "frame/quibmain.h"
 #include "frame/serverdebuglog.h"
 #include "messageanswers.h"
+#include "platform/codepage.h"
 #include "platform/peercredentials.h"
+#include "platform/registry.h"
 #include "quibtest.h"
 #include "shared/memoedit.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTreeWidget>
-#include <QtEndian>
 
-#include <cstring>
 #include <memory>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -31,21 +45,58 @@ const QHostAddress kLocal(QStringLiteral("127.0.0.1"));
 // that is not 127.0.0.1.
 const QHostAddress kOtherLocal(QStringLiteral("127.0.0.2"));
 
-// An IPv4 address as the kernel's socket table prints it.
-QByteArray tableAddress(const QHostAddress &address)
+using PeerCredentials::Owner;
+
+// A document window that takes whatever it is given to open.
+class LoadingWindow : public MdiChild
 {
-    uchar bytes[4];
-    qToBigEndian<quint32>(address.toIPv4Address(), bytes);
-    quint32 word = 0;
-    std::memcpy(&word, bytes, 4);
-    return QByteArray::number(word, 16).rightJustified(8, '0').toUpper();
+public:
+    QString loaded;
+    int childKind() const override { return Editor; }
+    bool isEditorWindow() const override { return true; }
+    bool loadDocument(const QString &fileName, QString *) override
+    {
+        loaded = fileName;
+        return true;
+    }
+};
+
+// The bytes a request carries for a name: the port speaks windows-1250.
+QByteArray onTheWire(const QString &name)
+{
+    return CodePage::toWin1250(name);
 }
 
-QByteArray tableEndpoint(const QHostAddress &address, quint16 port)
+// What a question hook does when the given message is shown, before it
+// answers with the given button.
+class QuestionHook : public MessageDialogHook
 {
-    return tableAddress(address) + ':' +
-           QByteArray::number(port, 16).rightJustified(4, '0').toUpper();
-}
+public:
+    QuestionHook(std::function<void()> whileShown, QString button)
+        : m_previous(CurrentMessageDialogHook()), m_whileShown(std::move(whileShown)),
+          m_button(std::move(button))
+    {
+        SetMessageDialogHook(this);
+    }
+    ~QuestionHook() override { SetMessageDialogHook(m_previous); }
+    int answer(QDialog &box) override
+    {
+        texts << MessageBoxText(box);
+        if (m_whileShown)
+            m_whileShown();
+        for (QAbstractButton *button : MessageBoxButtons(box)) {
+            if (button->objectName() == m_button)
+                button->click();
+        }
+        return MessageBoxResult(box);
+    }
+    QStringList texts;
+
+private:
+    MessageDialogHook *m_previous;
+    std::function<void()> m_whileShown;
+    QString m_button;
+};
 
 } // namespace
 
@@ -63,10 +114,17 @@ private Q_SLOTS:
     void debugLineColumns_data();
     void debugLineColumns();
 
+    void fileOpenNames_data();
+    void fileOpenNames();
     void fileOpenFromSameUser_data();
     void fileOpenFromSameUser();
-    void fileOpenFromOthersIsIgnored_data();
-    void fileOpenFromOthersIsIgnored();
+    void fileOpenBySender_data();
+    void fileOpenBySender();
+    void senderThatClosedAtOnceIsServed();
+    void senderLeavesWhileQuestionIsOpen();
+    void requestsWaitWhileQuestionIsOpen();
+    void burstOfSenders();
+    void terminateWhileQuestionIsOpen();
     void debugLines_data();
     void debugLines();
     void debugAddressFilter_data();
@@ -92,6 +150,8 @@ private:
     std::unique_ptr<MessageAnswers> m_answers;
     // What the frame was asked to open, in order.
     QStringList m_opened;
+    QTemporaryDir m_files;
+    QString file(const QString &name) const { return m_files.filePath(name); }
 };
 
 void TestCommandServer::initTestCase()
@@ -106,6 +166,12 @@ void TestCommandServer::initTestCase()
     QVERIFY2(m_server->listen(0, &error), qPrintable(error));
     // Whatever the settings showed on creation is not the port's business.
     m_answers->clear();
+    QVERIFY(m_files.isValid());
+    for (const char *name : {"a.txt", "b.txt", "b c.sql"})
+        QuibTest::writeFile(file(QString::fromLatin1(name)), "x");
+    QuibTest::writeFile(file(QStringLiteral("árvíztűrő.txt")), "x");
+    QVERIFY(QDir().mkpath(file(QStringLiteral("folder"))));
+    QCOMPARE(::mkfifo(QFile::encodeName(file(QStringLiteral("pipe"))).constData(), 0600), 0);
 }
 
 void TestCommandServer::cleanupTestCase()
@@ -117,7 +183,8 @@ void TestCommandServer::cleanupTestCase()
 
 void TestCommandServer::init()
 {
-    m_server->setProcRoot(QStringLiteral("/proc"));
+    m_server->setOwnerLookup(
+        [](const QTcpSocket &socket) { return PeerCredentials::peerOwner(socket); });
     m_main->PendingFiles.clear();
     m_opened.clear();
     // The frame reports every file it goes on to open; no tool opens it here.
@@ -242,81 +309,289 @@ void TestCommandServer::debugLineColumns()
     QCOMPARE(line.module, module);
 }
 
+void TestCommandServer::fileOpenNames_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("unterminated name dropped") << "a.txt%b.txt" << QStringList{"a.txt"};
+    QTest::newRow("nothing") << "" << QStringList();
+    QTest::newRow("two in a row give an empty name") << "a%%b%" << QStringList{"a", "", "b"};
+    QTest::newRow("blank kept") << "b c.sql%" << QStringList{"b c.sql"};
+}
+
+void TestCommandServer::fileOpenNames()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, names);
+    QCOMPARE(CommandRequests::fileOpenNames(text), names);
+}
+
 void TestCommandServer::fileOpenFromSameUser_data()
 {
-    QTest::addColumn<QByteArray>("request");
+    // Names below the test's folder; the request ends each with "%" unless
+    // the row says otherwise.
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<bool>("lastTerminated");
     QTest::addColumn<QStringList>("files");
     QTest::newRow("unterminated name dropped")
-        << QByteArray("FILEOPEN:a.txt%b.txt") << QStringList{QStringLiteral("a.txt")};
-    QTest::newRow("nothing to open") << QByteArray("FILEOPEN:") << QStringList();
+        << QStringList{"a.txt", "b.txt"} << false << QStringList{"a.txt"};
+    QTest::newRow("nothing to open") << QStringList() << true << QStringList();
     QTest::newRow("switch and blank")
-        << QByteArray("FILEOPEN:/HIDE%b c.sql%") << QStringList{QStringLiteral("b c.sql")};
-    QTest::newRow("windows-1250 name") << QByteArray("FILEOPEN:\xE1rv\xEDzt\xFBr\xF5.txt%")
-                                       << QStringList{QStringLiteral("árvíztűrő.txt")};
+        << QStringList{"/HIDE", "b c.sql"} << true << QStringList{"b c.sql"};
+    QTest::newRow("windows-1250 name")
+        << QStringList{"árvíztűrő.txt"} << true << QStringList{"árvíztűrő.txt"};
+    // Only regular files that exist: a pipe would hang the reader.
+    QTest::newRow("only existing regular files")
+        << QStringList{"missing.txt", "folder", "pipe", "a.txt", ""} << true
+        << QStringList{"a.txt"};
 }
 
 void TestCommandServer::fileOpenFromSameUser()
 {
-    QFETCH(QByteArray, request);
+    QFETCH(QStringList, names);
+    QFETCH(bool, lastTerminated);
     QFETCH(QStringList, files);
+    QByteArray request("FILEOPEN:");
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString name =
+            names[i].startsWith(QLatin1Char('/')) || names[i].isEmpty() ? names[i] : file(names[i]);
+        request += onTheWire(name);
+        if (i + 1 < names.size() || lastTerminated)
+            request += '%';
+    }
+    QStringList expected;
+    for (const QString &name : files)
+        expected << file(name);
     // Names still queued from before are not opened with the request's.
     m_main->PendingFiles = {QStringLiteral("left over")};
     const auto client = connectFrom(kLocal);
     QVERIFY(client);
     const auto pieces = deliver(*client, request);
     QCOMPARE(pieces, (QList<QPair<qint64, bool>>{{request.size(), true}}));
-    QCOMPARE(m_opened, files);
+    QCOMPARE(m_opened, expected);
     QVERIFY(!m_main->isMinimized());
 }
 
-void TestCommandServer::fileOpenFromOthersIsIgnored_data()
+void TestCommandServer::fileOpenBySender_data()
 {
     QTest::addColumn<QString>("from");
-    // Owner and inode of the client's row in a socket table of our own; -1
-    // reads the kernel's table.
+    // The owner the kernel names for the sender's socket; Unknown with
+    // nobody asked leaves the real look-up in place.
+    QTest::addColumn<int>("kind");
     QTest::addColumn<int>("uid");
-    QTest::addColumn<int>("inode");
     QTest::addColumn<bool>("accepted");
     const int me = int(PeerCredentials::currentUser());
     QTest::newRow("another local address") << "127.0.0.2" << -1 << 0 << false;
-    QTest::newRow("another user's socket") << "127.0.0.1" << me + 4242 << 31337 << false;
-    QTest::newRow("socket nobody holds") << "127.0.0.1" << me << 0 << false;
-    QTest::newRow("same user in the table") << "127.0.0.1" << me << 31337 << true;
+    QTest::newRow("another user's socket") << "127.0.0.1" << int(Owner::Held) << me + 4242 << false;
+    QTest::newRow("owner cannot be asked") << "127.0.0.1" << int(Owner::Unknown) << me << false;
+    QTest::newRow("sender already gone") << "127.0.0.1" << int(Owner::Gone) << 0 << true;
+    QTest::newRow("same user") << "127.0.0.1" << int(Owner::Held) << me << true;
+    QTest::newRow("same user, as the kernel says") << "127.0.0.1" << -1 << 0 << true;
 }
 
-void TestCommandServer::fileOpenFromOthersIsIgnored()
+void TestCommandServer::fileOpenBySender()
 {
     QFETCH(QString, from);
+    QFETCH(int, kind);
     QFETCH(int, uid);
-    QFETCH(int, inode);
     QFETCH(bool, accepted);
-
-    QTemporaryDir proc;
-    auto client = std::make_unique<QTcpSocket>();
-    QVERIFY(client->bind(QHostAddress(from), 0));
-    if (uid >= 0) {
-        QVERIFY(proc.isValid());
-        QVERIFY(QDir(proc.path()).mkpath(QStringLiteral("net")));
-        QFile table(proc.path() + QStringLiteral("/net/tcp"));
-        QVERIFY(table.open(QIODevice::WriteOnly));
-        table.write("  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt"
-                    "   uid  timeout inode\n   0: " +
-                    tableEndpoint(QHostAddress(from), client->localPort()) + ' ' +
-                    tableEndpoint(kLocal, m_server->serverPort()) +
-                    " 01 00000000:00000000 00:00000000 00000000 " + QByteArray::number(uid) +
-                    " 0 " + QByteArray::number(inode) + " 1 0000000000000000 20 4 30 10 -1\n");
-        table.close();
-        m_server->setProcRoot(proc.path());
-    }
-    client->connectToHost(kLocal, m_server->serverPort());
-    QVERIFY(client->waitForConnected(5000));
-
-    const QByteArray request("FILEOPEN:a.txt%b.txt");
+    int asked = 0;
+    if (kind >= 0)
+        m_server->setOwnerLookup([&asked, kind, uid](const QTcpSocket &) {
+            ++asked;
+            return Owner{Owner::Kind(kind), uint(uid)};
+        });
+    const auto client = connectFrom(QHostAddress(from));
+    QVERIFY(client);
+    const QByteArray request = "FILEOPEN:" + onTheWire(file("a.txt")) + "%";
     const auto pieces = deliver(*client, request);
     QCOMPARE(pieces, (QList<QPair<qint64, bool>>{{request.size(), accepted}}));
-    QCOMPARE(m_opened, accepted ? QStringList{QStringLiteral("a.txt")} : QStringList());
+    QCOMPARE(m_opened, accepted ? QStringList{file("a.txt")} : QStringList());
+    // The owner is asked once, when the connection is taken.
+    QCOMPARE(asked, kind >= 0 ? 1 : 0);
     // A refused request does not bring the window up.
     QCOMPARE(m_main->isMinimized(), !accepted);
+}
+
+void TestCommandServer::senderThatClosedAtOnceIsServed()
+{
+    // The program's own second start sends one piece and closes at once,
+    // before the server has even taken the connection.
+    QTcpSocket client;
+    client.connectToHost(kLocal, m_server->serverPort());
+    QVERIFY(client.waitForConnected(5000));
+    const QByteArray request = "FILEOPEN:" + onTheWire(file("b c.sql")) + "%";
+    QSignalSpy handled(m_server, &CommandServer::requestHandled);
+    client.write(request);
+    QVERIFY(client.waitForBytesWritten(5000));
+    client.disconnectFromHost();
+    if (client.state() != QAbstractSocket::UnconnectedState)
+        QVERIFY(client.waitForDisconnected(5000));
+    QVERIFY(handled.wait(5000));
+    QCOMPARE(handled.first().at(1).toBool(), true);
+    QCOMPARE(m_opened, QStringList{file("b c.sql")});
+}
+
+void TestCommandServer::senderLeavesWhileQuestionIsOpen()
+{
+    // An editor is active, so the request's file asks whether to open a new
+    // window; while that question is open the sender sends once more and
+    // goes away.
+    QList<QPointer<LoadingWindow>> windows;
+    m_main->Documents->newEditor = [this, &windows](bool) {
+        auto *window = new LoadingWindow;
+        m_main->addChild(window);
+        m_main->mdi()->setActiveSubWindow(window->subWindow());
+        windows << window;
+        return window;
+    };
+    m_main->Documents->newEditor(false);
+    QCOMPARE(m_main->activeChild(), windows.first().data());
+
+    auto client = connectFrom(kLocal);
+    QVERIFY(client);
+    bool left = false;
+    QuestionHook question(
+        [this, &client, &left] {
+            if (left)
+                return;
+            left = true;
+            // The connection is read while the question is open, not only
+            // once its first request has been dealt with.
+            client->write("FILEOPEN:" + onTheWire(file("b.txt")) + "%");
+            QVERIFY(client->waitForBytesWritten(5000));
+            QTRY_COMPARE(m_server->waitingRequests(), 1);
+            client->abort();
+            client.reset();
+            // The server's end of the connection goes while the question is open.
+            QTRY_VERIFY(m_server->findChildren<QTcpSocket *>().isEmpty());
+        },
+        QStringLiteral("Yes"));
+    const QByteArray request = "FILEOPEN:" + onTheWire(file("a.txt")) + "%";
+    QSignalSpy handled(m_server, &CommandServer::requestHandled);
+    client->write(request);
+    QVERIFY(client->waitForBytesWritten(5000));
+    QTRY_COMPARE(handled.size(), 2);
+    QCOMPARE(handled.at(0).at(1).toBool(), true);
+    QCOMPARE(handled.at(1).at(1).toBool(), true);
+    QCOMPARE(question.texts, QStringList(2, "Kíván új ablakot nyitni az állománynak?"));
+    QCOMPARE(m_opened, (QStringList{file("a.txt"), file("b.txt")}));
+    QCOMPARE(windows.size(), 3);
+    QCOMPARE(windows.at(1)->loaded, file("a.txt"));
+    QCOMPARE(windows.at(2)->loaded, file("b.txt"));
+
+    // The port goes on serving.
+    const auto next = connectFrom(kLocal);
+    QVERIFY(next);
+    QCOMPARE(deliver(*next, "DEBUG:M|after"), (QList<QPair<qint64, bool>>{{13, true}}));
+    for (const QPointer<LoadingWindow> &window : std::as_const(windows))
+        delete window;
+}
+
+void TestCommandServer::requestsWaitWhileQuestionIsOpen()
+{
+    QDialog question(m_main.get());
+    question.setModal(true);
+    question.show();
+    QTRY_VERIFY(QApplication::activeModalWidget() == &question);
+
+    QSignalSpy handled(m_server, &CommandServer::requestHandled);
+    const auto first = connectFrom(kLocal);
+    const auto second = connectFrom(kLocal);
+    QVERIFY(first && second);
+    first->write("FILEOPEN:" + onTheWire(file("a.txt")) + "%");
+    second->write("FILEOPEN:" + onTheWire(file("b.txt")) + "%");
+    QTRY_COMPARE(m_server->waitingRequests(), 2);
+    // A debug line asks nothing and need not wait.
+    const auto third = connectFrom(kLocal);
+    QVERIFY(third);
+    QCOMPARE(deliver(*third, "DEBUG:M|meanwhile"), (QList<QPair<qint64, bool>>{{17, true}}));
+    QVERIFY(m_opened.isEmpty());
+    QCOMPARE(m_server->waitingRequests(), 2);
+
+    question.close();
+    QTRY_COMPARE(m_opened, (QStringList{file("a.txt"), file("b.txt")}));
+    QCOMPARE(m_server->waitingRequests(), 0);
+    QCOMPARE(handled.size(), 3);
+}
+
+void TestCommandServer::burstOfSenders()
+{
+    // Senders that connect, send and close as fast as a thread can make them.
+    constexpr int senders = 300;
+    const quint16 port = m_server->serverPort();
+    QSignalSpy handled(m_server, &CommandServer::requestHandled);
+    const QByteArray request = "FILEOPEN:" + onTheWire(file("a.txt")) + "%";
+    std::unique_ptr<QThread> thread(QThread::create([port, request] {
+        for (int i = 0; i < senders; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(port);
+            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof(to)) == 0) [[maybe_unused]]
+                const ssize_t sent = ::send(fd, request.constData(), size_t(request.size()), 0);
+            ::close(fd);
+        }
+    }));
+    thread->start();
+    QTRY_VERIFY_WITH_TIMEOUT(thread->isFinished(), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(handled.size(), senders, 30000);
+    for (const QList<QVariant> &args : std::as_const(handled))
+        QVERIFY(args.at(1).toBool());
+    QCOMPARE(m_opened.size(), senders);
+}
+
+void TestCommandServer::terminateWhileQuestionIsOpen()
+{
+    const QString binary = QStringLiteral(QUIB_BINARY_DIR "/quib");
+    if (!QFileInfo::exists(binary))
+        QSKIP("the program is not built");
+    QTcpServer spare;
+    QVERIFY(spare.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = spare.serverPort();
+    spare.close();
+    {
+        Registry reg;
+        QVERIFY(reg.openKey(QStringLiteral("Software\\Quib\\Common"), true));
+        QVERIFY(reg.writeString(QStringLiteral("Port"), QString::number(port)));
+        QVERIFY(reg.flush());
+    }
+    QProcess quib;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    quib.setProcessEnvironment(env);
+    quib.start(binary, {file("a.txt")});
+    QVERIFY(quib.waitForStarted());
+    auto connected = [port] {
+        auto client = std::make_unique<QTcpSocket>();
+        client->connectToHost(kLocal, port);
+        return client->waitForConnected(1000) ? std::move(client) : nullptr;
+    };
+    std::unique_ptr<QTcpSocket> first;
+    QTRY_VERIFY_WITH_TIMEOUT((first = connected()) != nullptr, 20000);
+    // a.txt is open in an editor, so b.txt asks whether to open a new window;
+    // it is among the recent files just before the question comes.
+    const QString userReg = Registry::fileName(Registry::CurrentUser);
+    QTRY_VERIFY_WITH_TIMEOUT(QuibTest::readFile(userReg).contains(QFile::encodeName(file("a.txt"))),
+                             20000);
+    first->write("FILEOPEN:" + onTheWire(file("b.txt")) + "%");
+    QVERIFY(first->waitForBytesWritten(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(QuibTest::readFile(userReg).contains(QFile::encodeName(file("b.txt"))),
+                             20000);
+    // Another request waits behind the question.
+    const auto second = connected();
+    QVERIFY(second);
+    second->write("FILEOPEN:" + onTheWire(file("b c.sql")) + "%");
+    QVERIFY(second->waitForBytesWritten(5000));
+
+    quib.terminate();
+    const bool finished = quib.waitForFinished(15000);
+    if (!finished)
+        quib.kill();
+    QVERIFY(finished);
+    QCOMPARE(quib.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(quib.exitCode(), 0);
 }
 
 void TestCommandServer::debugLines_data()
@@ -439,12 +714,12 @@ void TestCommandServer::otherTextsAreIgnored()
 
 void TestCommandServer::longRequestIsBounded()
 {
+    const QByteArray name = onTheWire(file("a.txt"));
     QByteArray request("FILEOPEN:");
-    QStringList names;
+    int names = 0;
     while (request.size() < 200 * 1024) {
-        const QString name = QStringLiteral("f%1.txt").arg(names.size(), 6, 10, QLatin1Char('0'));
-        names.append(name);
-        request += name.toLatin1() + '%';
+        request += name + '%';
+        ++names;
     }
     const auto client = connectFrom(kLocal);
     QVERIFY(client);
@@ -461,10 +736,9 @@ void TestCommandServer::longRequestIsBounded()
     QVERIFY(pieces.first().second);
     for (qsizetype i = 1; i < pieces.size(); ++i)
         QVERIFY(!pieces[i].second);
-    const QStringList &queued = m_opened;
-    QVERIFY(!queued.isEmpty());
-    QCOMPARE(queued, names.mid(0, queued.size()));
-    QVERIFY(9 + queued.size() * 11 <= pieces.first().first);
+    QCOMPARE(m_opened.size(), (pieces.first().first - 9) / (name.size() + 1));
+    QVERIFY(m_opened.size() < names);
+    QCOMPARE(m_opened, QStringList(m_opened.size(), file("a.txt")));
 }
 
 void TestCommandServer::portChange()
@@ -496,8 +770,9 @@ void TestCommandServer::portChange()
     const auto client = connectFrom(kLocal);
     QVERIFY(client);
     QCOMPARE(client->peerPort(), newPort);
-    QCOMPARE(deliver(*client, "FILEOPEN:a.txt%"), (QList<QPair<qint64, bool>>{{15, true}}));
-    QCOMPARE(m_opened, QStringList{QStringLiteral("a.txt")});
+    const QByteArray request = "FILEOPEN:" + onTheWire(file("a.txt")) + "%";
+    QCOMPARE(deliver(*client, request), (QList<QPair<qint64, bool>>{{request.size(), true}}));
+    QCOMPARE(m_opened, QStringList{file("a.txt")});
 }
 
 void TestCommandServer::busyPort()

@@ -1,63 +1,31 @@
 #include "platform/peercredentials.h"
 #include "quibtest.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
-#include <QtEndian>
 
-#include <cstring>
 #include <memory>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using PeerCredentials::Endpoint;
+using PeerCredentials::Owner;
+
+namespace PeerCredentials {
+// Readable comparisons.
+char *toString(const Owner &owner)
+{
+    static const char *const kinds[] = {"held", "gone", "unknown"};
+    const QByteArray text = kinds[owner.kind] + QByteArray(" uid ") + QByteArray::number(owner.uid);
+    return qstrdup(text.constData());
+}
+} // namespace PeerCredentials
 
 namespace {
-
-using Owner = std::optional<uint>;
-
-// An address as the kernel's socket table prints it: each 32-bit word of the
-// network-order bytes read in the machine's own byte order.
-QByteArray tableAddress(const QHostAddress &address)
-{
-    QByteArray bytes;
-    if (address.protocol() == QAbstractSocket::IPv4Protocol) {
-        bytes.resize(4);
-        qToBigEndian<quint32>(address.toIPv4Address(), bytes.data());
-    } else {
-        const Q_IPV6ADDR v6 = address.toIPv6Address();
-        bytes = QByteArray(reinterpret_cast<const char *>(v6.c), 16);
-    }
-    QByteArray text;
-    for (qsizetype i = 0; i < bytes.size(); i += 4) {
-        quint32 word = 0;
-        std::memcpy(&word, bytes.constData() + i, 4);
-        text += QByteArray::number(word, 16).rightJustified(8, '0').toUpper();
-    }
-    return text;
-}
-
-QByteArray tableRow(const Endpoint &local, const Endpoint &remote, uint uid, quint64 inode,
-                    const char *state = "01")
-{
-    return "   0: " + tableAddress(local.address) + ':' +
-           QByteArray::number(local.port, 16).rightJustified(4, '0').toUpper() + ' ' +
-           tableAddress(remote.address) + ':' +
-           QByteArray::number(remote.port, 16).rightJustified(4, '0').toUpper() + ' ' + state +
-           " 00000000:00000000 00:00000000 00000000 " + QByteArray::number(uid).rightJustified(5) +
-           "        0 " + QByteArray::number(inode) + " 1 0000000000000000 20 4 30 10 -1\n";
-}
-
-const QByteArray kHeader = "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when "
-                           "retrnsmt   uid  timeout inode\n";
-
-bool writeTable(const QString &path, const QByteArray &rows)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) &&
-           file.write(kHeader + rows) == kHeader.size() + rows.size();
-}
 
 // A connected pair on this machine: the client and the server's end of it.
 struct Connection
@@ -79,6 +47,13 @@ struct Connection
     }
 };
 
+Owner held(uint uid)
+{
+    return {Owner::Held, uid};
+}
+
+const Owner gone{Owner::Gone, 0};
+
 } // namespace
 
 class TestPeerCredentials : public QObject
@@ -90,10 +65,9 @@ private Q_SLOTS:
     void plainAddress();
     void ownerOfRealLoopbackPeer_data();
     void ownerOfRealLoopbackPeer();
-    void closedPeerHasNoOwner();
-    void tableRows_data();
-    void tableRows();
-    void missingTables();
+    void closedPeerIsGone();
+    void unknownConnectionIsGone();
+    void anotherUsersPeer();
 };
 
 void TestPeerCredentials::plainAddress_data()
@@ -125,9 +99,11 @@ void TestPeerCredentials::ownerOfRealLoopbackPeer_data()
     QTest::addColumn<QString>("connectTo");
     QTest::newRow("IPv4") << "127.0.0.1"
                           << "127.0.0.1";
-    // The server's end sees ::ffff:127.0.0.1 while the client's row is IPv4.
+    // The server's end sees ::ffff:127.0.0.1 while the client's socket is IPv4.
     QTest::newRow("dual stack, IPv4 client") << "any"
                                              << "127.0.0.1";
+    QTest::newRow("another loopback address") << "any"
+                                              << "127.0.0.2";
     QTest::newRow("IPv6") << "::1"
                           << "::1";
 }
@@ -144,101 +120,100 @@ void TestPeerCredentials::ownerOfRealLoopbackPeer()
             QSKIP("no IPv6 loopback here");
         QFAIL("cannot connect on loopback");
     }
-    const auto owner = PeerCredentials::peerOwner(*connection.accepted);
-    QVERIFY(owner.has_value());
-    QCOMPARE(*owner, PeerCredentials::currentUser());
+    const Owner me = held(PeerCredentials::currentUser());
+    QCOMPARE(PeerCredentials::peerOwner(*connection.accepted), me);
     // And the other way round: the client finds the owner of the server's end.
-    QCOMPARE(PeerCredentials::peerOwner(*connection.client), owner);
+    QCOMPARE(PeerCredentials::peerOwner(*connection.client), me);
 
-    // The server's own end is not taken for the peer's.
+    // Only the exact connection counts: not the server's own end with the
+    // ports swapped, nor a port next to the peer's.
     const Endpoint serverEnd{connection.accepted->localAddress(), connection.accepted->localPort()};
     const Endpoint clientEnd{connection.accepted->peerAddress(), connection.accepted->peerPort()};
-    QCOMPARE(PeerCredentials::socketOwner(serverEnd,
-                                          Endpoint{clientEnd.address, quint16(clientEnd.port + 1)}),
-             Owner());
+    QCOMPARE(PeerCredentials::socketOwner(clientEnd, serverEnd), me);
+    QCOMPARE(PeerCredentials::socketOwner(Endpoint{clientEnd.address, quint16(clientEnd.port + 1)},
+                                          serverEnd),
+             gone);
 }
 
-void TestPeerCredentials::closedPeerHasNoOwner()
+void TestPeerCredentials::closedPeerIsGone()
 {
-    // Once the client has closed, its row lingers without an owner and reads
-    // uid 0; running as root must not take that for the same user.
+    // Once the client has closed, its socket may linger in the kernel's
+    // tables, but no process holds it.
     Connection connection;
     QVERIFY(connection.open(QHostAddress(QHostAddress::LocalHost),
                             QHostAddress(QHostAddress::LocalHost)));
     const Endpoint clientEnd{connection.accepted->peerAddress(), connection.accepted->peerPort()};
     const Endpoint serverEnd{connection.accepted->localAddress(), connection.accepted->localPort()};
     QCOMPARE(PeerCredentials::socketOwner(clientEnd, serverEnd),
-             Owner(PeerCredentials::currentUser()));
+             held(PeerCredentials::currentUser()));
     connection.client->close();
     connection.client.reset();
-    QTRY_COMPARE(PeerCredentials::socketOwner(clientEnd, serverEnd), Owner());
+    QTRY_COMPARE(PeerCredentials::socketOwner(clientEnd, serverEnd), gone);
+    // The server's end, still open, still has its owner.
+    QCOMPARE(PeerCredentials::socketOwner(serverEnd, clientEnd),
+             held(PeerCredentials::currentUser()));
 }
 
-void TestPeerCredentials::tableRows_data()
+void TestPeerCredentials::unknownConnectionIsGone()
 {
-    QTest::addColumn<QByteArray>("tcp");
-    QTest::addColumn<QByteArray>("tcp6");
-    QTest::addColumn<Owner>("owner");
-
-    const Endpoint peer{QHostAddress(QStringLiteral("127.0.0.1")), 40001};
-    const Endpoint us{QHostAddress(QStringLiteral("127.0.0.1")), 88};
-    const Endpoint peerMapped{QHostAddress(QStringLiteral("::ffff:127.0.0.1")), 40001};
-    const Endpoint usMapped{QHostAddress(QStringLiteral("::ffff:127.0.0.1")), 88};
-    const Endpoint listener{QHostAddress(QStringLiteral("0.0.0.0")), 88};
-
-    QTest::newRow("another user") << tableRow(listener,
-                                              {QHostAddress(QStringLiteral("0.0.0.0")), 0}, 0, 100,
-                                              "0A") +
-                                         tableRow(us, peer, 1000, 101) +
-                                         tableRow(peer, us, 4242, 102)
-                                  << QByteArray() << Owner(4242);
-    QTest::newRow("only our own end") << tableRow(us, peer, 1000, 101) << QByteArray() << Owner();
-    QTest::newRow("closed, no owner") << tableRow(peer, us, 0, 0, "06") << QByteArray() << Owner();
-    QTest::newRow("closed row, then a live one")
-        << tableRow(peer, us, 0, 0, "06") + tableRow(peer, us, 1000, 5) << QByteArray()
-        << Owner(1000);
-    QTest::newRow("other port") << tableRow({peer.address, 40002}, us, 1000, 101) << QByteArray()
-                                << Owner();
-    QTest::newRow("other address")
-        << tableRow({QHostAddress(QStringLiteral("127.0.0.2")), 40001}, us, 1000, 101)
-        << QByteArray() << Owner();
-    QTest::newRow("mapped row in tcp6")
-        << QByteArray() << tableRow(peerMapped, usMapped, 1001, 7) << Owner(1001);
-    QTest::newRow("broken lines are skipped")
-        << QByteArray("   0: zz:zz 00:00 01\n   1: 0100007F 0100007F:0058 01 x x x 1 0 9\n") +
-               tableRow(peer, us, 1002, 8)
-        << QByteArray() << Owner(1002);
+    // A listening socket on the "peer's" port is not the peer.
+    QTcpServer listener;
+    QVERIFY(listener.listen(QHostAddress::LocalHost, 0));
+    QCOMPARE(PeerCredentials::socketOwner({QHostAddress::LocalHost, listener.serverPort()},
+                                          {QHostAddress::LocalHost, 9}),
+             gone);
+    QCOMPARE(
+        PeerCredentials::socketOwner({QHostAddress::LocalHost, 1}, {QHostAddress::LocalHost, 2}),
+        gone);
 }
 
-void TestPeerCredentials::tableRows()
+void TestPeerCredentials::anotherUsersPeer()
 {
-    QFETCH(QByteArray, tcp);
-    QFETCH(QByteArray, tcp6);
-    QFETCH(Owner, owner);
-    QTemporaryDir root;
-    QVERIFY(root.isValid());
-    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("net")));
-    QVERIFY(writeTable(root.path() + QStringLiteral("/net/tcp"), tcp));
-    QVERIFY(writeTable(root.path() + QStringLiteral("/net/tcp6"), tcp6));
-    // The server sees the IPv4 peer as a mapped address on a dual-stack socket.
-    const Endpoint peer{QHostAddress(QStringLiteral("::ffff:127.0.0.1")), 40001};
-    const Endpoint us{QHostAddress(QStringLiteral("::ffff:127.0.0.1")), 88};
-    QCOMPARE(PeerCredentials::socketOwner(peer, us, root.path()), owner);
-    // The same lookup with plain IPv4 addresses finds the same row.
-    QCOMPARE(PeerCredentials::socketOwner({QHostAddress(QStringLiteral("127.0.0.1")), 40001},
-                                          {QHostAddress(QStringLiteral("127.0.0.1")), 88},
-                                          root.path()),
-             owner);
-}
-
-void TestPeerCredentials::missingTables()
-{
-    QTemporaryDir root;
-    QVERIFY(root.isValid());
-    QCOMPARE(PeerCredentials::socketOwner({QHostAddress(QStringLiteral("127.0.0.1")), 40001},
-                                          {QHostAddress(QStringLiteral("127.0.0.1")), 88},
-                                          root.path()),
-             Owner());
+    if (::geteuid() != 0)
+        QSKIP("making a socket of another user needs root");
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::Any, 0));
+    const quint16 port = server.serverPort();
+    constexpr uid_t nobody = 65534;
+    int ready[2];
+    int release[2];
+    QCOMPARE(::pipe(ready), 0);
+    QCOMPARE(::pipe(release), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Only plain system calls here: the child of a threaded process.
+        char byte = 0;
+        if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            ::_exit(1);
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof(to)) != 0)
+            ::_exit(2);
+        if (::write(ready[1], &byte, 1) != 1)
+            ::_exit(3);
+        // Holds the connection until told.
+        [[maybe_unused]] const ssize_t n = ::read(release[0], &byte, 1);
+        ::_exit(0);
+    }
+    QVERIFY(child > 0);
+    ::close(ready[1]);
+    ::close(release[0]);
+    char byte = 0;
+    QCOMPARE(::read(ready[0], &byte, 1), ssize_t(1));
+    QVERIFY(server.waitForNewConnection(5000));
+    QTcpSocket *accepted = server.nextPendingConnection();
+    QVERIFY(accepted);
+    const Owner owner = PeerCredentials::peerOwner(*accepted);
+    QCOMPARE(::write(release[1], &byte, 1), ssize_t(1));
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(ready[0]);
+    ::close(release[1]);
+    QCOMPARE(owner, held(nobody));
+    QCOMPARE(WEXITSTATUS(status), 0);
 }
 
 QUIB_TEST_MAIN(TestPeerCredentials)
