@@ -509,7 +509,8 @@ OlkStatus OlkArchive::openForRead(const QString &path)
 OlkStatus OlkArchive::checkLayout(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Unbuffered: a local header is a few dozen bytes, read once per entry.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return failure(OlkError::Unreadable,
                        QStringLiteral("%1: %2").arg(path, file.errorString()));
     const ZipLayout::Reader read = [&file](quint64 offset, qint64 length) {
