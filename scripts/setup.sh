@@ -7,7 +7,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 packages=(
     cmake ninja-build ccache g++ lld pkg-config
-    qt6-base-dev qt6-5compat-dev libgl-dev
+    qt6-base-dev qt6-5compat-dev libgl-dev qt6-translations-l10n
     libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev libpq-dev postgresql
     qt6-webengine-dev
     libssl-dev libzip-dev

@@ -28,8 +28,9 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // No display name: the platform would append it to every window title,
+    // and the main window's own caption already names the program.
     QApplication::setApplicationName(QStringLiteral("quib"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Quib by Orvalink"));
     QApplication::setApplicationVersion(QStringLiteral(QUIB_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("quib"));
     if (QIcon::themeName().isEmpty())
@@ -83,6 +84,7 @@ int main(int argc, char **argv)
 
     AppDirs::seedDataDir();
     SelectLanguage(startup.language, startup.languageFolder);
+    InstallQtTranslations();
 
     TQuibMain main(arguments);
     QObject::connect(&instance, &SingleInstance::messageReceived, &main,

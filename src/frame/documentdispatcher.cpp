@@ -4,6 +4,7 @@
 #include "messagetable.h"
 #include "options.h"
 #include "quibmain.h"
+#include "translate.h"
 
 #include "platform/codepage.h"
 #include "shared/messagedialog.h"
@@ -60,7 +61,7 @@ DocumentDispatcher::DocumentDispatcher(TQuibMain *main) : QObject(main), m_main(
     setObjectName(QStringLiteral("DocumentDispatcher"));
     openDialog = [this](int filterIndex) {
         const QStringList filters = fileFilters();
-        QFileDialog dialog(m_main, QStringLiteral("Dokumentum megnyitása"));
+        QFileDialog dialog(m_main, dialogTitle(QStringLiteral("od")));
         dialog.setObjectName(QStringLiteral("od"));
         dialog.setFileMode(QFileDialog::ExistingFiles);
         dialog.setNameFilters(filters);
@@ -69,7 +70,7 @@ DocumentDispatcher::DocumentDispatcher(TQuibMain *main) : QObject(main), m_main(
     };
     saveDialog = [this](const QString &proposed, int filterIndex, bool confirmOverwrite) {
         const QStringList filters = fileFilters();
-        QFileDialog dialog(m_main, QStringLiteral("Dokumentum mentése"));
+        QFileDialog dialog(m_main, dialogTitle(QStringLiteral("sd")));
         dialog.setObjectName(QStringLiteral("sd"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setNameFilters(filters);
@@ -80,6 +81,18 @@ DocumentDispatcher::DocumentDispatcher(TQuibMain *main) : QObject(main), m_main(
                    ? dialog.selectedFiles().first()
                    : QString();
     };
+}
+
+QString DocumentDispatcher::dialogTitle(const QString &name)
+{
+    QString title;
+    if (name == QLatin1String("od"))
+        title = QStringLiteral("Dokumentum megnyitása");
+    else if (name == QLatin1String("sd"))
+        title = QStringLiteral("Dokumentum mentése");
+    else if (name == QLatin1String("od2"))
+        title = QStringLiteral("Állomány megnyitása a HEX-editorban");
+    return TranslateText(QStringLiteral("QuibMain.") + name + QStringLiteral(".Title"), title);
 }
 
 QStringList DocumentDispatcher::fileFilters()

@@ -45,6 +45,10 @@ public:
     // Whether a file of this extension (lower case, with its dot) opens in the
     // archive window: our ".qbz" archives are ZIP files, so ZIP and JAR files too.
     static bool isArchiveExtension(const QString &extension);
+    // The main window's file dialogs are made per use: "od" (open), "sd"
+    // (save) and "od2" (open in the hex viewer). Their titles still come from
+    // the language file under the main window's keys ("QuibMain.od.Title").
+    static QString dialogTitle(const QString &name);
 
     // --- the commands ---
     void OpenPendingFiles();

@@ -265,7 +265,7 @@ constexpr MenuItemDef kMainMenu[] = {
         "A kijelölt oszlop másolása"),
     cmd(StructColumn, "m9ReqCol", "Oszlop szü&kséges", "Ctrl+Shift+F2", ImgRequired, 6,
         "Az oszlop kitöltése kötelező vagy nem"),
-    cmd(StructColumn, "m9ColPKEY", "&Elsôdleges kulcs", "Ctrl+Shift+F3", ImgKey, 6,
+    cmd(StructColumn, "m9ColPKEY", "&Elsődleges kulcs", "Ctrl+Shift+F3", ImgKey, 6,
         "Az oszlop része az elsődleges kulcsnak vagy nem"),
     sep(StructColumn, "N27"),
     cmd(StructColumn, "m9ColDown", "Oszlop mozgatása &lefelé", "Ctrl+Shift+F5", ImgDown, 6,

@@ -20,6 +20,7 @@
 #include "shared/paneloc.h"
 #include "shared/pathdialog.h"
 #include "shared/radiogroup.h"
+#include "shared/stringutils.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -278,9 +279,16 @@ void TOptions::createControls()
         named(new QCheckBox(QStringLiteral("Intelligens LOV Master-Detail-kor"), this), "cbMDLOV");
     edLock2 = named(new QLineEdit(this), "edLock2");
     edLock2->setEchoMode(QLineEdit::Password);
-    // Both lock edits show "*" for every character.
-    for (QLineEdit *edit : {edLock1, edLock2})
+    // Both lock edits show "*" for every character. Typing into the
+    // placeholder of a stored password starts a new one.
+    for (QLineEdit *edit : {edLock1, edLock2}) {
         edit->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+        connect(edit, &QLineEdit::textEdited, this, [edit](const QString &text) {
+            const QChar mark = storedPasswordPlaceholder().front();
+            if (text.contains(mark) && text != storedPasswordPlaceholder())
+                edit->setText(QString(text).remove(mark));
+        });
+    }
     cbAutoOpen->setToolTip(
         QStringLiteral("Ha a browser új ablakot akar nyitni automatikusan, legyen-e kérdés"));
     SDLFilter->setFixedHeight(SDLFilter->fontMetrics().lineSpacing() * 3 + 10);
@@ -643,12 +651,26 @@ void TOptions::loadControl(const SettingDef &def, const QString &text)
         static_cast<QFontComboBox *>(w)->setEditText(text);
         break;
     case SettingKind::Password:
-        // Only a hash is stored, so the edits start empty; empty means unchanged.
+        // Only a hash is stored: the edits show that there is one, not what it is.
         StoredLockPsw = text;
-        edLock1->clear();
-        edLock2->setText(edLock1->text());
+        showStoredLockPassword();
         break;
     }
+}
+
+QString TOptions::storedPasswordPlaceholder()
+{
+    // Private-use characters: no keyboard types them, so a typed password
+    // never equals the placeholder.
+    static const QString placeholder(8, QChar(0xE000));
+    return placeholder;
+}
+
+void TOptions::showStoredLockPassword()
+{
+    const QString shown = StoredLockPsw.isEmpty() ? QString() : storedPasswordPlaceholder();
+    edLock1->setText(shown);
+    edLock2->setText(shown);
 }
 
 bool TOptions::LoadSettings()
@@ -688,11 +710,10 @@ QVariant TOptions::controlValue(const SettingDef &def) const
 bool TOptions::SaveSettings()
 {
     m_saveError.clear();
-    if (!edLock1->text().isEmpty()) {
-        StoredLockPsw = PasswordHash::make(edLock1->text().left(255));
-        edLock1->clear();
-        edLock2->clear();
-    }
+    const QString typed = edLock1->text();
+    if (typed == edLock2->text() && typed != storedPasswordPlaceholder())
+        StoredLockPsw = typed.isEmpty() ? QString() : PasswordHash::make(typed.left(255));
+    showStoredLockPassword();
 
     m_store.beginBatch();
     bool ok = true;
@@ -826,7 +847,7 @@ void TOptions::btnExportClick()
     if (QuibMain && QuibMain->Documents && QuibMain->Documents->saveDialog) {
         chosen = QuibMain->Documents->saveDialog(QString(), 12, true);
     } else {
-        QFileDialog sd(this, QStringLiteral("Dokumentum mentése"));
+        QFileDialog sd(this, DocumentDispatcher::dialogTitle(QStringLiteral("sd")));
         sd.setObjectName(QStringLiteral("sd"));
         sd.setAcceptMode(QFileDialog::AcceptSave);
         sd.setNameFilter(QStringLiteral("Minden állomány (*)"));
@@ -919,7 +940,7 @@ void TOptions::FormShow()
     const QList<ToolbarStrip::ToolbarTab> &tabs = QuibMain->pbMenu->ToolbarTabs;
     cbTB->blockSignals(true);
     for (qsizetype i = 0; i < tabs.size(); ++i)
-        cbTB->addItem(tabs[i].Caption, int(i));
+        cbTB->addItem(ShownText(tabs[i].Caption), int(i));
     cbTB->setCurrentIndex(-1);
     cbTB->blockSignals(false);
 }

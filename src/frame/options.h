@@ -164,6 +164,9 @@ public:
 
     // The lock password as stored: a salted hash, or empty when none is set.
     QString StoredLockPsw;
+    // What both lock password edits hold while a password is stored and left
+    // alone: saving keeps it, two empty edits remove it, a new pair replaces it.
+    static QString storedPasswordPlaceholder();
 
 #define QUIB_SETTING_MEMBER(section, name, control, kind, defaultKind, defaultText, min, max,      \
                             step)                                                                  \
@@ -178,6 +181,9 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void done(int result) override;
+
+private:
+    void showStoredLockPassword();
 
 private:
     void createControls();

@@ -104,6 +104,8 @@ TQuibInfo::TQuibInfo(const QStringList &arguments, QWidget *parent)
 {
     QuibInfo = this;
     setObjectName(QStringLiteral("QuibInfo"));
+    // Borderless, but a window manager that frames it anyway shows the name.
+    setWindowTitle(QStringLiteral("Quib by Orvalink"));
     setFixedSize(383, 200);
 
     auto *Image1 = new AboutPicture(this);
@@ -135,7 +137,8 @@ TQuibInfo::TQuibInfo(const QStringList &arguments, QWidget *parent)
     lblVer->setFont(bold);
     lblOpr = addRow(1, QStringLiteral("Label2"), QStringLiteral("Operációs rendszer:"),
                     QStringLiteral("lblOpr"));
-    lblBDE = addRow(2, QStringLiteral("Label3"), QStringLiteral("Borland Database Engine:"),
+    // The value lists the Qt SQL drivers, not one engine and its version.
+    lblBDE = addRow(2, QStringLiteral("Label3"), QStringLiteral("Adatbázis-meghajtók (Qt SQL):"),
                     QStringLiteral("lblBDE"));
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(3, 1);

@@ -21,6 +21,7 @@
 #include "shared/inetdetector.h"
 #include "shared/messagedialog.h"
 #include "shared/paneloc.h"
+#include "shared/splitterbar.h"
 #include "shared/statuspanels.h"
 #include "shared/windowplacement.h"
 
@@ -115,6 +116,13 @@ TQuibMain::TQuibMain(const QStringList &arguments, QWidget *parent)
     pnlServ->setSizeWhenOpened(112);
     pnlServ->setAlign(TPanelOC::alRight);
     pnlServ->Close();
+    splServ = new SplitterBar(central);
+    splServ->setObjectName(QStringLiteral("splServ"));
+    splServ->setControl(pnlServ, SplitterBar::Side::Right);
+    splServ->canResize = [this](int *newSize) { return splServCanResize(newSize); };
+    splServ->updateCursor();
+    connect(splServ, &SplitterBar::moved, this, &TQuibMain::splServMoved);
+    row->addWidget(splServ);
     row->addWidget(pnlServ);
     column->addLayout(row, 1);
     setCentralWidget(central);
@@ -135,6 +143,7 @@ TQuibMain::TQuibMain(const QStringList &arguments, QWidget *parent)
     // FormCreate: translated before the settings exist, then the message table.
     TranslateComponentTexts(this, false);
     MessageTable::instance().FillMessageTable();
+    appendShortcutsToHints();
 
     DragAndDropFiles = new TFileDrag(this);
     DragAndDropFiles->setObjectName(QStringLiteral("DragAndDropFiles"));
@@ -152,6 +161,7 @@ TQuibMain::TQuibMain(const QStringList &arguments, QWidget *parent)
     // the inside of the frame instead of the frame.
     applyFirstStartBounds();
     readPlacement();
+    readServicePlacement();
     QuibInfo = new TQuibInfo(m_arguments, this);
     if (showsSplash(m_arguments))
         QuibInfo->show();
@@ -358,6 +368,42 @@ void TQuibMain::writePlacement()
     reg.writeInteger(QStringLiteral("Width"), bounds.width());
     reg.writeInteger(QStringLiteral("Height"), bounds.height());
     reg.closeKey();
+}
+
+// The services panel's opened width and its list's column, kept with the
+// window's placement. The panel itself starts closed all the same.
+void TQuibMain::readServicePlacement()
+{
+    Registry reg;
+    if (!reg.openKey(kPlacementKey, false))
+        return;
+    const auto open = reg.readInteger(QStringLiteral("ServOpen"));
+    const auto list = reg.readInteger(QStringLiteral("ServList"));
+    const bool valid = open && list;
+    pnlServ->setSizeWhenOpened(valid ? *open : 150);
+    ServListWidth = valid ? *list : 150;
+}
+
+void TQuibMain::writeServicePlacement()
+{
+    Registry reg;
+    if (!reg.openKey(kPlacementKey, true))
+        return;
+    reg.writeInteger(QStringLiteral("ServOpen"), pnlServ->sizeWhenOpened());
+    reg.writeInteger(QStringLiteral("ServList"), ServListWidth);
+    reg.closeKey();
+}
+
+bool TQuibMain::splServCanResize(int *newSize) const
+{
+    // Only the open panel has a width of its own to change.
+    return pnlServ->opened() && *newSize > pnlServ->sizeWhenClosed();
+}
+
+void TQuibMain::splServMoved(int size)
+{
+    if (pnlServ->opened())
+        pnlServ->setSizeWhenOpened(size);
 }
 
 QAction *TQuibMain::menuAction(const QString &name) const
@@ -617,6 +663,7 @@ void TQuibMain::closeEvent(QCloseEvent *event)
     }
     m_closeDone = true;
     writePlacement();
+    writeServicePlacement();
     if (ss)
         ss->close();
     event->accept();
@@ -732,10 +779,7 @@ void TQuibMain::createMenus()
                 action->setIcon(fullimage(def.imageIndex));
             if (*def.shortcut)
                 action->setShortcut(QKeySequence(QString::fromLatin1(def.shortcut)));
-            QString hint = QString::fromUtf8(def.hint);
-            if (!hint.isEmpty() && *def.shortcut)
-                hint += QStringLiteral(" (") +
-                        action->shortcut().toString(QKeySequence::NativeText) + QLatin1Char(')');
+            const QString hint = QString::fromUtf8(def.hint);
             action->setStatusTip(hint);
             action->setToolTip(hint);
             if (def.checkable) {
@@ -768,6 +812,21 @@ void TQuibMain::createMenus()
     pmWindowList = new QMenu(this);
     pmWindowList->setObjectName(QString::fromLatin1(WindowListMenuName));
     build(windowListMenuItems(), pmWindowList);
+}
+
+void TQuibMain::appendShortcutsToHints()
+{
+    // After the translation, so that a translated hint keeps its shortcut.
+    for (QAction *action : std::as_const(m_actions)) {
+        const QString hint = action->statusTip();
+        if (hint.isEmpty() || action->shortcut().isEmpty())
+            continue;
+        const QString withShortcut = hint + QStringLiteral(" (") +
+                                     action->shortcut().toString(QKeySequence::NativeText) +
+                                     QLatin1Char(')');
+        action->setStatusTip(withShortcut);
+        action->setToolTip(withShortcut);
+    }
 }
 
 QAction *TQuibMain::connectCommand(const QString &name)

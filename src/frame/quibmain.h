@@ -19,6 +19,7 @@ class QSplitter;
 class QSystemTrayIcon;
 class QTimer;
 class QTreeWidget;
+class SplitterBar;
 class StatusPanels;
 class TFileDrag;
 class TINetDetector;
@@ -85,6 +86,12 @@ public:
     QWidget *menuPanel = nullptr;
     QMenu *pmWindowList = nullptr;
     TPanelOC *pnlServ = nullptr;
+    // Widens and narrows the open services panel.
+    SplitterBar *splServ = nullptr;
+    // The width of the services list's first column: read with the window's
+    // placement ("ServList"), kept current by the services panel, written on
+    // close.
+    int ServListWidth = 150;
     TFileDrag *DragAndDropFiles = nullptr;
     TINetDetector *INetDetector1 = nullptr;
     // Opening and saving documents; the tools register their kinds with it.
@@ -116,6 +123,7 @@ protected:
 
 private:
     void createMenus();
+    void appendShortcutsToHints();
     void createStatusBars();
     void createWindowList();
     void createTray();
@@ -128,6 +136,10 @@ private:
     void placeChild(QMdiSubWindow *sub, const QSize &designed);
     void childActivated(QMdiSubWindow *sub);
     void clearChildStatus();
+    void readServicePlacement();
+    void writeServicePlacement();
+    bool splServCanResize(int *newSize) const;
+    void splServMoved(int size);
     bool closeChildren();
     void ApplicationHint(const QString &hint);
     void INetDetector1Changed(bool online);

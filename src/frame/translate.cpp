@@ -37,6 +37,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -45,12 +46,14 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMenu>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTranslator>
 #include <QTreeWidget>
 
 #include <memory>
@@ -62,6 +65,8 @@ QString g_languageFileName;
 // Key to value; a later line of the file replaces an earlier one with the
 // same key. No table until a language has been selected.
 std::unique_ptr<QHash<QString, QString>> g_translations;
+// Qt's own texts, installed on the application.
+std::unique_ptr<QTranslator> g_qtTranslator;
 
 const QString &builtInLanguage()
 {
@@ -373,7 +378,7 @@ void ClearTranslations(bool freeList)
 void ShowTranslateError(const QString &text)
 {
     const QString message =
-        ReplaceFirst(QStringLiteral("A fordítási folyamat közben a következô hiba történt:%s"),
+        ReplaceFirst(QStringLiteral("A fordítási folyamat közben a következő hiba történt:%s"),
                      QStringLiteral("%s"), QStringLiteral("\n\r\n\r") + text);
     HungarianMessageDlg(message, MsgDlgType::Error, mbOK);
 }
@@ -386,4 +391,25 @@ QString CurrentLanguage()
 QString LanguageFileName()
 {
     return g_languageFileName;
+}
+
+bool InstallQtTranslations(const QLocale &systemLocale)
+{
+    if (g_qtTranslator) {
+        QCoreApplication::removeTranslator(g_qtTranslator.get());
+        g_qtTranslator.reset();
+    }
+    // A language whose file could not be loaded leaves the Hungarian texts in
+    // place, and Qt's texts go with them.
+    const bool hungarian =
+        g_currentLanguage.isEmpty() || g_currentLanguage == builtInLanguage() || !g_translations;
+    const QLocale locale = hungarian ? QLocale(QLocale::Hungarian, QLocale::Hungary) : systemLocale;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    if (!QCoreApplication::installTranslator(translator.get()))
+        return false;
+    g_qtTranslator = std::move(translator);
+    return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 
 class QWidget;
@@ -41,3 +42,10 @@ void ShowTranslateError(const QString &text);
 QString CurrentLanguage();
 // Folder + CurrentLanguage() + ".olLang" (empty before a selection).
 QString LanguageFileName();
+
+// Qt's own texts (file dialogs, the context menus of text fields, socket
+// errors ...) from Qt's translations in QLibraryInfo's translations folder:
+// Hungarian while the built-in texts are in use, otherwise those of
+// systemLocale where Qt has them (English where it has none). Replaces what
+// an earlier call installed. True when a translation was installed.
+bool InstallQtTranslations(const QLocale &systemLocale = QLocale::system());

@@ -274,7 +274,7 @@ std::optional<QByteArray> TSecret::Rc2Cbc(const QByteArray &key, int effectiveBi
 bool TSecret::DerivePasswordKey()
 {
     if (m_password.size() < MinPasswordLength)
-        return fail(QStringLiteral("A jelszónak legalább %1 karakterbôl kell állnia.")
+        return fail(QStringLiteral("A jelszónak legalább %1 karakterből kell állnia.")
                         .arg(MinPasswordLength));
     // A character without a windows-1250 byte would turn into '?', and any
     // other such character would then open the file.

@@ -17,6 +17,7 @@ namespace {
 const QString ManagerPath = QStringLiteral("/org/freedesktop/systemd1");
 const QString ManagerInterface = QStringLiteral("org.freedesktop.systemd1.Manager");
 const QString UnitInterface = QStringLiteral("org.freedesktop.systemd1.Unit");
+const QString ServiceInterface = QStringLiteral("org.freedesktop.systemd1.Service");
 const QString PropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString ServiceSuffix = QStringLiteral(".service");
 const QString ServicesKey = QStringLiteral("Software\\Quib\\Services");
@@ -51,15 +52,19 @@ ServiceOutcome outcomeForError(const QDBusMessage &reply, const QString &unit,
             return ServiceOutcome::DependencyDeleted;
         return ServiceOutcome::NotFound;
     }
-    if (name == QLatin1String("org.freedesktop.systemd1.UnitMasked") ||
-        name == QLatin1String("org.freedesktop.systemd1.LoadFailed") ||
+    if (name == QLatin1String("org.freedesktop.systemd1.UnitMasked"))
+        return start ? ServiceOutcome::Masked : ServiceOutcome::Failed;
+    if (name == QLatin1String("org.freedesktop.systemd1.LoadFailed") ||
         name == QLatin1String("org.freedesktop.systemd1.BadUnitSetting"))
         return start ? ServiceOutcome::Disabled : ServiceOutcome::Failed;
     if (name == QLatin1String("org.freedesktop.systemd1.OnlyByDependency"))
         return start ? ServiceOutcome::Disabled : ServiceOutcome::NoSuchService;
+    // A start that would undo a job already queued, or that needs jobs
+    // contradicting each other, is refused for the conflict.
     if (name == QLatin1String("org.freedesktop.systemd1.TransactionIsDestructive") ||
-        name == QLatin1String("org.freedesktop.systemd1.TransactionJobsConflicting") ||
-        name == QLatin1String("org.freedesktop.systemd1.TransactionOrderIsCyclic"))
+        name == QLatin1String("org.freedesktop.systemd1.TransactionJobsConflicting"))
+        return start ? ServiceOutcome::JobConflict : ServiceOutcome::DependentServicesRunning;
+    if (name == QLatin1String("org.freedesktop.systemd1.TransactionOrderIsCyclic"))
         return start ? ServiceOutcome::DependencyFailed : ServiceOutcome::DependentServicesRunning;
     if (name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
         name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner") ||
@@ -82,6 +87,33 @@ ServiceOutcome outcomeForJobResult(const QString &result, ServiceOperation opera
     if (result == QLatin1String("unsupported") || result == QLatin1String("invalid"))
         return start ? ServiceOutcome::Disabled : ServiceOutcome::NoSuchService;
     return ServiceOutcome::Failed; // failed, canceled, collected ...
+}
+
+// A failed start as the service unit tells it: its main process's exit
+// status (203 the program could not be run, 217 its user, 243 its
+// credentials) and its result.
+ServiceOutcome outcomeForFailedService(const QVariantMap &service, ServiceOperation operation)
+{
+    if (operation != ServiceOperation::Start)
+        return ServiceOutcome::Failed;
+    constexpr int Exited = 1; // CLD_EXITED: ExecMainStatus is an exit status
+    const QString result = service.value(QStringLiteral("Result")).toString();
+    if (service.value(QStringLiteral("ExecMainCode")).toInt() == Exited) {
+        switch (service.value(QStringLiteral("ExecMainStatus")).toInt()) {
+        case 203:
+            return ServiceOutcome::ProgramMissing;
+        case 217:
+        case 243:
+            return ServiceOutcome::LogonFailed;
+        default:
+            break;
+        }
+    }
+    if (result == QLatin1String("resources"))
+        return ServiceOutcome::NoResources;
+    if (result == QLatin1String("timeout"))
+        return ServiceOutcome::RequestTimeout;
+    return ServiceOutcome::Failed;
 }
 
 } // namespace
@@ -130,14 +162,24 @@ int serviceMessageNumber(ServiceOutcome outcome)
         return 332;
     case ServiceOutcome::NoSuchService:
         return 333;
+    case ServiceOutcome::ProgramMissing:
+        return 334;
     case ServiceOutcome::AlreadyRunning:
         return 335;
+    case ServiceOutcome::JobConflict:
+        return 336;
     case ServiceOutcome::DependencyDeleted:
         return 337;
     case ServiceOutcome::DependencyFailed:
         return 338;
     case ServiceOutcome::Disabled:
         return 339;
+    case ServiceOutcome::LogonFailed:
+        return 340;
+    case ServiceOutcome::Masked:
+        return 341;
+    case ServiceOutcome::NoResources:
+        return 342;
     case ServiceOutcome::RequestTimeout:
         return 343;
     case ServiceOutcome::DependentServicesRunning:
@@ -155,11 +197,23 @@ int serviceMessageNumber(ServiceOutcome outcome)
     return 0;
 }
 
+QString serviceFailureText(ServiceOutcome outcome, const QString &reason,
+                           const std::function<QString(int)> &messageText)
+{
+    if (const int number = serviceMessageNumber(outcome))
+        return messageText(number);
+    if (outcome != ServiceOutcome::Failed)
+        return QString();
+    // A failure always says something, even when systemd gave no word for it.
+    return reason.isEmpty() ? QStringLiteral("failed") : reason;
+}
+
 struct ServiceManager::Operation
 {
     QString name;
     ServiceOperation operation = ServiceOperation::Start;
     bool awaitingJobReply = false;
+    QString unitPath;
     QString jobPath;
     QTimer *jobTimer = nullptr;
 };
@@ -333,6 +387,7 @@ void ServiceManager::beginOperation(const QString &name, ServiceOperation operat
                     return;
                 }
                 const QString path = reply.arguments().at(0).value<QDBusObjectPath>().path();
+                op->unitPath = path;
                 QDBusMessage get = QDBusMessage::createMethodCall(
                     m_service, path, PropertiesInterface, QStringLiteral("GetAll"));
                 get.setArguments({UnitInterface});
@@ -360,7 +415,7 @@ void ServiceManager::checkState(Operation *op, const QDBusMessage &reply)
     }
     if (op->operation == ServiceOperation::Start) {
         if (loadState == QLatin1String("masked")) {
-            finish(op, ServiceOutcome::Disabled);
+            finish(op, ServiceOutcome::Masked);
             return;
         }
         if (activeState == QLatin1String("active") || activeState == QLatin1String("reloading") ||
@@ -405,7 +460,9 @@ void ServiceManager::jobQueued(Operation *op, const QDBusMessage &reply)
 {
     op->awaitingJobReply = false;
     if (reply.type() == QDBusMessage::ErrorMessage) {
-        finish(op, outcomeForError(reply, op->name, op->operation));
+        const QString reason =
+            reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage();
+        finish(op, outcomeForError(reply, op->name, op->operation), reason);
         return;
     }
     if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("o")) {
@@ -416,7 +473,7 @@ void ServiceManager::jobQueued(Operation *op, const QDBusMessage &reply)
     const auto ended = m_endedJobs.constFind(op->jobPath);
     if (ended != m_endedJobs.cend()) {
         const QString result = *ended;
-        finish(op, outcomeForJobResult(result, op->operation));
+        jobEnded(op, result);
         return;
     }
     // Should the end of the job never be reported, the operation still ends;
@@ -435,7 +492,7 @@ void ServiceManager::onJobRemoved(uint id, const QDBusObjectPath &job, const QSt
     Q_UNUSED(unit)
     for (Operation *op : std::as_const(m_operations)) {
         if (!op->jobPath.isEmpty() && op->jobPath == job.path()) {
-            finish(op, outcomeForJobResult(result, op->operation));
+            jobEnded(op, result);
             return;
         }
     }
@@ -448,7 +505,42 @@ void ServiceManager::onJobRemoved(uint id, const QDBusObjectPath &job, const QSt
         m_endedJobs.insert(job.path(), result);
 }
 
-void ServiceManager::finish(Operation *op, ServiceOutcome outcome)
+void ServiceManager::jobEnded(Operation *op, const QString &result)
+{
+    delete op->jobTimer;
+    op->jobTimer = nullptr;
+    // The job only says "failed"; the service unit knows why.
+    if (result != QLatin1String("failed") || op->unitPath.isEmpty()) {
+        const ServiceOutcome outcome = outcomeForJobResult(result, op->operation);
+        finish(op, outcome, outcome == ServiceOutcome::Success ? QString() : result);
+        return;
+    }
+    QDBusMessage get = QDBusMessage::createMethodCall(m_service, op->unitPath, PropertiesInterface,
+                                                      QStringLiteral("GetAll"));
+    get.setArguments({ServiceInterface});
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(get), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, op](QDBusPendingCallWatcher *w) {
+                w->deleteLater();
+                failedUnitRead(op, w->reply());
+            });
+}
+
+void ServiceManager::failedUnitRead(Operation *op, const QDBusMessage &reply)
+{
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        finish(op, ServiceOutcome::Failed, QStringLiteral("failed"));
+        return;
+    }
+    const QVariantMap service = qdbus_cast<QVariantMap>(reply.arguments().at(0));
+    const QString result = service.value(QStringLiteral("Result")).toString();
+    // The unit's result ("exit-code", "signal" ...) says more than the job's.
+    const QString reason =
+        result.isEmpty() || result == QLatin1String("success") ? QStringLiteral("failed") : result;
+    finish(op, outcomeForFailedService(service, op->operation), reason);
+}
+
+void ServiceManager::finish(Operation *op, ServiceOutcome outcome, const QString &reason)
 {
     if (!m_operations.removeOne(op))
         return;
@@ -459,7 +551,7 @@ void ServiceManager::finish(Operation *op, ServiceOutcome outcome)
     if (std::none_of(m_operations.cbegin(), m_operations.cend(),
                      [](const Operation *o) { return o->awaitingJobReply; }))
         m_endedJobs.clear();
-    Q_EMIT operationFinished(name, operation, outcome);
+    Q_EMIT operationFinished(name, operation, outcome, reason);
 }
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
+
 class QDBusMessage;
 
 // States of a service as the services panel shows them; the numbers are the
@@ -41,29 +43,39 @@ struct ServiceStatus
 
 enum class ServiceOperation { Start, Stop };
 
-// What a start or stop came to. Each failure the panel reports has its
-// message number (serviceMessageNumber); the others show nothing. Failures
-// systemd cannot produce (a locked service database, a failed logon, ...)
-// have no outcome.
+// What a start or stop came to. Each failure with a message of its own has
+// its message number (serviceMessageNumber); any other failure is Failed and
+// comes with systemd's own word for it (serviceFailureText).
 enum class ServiceOutcome {
     Success,
     Pending,                  // accepted, but its end was not reported in time: nothing shown
     NotFound,                 // the service cannot be reached or does not exist: nothing shown
     AccessDenied,             // 332
     NoSuchService,            // 333
+    ProgramMissing,           // 334: the unit's program (ExecStart) is not there
     AlreadyRunning,           // 335
+    JobConflict,              // 336: refused, another job conflicts with it
     DependencyDeleted,        // 337
     DependencyFailed,         // 338
     Disabled,                 // 339
+    LogonFailed,              // 340: the unit's user or credentials failed
+    Masked,                   // 341
+    NoResources,              // 342
     RequestTimeout,           // 343
     DependentServicesRunning, // 344
     CannotAcceptControl,      // 346
     NotActive,                // 347
-    Failed,                   // any other failure: nothing shown
+    Failed,                   // any other failure: message 0 with systemd's reason
 };
 
-// The message-table number of an outcome, 0 when nothing is shown.
+// The message-table number of an outcome, 0 when it has none of its own.
 int serviceMessageNumber(ServiceOutcome outcome);
+
+// The text that follows "Hiba:" (message 0) for an outcome: the text of its
+// own message, systemd's reason for a plain failure, empty when nothing is
+// shown. messageText gives a message-table text by number.
+QString serviceFailureText(ServiceOutcome outcome, const QString &reason,
+                           const std::function<QString(int)> &messageText);
 
 // The service control manager: systemd's manager object on the system bus.
 // Every call is asynchronous; without a system bus, or without systemd on it,
@@ -99,7 +111,10 @@ public:
 
 Q_SIGNALS:
     void enumerated(const QList<ServiceStatus> &services);
-    void operationFinished(const QString &name, ServiceOperation operation, ServiceOutcome outcome);
+    // reason: systemd's word for a failure (a job or unit result, an error
+    // message); empty on success.
+    void operationFinished(const QString &name, ServiceOperation operation, ServiceOutcome outcome,
+                           const QString &reason);
 
 private Q_SLOTS:
     void onJobRemoved(uint id, const QDBusObjectPath &job, const QString &unit,
@@ -114,7 +129,9 @@ private:
     void checkState(Operation *op, const QDBusMessage &reply);
     void sendJob(Operation *op);
     void jobQueued(Operation *op, const QDBusMessage &reply);
-    void finish(Operation *op, ServiceOutcome outcome);
+    void jobEnded(Operation *op, const QString &result);
+    void failedUnitRead(Operation *op, const QDBusMessage &reply);
+    void finish(Operation *op, ServiceOutcome outcome, const QString &reason = QString());
     void enumerationPartDone();
     void subscribeOnce();
 

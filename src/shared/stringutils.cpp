@@ -180,3 +180,11 @@ QString RightFrom(const QString &text, qsizetype n)
         return QString();
     return text.sliced(n);
 }
+
+QString ShownText(const QString &text)
+{
+    QString shown = text;
+    shown.replace(QChar(u'ô'), QChar(u'ő')).replace(QChar(u'Ô'), QChar(u'Ő'));
+    shown.replace(QChar(u'û'), QChar(u'ű')).replace(QChar(u'Û'), QChar(u'Ű'));
+    return shown;
+}

@@ -35,3 +35,8 @@ qsizetype LengthOf(const QString &text);
 QString CopyPart(const QString &text, qsizetype index, qsizetype count);
 // text without its first n characters.
 QString RightFrom(const QString &text, qsizetype n);
+
+// A stored name as the user sees it: the old texts wrote "ô" and "û" where
+// Hungarian has "ő" and "ű" (and Hungarian has no "ô" or "û" of its own), so
+// a name kept byte for byte in the registry shows with the real letters.
+QString ShownText(const QString &text);

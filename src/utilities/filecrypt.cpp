@@ -65,7 +65,7 @@ TFileCrypt::TFileCrypt(QWidget *parent)
     psw->setObjectName(QStringLiteral("psw"));
     psw->setEchoMode(QLineEdit::Password);
     Label2->setBuddy(psw);
-    auto *Label3 = label("Label3", QStringLiteral("Kérem adja meg a jelszavát mégegyszer::"));
+    auto *Label3 = label("Label3", QStringLiteral("Kérem adja meg a jelszavát mégegyszer:"));
     psw2 = new QLineEdit(this);
     psw2->setObjectName(QStringLiteral("psw2"));
     psw2->setEchoMode(QLineEdit::Password);
@@ -178,7 +178,7 @@ void TFileCrypt::closeEvent(QCloseEvent *event)
 void TFileCrypt::SpeedButton1Click()
 {
     const QStringList filters = DocumentDispatcher::fileFilters();
-    QFileDialog dialog(this, QStringLiteral("Dokumentum megnyitása"));
+    QFileDialog dialog(this, DocumentDispatcher::dialogTitle(QStringLiteral("od")));
     dialog.setObjectName(QStringLiteral("od"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(filters);
@@ -290,8 +290,10 @@ void TFileCrypt::finishJob(const std::shared_ptr<Run> &run)
         text = table.format(103, {QString(kTwoBreaks + result.error)});
         break;
     }
+    // A success is told as news; only the failures come in an error box.
+    const bool success = result.message == 99 || result.message == 102;
     const QPointer<TFileCrypt> self(this);
-    ShowMessageDialog(text, MsgDlgType::Error, mbOK);
+    ShowMessageDialog(text, success ? MsgDlgType::Information : MsgDlgType::Error, mbOK);
     if (self)
         Q_EMIT jobFinished(result.message);
 }

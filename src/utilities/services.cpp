@@ -4,6 +4,7 @@
 
 #include "frame/fullimage.h"
 #include "frame/messagetable.h"
+#include "frame/quibmain.h"
 #include "frame/translate.h"
 #include "shared/messagedialog.h"
 #include "shared/paneloc.h"
@@ -146,6 +147,10 @@ TServices::TServices(ServiceManager *manager, QWidget *parent)
     lvServ->setHeaderLabels({TranslateText(QStringLiteral("QuibMain.lvServ.Column0.Caption"),
                                            QStringLiteral("Szolgáltatás")),
                              QString()});
+    // The column keeps the width the user gave it ("ServList"), whatever
+    // the panel's width. Set before hiding the name column: a section hidden
+    // while it stretches still counts for the scroll bar.
+    lvServ->header()->setStretchLastSection(false);
     lvServ->setColumnHidden(ServiceNameColumn, true);
     lvServ->setColumnWidth(0, 150);
     lvServ->setRootIsDecorated(false);
@@ -206,6 +211,15 @@ void TServices::attachToPanel(TPanelOC *panel)
     }
     connect(panel, &TPanelOC::afterOpen, this, &TServices::pnlServResize);
     connect(panel, &TPanelOC::afterClose, this, &TServices::pnlServResize);
+    // The main window keeps the list's column width with its placement.
+    if (QPointer<TQuibMain> main = qobject_cast<TQuibMain *>(panel->window())) {
+        lvServ->setColumnWidth(0, main->ServListWidth);
+        connect(lvServ->header(), &QHeaderView::sectionResized, this,
+                [main](int section, int, int size) {
+                    if (main && section == 0)
+                        main->ServListWidth = size;
+                });
+    }
     pnlServResize();
 }
 
@@ -352,16 +366,17 @@ void TServices::runOperation(ServiceOperation operation)
         m_manager->stopService(name);
 }
 
-void TServices::operationFinished(const QString &name, ServiceOperation, ServiceOutcome outcome)
+void TServices::operationFinished(const QString &name, ServiceOperation, ServiceOutcome outcome,
+                                  const QString &reason)
 {
     if (!m_running.remove(name))
         return;
-    if (const int number = serviceMessageNumber(outcome)) {
-        const MessageTable &table = MessageTable::instance();
-        ShowMessageDialog(
-            table.format(0, {QString(QStringLiteral("\n\r\n\r") + table.text(number))}),
-            MsgDlgType::Error, mbOK);
-    }
+    const MessageTable &table = MessageTable::instance();
+    const QString text =
+        serviceFailureText(outcome, reason, [&table](int number) { return table.text(number); });
+    if (!text.isEmpty())
+        ShowMessageDialog(table.format(0, {QString(QStringLiteral("\n\r\n\r") + text)}),
+                          MsgDlgType::Error, mbOK);
     if (m_running.isEmpty())
         pnlServC->setEnabled(true);
     lvServSelectItem();

@@ -74,7 +74,8 @@ Q_SIGNALS:
 private:
     void itemsChanged();
     void runOperation(ServiceOperation operation);
-    void operationFinished(const QString &name, ServiceOperation operation, ServiceOutcome outcome);
+    void operationFinished(const QString &name, ServiceOperation operation, ServiceOutcome outcome,
+                           const QString &reason);
     void enumeratedForPicker(const QList<ServiceStatus> &services);
     void pickerFinished(int result);
     int selectedRow() const;

@@ -5,6 +5,7 @@
 #include "utilities/game1.h"
 #include "utilities/mdihex.h"
 
+#include "frame/documentdispatcher.h"
 #include "frame/quibmain.h"
 
 #include <QAction>
@@ -12,7 +13,7 @@
 
 void OpenHEXFile(TQuibMain *main)
 {
-    QFileDialog od2(main, QStringLiteral("Állomány megnyitása a HEX-editorban"));
+    QFileDialog od2(main, DocumentDispatcher::dialogTitle(QStringLiteral("od2")));
     od2.setObjectName(QStringLiteral("od2"));
     od2.setFileMode(QFileDialog::ExistingFile);
     od2.setNameFilter(QStringLiteral("Minden állomány (*)"));

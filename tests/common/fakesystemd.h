@@ -87,6 +87,11 @@ public:
         QString activeState;
         QString subState;
         bool loaded = true; // listed by the unit listing
+        // The service side of the unit, as a failed job leaves it: its
+        // result and its main process's exit (code 1: exited with status).
+        QString result = QStringLiteral("success");
+        int execMainCode = 0;
+        int execMainStatus = 0;
     };
     struct Call
     {
@@ -189,6 +194,10 @@ public:
                     units[name].subState =
                         start ? QStringLiteral("running") : QStringLiteral("dead");
                     units[name].loaded = true;
+                } else if (result == QLatin1String("failed")) {
+                    units[name].activeState = QStringLiteral("failed");
+                    units[name].subState = QStringLiteral("failed");
+                    units[name].loaded = true;
                 }
                 const uint id = ++m_lastJob;
                 const QString job = QStringLiteral("/org/freedesktop/systemd1/job/%1").arg(id);
@@ -213,15 +222,23 @@ public:
         }
         if (message.interface() == QLatin1String("org.freedesktop.DBus.Properties") &&
             member == QLatin1String("GetAll")) {
+            const QString interface = args.value(0).toString();
+            const bool service = interface == QLatin1String("org.freedesktop.systemd1.Service");
             for (auto it = units.cbegin(); it != units.cend(); ++it) {
                 if (unitPath(it.key()) != message.path())
                     continue;
                 QVariantMap properties;
-                properties.insert(QStringLiteral("Id"), it.key());
-                properties.insert(QStringLiteral("Description"), it->description);
-                properties.insert(QStringLiteral("LoadState"), it->loadState);
-                properties.insert(QStringLiteral("ActiveState"), it->activeState);
-                properties.insert(QStringLiteral("SubState"), it->subState);
+                if (service) {
+                    properties.insert(QStringLiteral("Result"), it->result);
+                    properties.insert(QStringLiteral("ExecMainCode"), qint32(it->execMainCode));
+                    properties.insert(QStringLiteral("ExecMainStatus"), qint32(it->execMainStatus));
+                } else {
+                    properties.insert(QStringLiteral("Id"), it.key());
+                    properties.insert(QStringLiteral("Description"), it->description);
+                    properties.insert(QStringLiteral("LoadState"), it->loadState);
+                    properties.insert(QStringLiteral("ActiveState"), it->activeState);
+                    properties.insert(QStringLiteral("SubState"), it->subState);
+                }
                 connection.send(message.createReply(properties));
                 return true;
             }

@@ -2,7 +2,17 @@
 
 #include "platform/registry.h"
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QTabBar>
 #include <QTemporaryDir>
 
 namespace QuibTest {
@@ -57,6 +67,78 @@ void writeFile(const QString &path, const QByteArray &data)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(data), data.size());
+}
+
+namespace {
+
+void addText(QStringList &texts, const QObject *object, const QString &text)
+{
+    if (!text.isEmpty())
+        texts.append(object->objectName() + QStringLiteral(": ") + text);
+}
+
+void addActionTexts(QStringList &texts, const QAction *action)
+{
+    addText(texts, action, action->text());
+    addText(texts, action, action->toolTip());
+    addText(texts, action, action->statusTip());
+}
+
+} // namespace
+
+QStringList shownTexts(const QWidget *window)
+{
+    QStringList texts;
+    QList<const QWidget *> widgets{window};
+    for (const QWidget *w : window->findChildren<QWidget *>())
+        widgets.append(w);
+    for (const QWidget *w : widgets) {
+        addText(texts, w, w->windowTitle());
+        addText(texts, w, w->toolTip());
+        addText(texts, w, w->statusTip());
+        for (const char *property : {"caption", "captionBesideMark"})
+            addText(texts, w, w->property(property).toString());
+        for (const QAction *action : w->actions())
+            addActionTexts(texts, action);
+        if (const auto *label = qobject_cast<const QLabel *>(w))
+            addText(texts, w, label->text());
+        else if (const auto *button = qobject_cast<const QAbstractButton *>(w))
+            addText(texts, w, button->text());
+        else if (const auto *group = qobject_cast<const QGroupBox *>(w))
+            addText(texts, w, group->title());
+        else if (const auto *edit = qobject_cast<const QLineEdit *>(w))
+            addText(texts, w, edit->placeholderText());
+        else if (const auto *menu = qobject_cast<const QMenu *>(w))
+            addText(texts, w, menu->title());
+        if (const auto *combo = qobject_cast<const QComboBox *>(w)) {
+            for (int i = 0; i < combo->count(); ++i)
+                addText(texts, w, combo->itemText(i));
+        } else if (const auto *tabs = qobject_cast<const QTabBar *>(w)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                addText(texts, w, tabs->tabText(i));
+        } else if (const auto *list = qobject_cast<const QListWidget *>(w)) {
+            for (int i = 0; i < list->count(); ++i)
+                addText(texts, w, list->item(i)->text());
+        } else if (const auto *header = qobject_cast<const QHeaderView *>(w);
+                   header && header->model()) {
+            for (int i = 0; i < header->count(); ++i)
+                addText(texts, w, header->model()->headerData(i, header->orientation()).toString());
+        }
+    }
+    for (const QAction *action : window->findChildren<QAction *>())
+        addActionTexts(texts, action);
+    return texts;
+}
+
+QStringList withOldLetters(const QStringList &texts)
+{
+    QStringList old;
+    for (const QString &text : texts) {
+        if (text.contains(u'ô') || text.contains(u'û') || text.contains(u'Ô') ||
+            text.contains(u'Û'))
+            old.append(text);
+    }
+    return old;
 }
 
 } // namespace QuibTest

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTest>
 
 #include "messageanswers.h"
@@ -22,6 +23,14 @@ void resetSandbox();
 QByteArray readFile(const QString &path);
 // Writes data to path; a write that fails fails the running test.
 void writeFile(const QString &path, const QByteArray &data);
+
+// Every text a user can read on a window and what it holds: titles, labels,
+// button, menu and action texts, hints, tab and column captions, list items,
+// each prefixed with the object's name ("lbName: Név:").
+QStringList shownTexts(const QWidget *window);
+// The texts that still have the old letters "ô" or "û" where Hungarian has
+// "ő" and "ű".
+QStringList withOldLetters(const QStringList &texts);
 
 } // namespace QuibTest
 

@@ -195,7 +195,7 @@ private Q_SLOTS:
         options.ApplySettings();
         QCOMPARE(answers.count(), 1);
         QCOMPARE(answers.last().text,
-                 QStringLiteral("A figyelô nem aktív a következô hiba miatt:\n\n"
+                 QStringLiteral("A figyelő nem aktív a következő hiba miatt:\n\n"
                                 "The bound address is already in use"));
 
         // Without single instance the server is left alone.

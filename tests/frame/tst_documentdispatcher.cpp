@@ -3,6 +3,7 @@
 #include "frame/options.h"
 #include "frame/quibmain.h"
 #include "frame/startup.h"
+#include "frame/translate.h"
 #include "messageanswers.h"
 #include "quibtest.h"
 #include "shared/filedrag.h"
@@ -11,8 +12,11 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 // A plain-text document window standing in for the editor.
@@ -138,6 +142,8 @@ private Q_SLOTS:
         QCOMPARE(windows.size(), 2);
         QCOMPARE(windows[0]->text, QStringLiteral("alpha"));
         QCOMPARE(windows[0]->windowTitle(), dir + "/a.txt");
+        // The main window names the program once.
+        QCOMPARE(main.windowTitle(), QStringLiteral("Quib™ by Orvalink®"));
         QCOMPARE(windows[1]->text, QStringLiteral("beta"));
         QCOMPARE(recent, QStringList({dir + "/c.cdq", dir + "/a.txt", dir + "/b.txt"}));
         QVERIFY(main.PendingFiles.isEmpty());
@@ -302,6 +308,58 @@ private Q_SLOTS:
         QFile project(saveAnswer);
         QVERIFY(project.open(QIODevice::ReadOnly));
         QCOMPARE(project.readAll(), (dir + "/one.txt\r\n").toUtf8());
+    }
+
+    void fileDialogsTakeTheirTitlesFromTheLanguageFile_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QString>("save");
+        QTest::addColumn<QString>("hex");
+        QTest::newRow("built in") << "MAGYAR"
+                                  << "Dokumentum megnyitása"
+                                  << "Dokumentum mentése"
+                                  << "Állomány megnyitása a HEX-editorban";
+        QTest::newRow("translated") << "ENGLISH"
+                                    << "Open a document"
+                                    << "Save the document"
+                                    << "Open in the hex viewer";
+    }
+
+    void fileDialogsTakeTheirTitlesFromTheLanguageFile()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, open);
+        QFETCH(QString, save);
+        QFETCH(QString, hex);
+        QTemporaryDir languages;
+        write(languages.filePath(QStringLiteral("ENGLISH.olLang")),
+              "QuibMain.od.Title=Open a document\r\n"
+              "QuibMain.sd.Title=Save the document\r\n"
+              "QuibMain.od2.Title=Open in the hex viewer\r\n");
+        QVERIFY(SelectLanguage(language, languages.path()));
+        TQuibMain main;
+        // The dialogs are made when used: read each title as it shows.
+        QStringList titles;
+        const auto closeWhenShown = [&titles] {
+            QTimer::singleShot(0, qApp, [&titles] {
+                for (QWidget *w : QApplication::topLevelWidgets()) {
+                    auto *dialog = qobject_cast<QFileDialog *>(w);
+                    if (dialog && dialog->isVisible()) {
+                        titles.append(dialog->objectName() + u'=' + dialog->windowTitle());
+                        dialog->reject();
+                    }
+                }
+            });
+        };
+        closeWhenShown();
+        QVERIFY(main.Documents->openDialog(12).isEmpty());
+        closeWhenShown();
+        QVERIFY(main.Documents->saveDialog(QStringLiteral("x.txt"), 12, true).isEmpty());
+        QCOMPARE(titles, (QStringList{QStringLiteral("od=") + open, QStringLiteral("sd=") + save}));
+        QCOMPARE(DocumentDispatcher::dialogTitle(QStringLiteral("od2")), hex);
+        ClearTranslations(true);
+        QVERIFY(SelectLanguage(QStringLiteral("MAGYAR"), languages.path()));
     }
 };
 

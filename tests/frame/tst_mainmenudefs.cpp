@@ -119,6 +119,7 @@ private Q_SLOTS:
     void windowAndPageImagesResolve_data();
     void windowAndPageImagesResolve();
     void unknownIndexHasNoImage();
+    void captionsAndHintsUseTheRealLetters();
 };
 
 void TestMainMenuDefs::taggedItemsCarryTheirTag_data()
@@ -434,6 +435,23 @@ void TestMainMenuDefs::unknownIndexHasNoImage()
         QVERIFY(entry.index > previous);
         previous = entry.index;
     }
+}
+
+void TestMainMenuDefs::captionsAndHintsUseTheRealLetters()
+{
+    QStringList texts;
+    for (const auto items : {mainMenuItems(), windowListMenuItems()}) {
+        for (const MenuItemDef &item : items) {
+            texts.append(QString::fromLatin1(item.name) + QStringLiteral(": ") +
+                         QString::fromUtf8(item.caption));
+            texts.append(QString::fromLatin1(item.name) + QStringLiteral(": ") +
+                         QString::fromUtf8(item.hint));
+        }
+    }
+    const QStringList old = QuibTest::withOldLetters(texts);
+    QVERIFY2(old.isEmpty(), qPrintable(old.join(u'\n')));
+    QCOMPARE(QString::fromUtf8(findMainMenuItem("m9ColPKEY")->caption),
+             QStringLiteral("&Elsődleges kulcs"));
 }
 
 QUIB_TEST_MAIN(TestMainMenuDefs)

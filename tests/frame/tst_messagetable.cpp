@@ -44,6 +44,7 @@ private Q_SLOTS:
     void builtInTexts_data();
     void builtInTexts();
     void magyarFillsBuiltInTexts();
+    void shownTextsUseTheRealLetters();
     void unusedSlotsAreEmpty_data();
     void unusedSlotsAreEmpty();
     void formatsWithArguments();
@@ -116,8 +117,8 @@ void TestMessageTable::builtInTexts_data()
     QTest::newRow("28") << 28
                         << "Valóban törölni szeretné a következő HTML tag-ot: %s Megnevezés: %s "
                            "Jelölés: %s  ?";
-    QTest::newRow("31") << 31 << "A(z) %s tartalmazza a(z) %s-t, és késôbb cseréli.";
-    QTest::newRow("44") << 44 << "Kérem rakja helyezze be a következô címkéjű lemezt: %s";
+    QTest::newRow("31") << 31 << "A(z) %s tartalmazza a(z) %s-t, és később cseréli.";
+    QTest::newRow("44") << 44 << "Kérem rakja helyezze be a következő címkéjű lemezt: %s";
     QTest::newRow("84") << 84 << "Az exportálás befejezödött!";
     QTest::newRow("311") << 311 << "%3d. sor  %3d. oszlop";
     QTest::newRow("321") << 321 << ":Ismeretlen típus";
@@ -156,6 +157,21 @@ void TestMessageTable::magyarFillsBuiltInTexts()
     QCOMPARE(used, 257);
     for (int id : IdsInUse)
         QCOMPARE(table.text(id), MessageTable::builtInText(id));
+}
+
+void TestMessageTable::shownTextsUseTheRealLetters()
+{
+    MessageTable &table = MessageTable::instance();
+    table.FillMessageTable();
+    QStringList texts;
+    for (int id = 0; id < MessageTable::SlotCount; ++id) {
+        if (!table.text(id).isEmpty())
+            texts.append(QString::number(id) + QStringLiteral(": ") + table.text(id));
+    }
+    QCOMPARE(texts.size(), 257);
+    const QStringList old = QuibTest::withOldLetters(texts);
+    QVERIFY2(old.isEmpty(), qPrintable(old.join(u'\n')));
+    QCOMPARE(table.text(81), QStringLiteral("A figyelő nem aktív a következő hiba miatt:%s"));
 }
 
 void TestMessageTable::unusedSlotsAreEmpty_data()

@@ -6,6 +6,7 @@
 #include "optionsfixture.h"
 #include "platform/appdirs.h"
 #include "platform/codepage.h"
+#include "platform/passwordhash.h"
 #include "quibtest.h"
 #include "shared/colorpanel.h"
 #include "shared/pathdialog.h"
@@ -211,6 +212,81 @@ private Q_SLOTS:
         QVERIFY(!stored("Common", "LockPsw")->isEmpty());
     }
 
+    void storedLockPasswordCanBeKeptRemovedOrReplaced_data()
+    {
+        QTest::addColumn<QString>("first");  // what is typed over the placeholder;
+        QTest::addColumn<QString>("second"); // "-" leaves the edit, "" empties it
+        QTest::addColumn<QString>("lock");   // the password afterwards, "" for none
+        QTest::newRow("left alone") << "-"
+                                    << "-"
+                                    << "régi";
+        QTest::newRow("both emptied") << ""
+                                      << ""
+                                      << "";
+        QTest::newRow("new pair") << "masik"
+                                  << "masik"
+                                  << "masik";
+        QTest::newRow("only one emptied") << ""
+                                          << "-"
+                                          << "régi";
+    }
+
+    void storedLockPasswordCanBeKeptRemovedOrReplaced()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, lock);
+        store(QStringLiteral("Common"), QStringLiteral("LockPsw"),
+              PasswordHash::make(QStringLiteral("régi")));
+        Frame f;
+        const QString placeholder = TOptions::storedPasswordPlaceholder();
+        QCOMPARE(f.options.edLock1->text(), placeholder);
+        QCOMPARE(f.options.edLock2->text(), placeholder);
+        QVERIFY(!f.options.edLock1->displayText().contains(QStringLiteral("régi")));
+
+        // As a user does: select what the edit holds and type over it.
+        const auto retype = [](QLineEdit *edit, const QString &text) {
+            if (text == QLatin1String("-"))
+                return;
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Backspace);
+            QTest::keyClicks(edit, text);
+            QCOMPARE(edit->text(), text);
+        };
+        retype(f.options.edLock1, first);
+        retype(f.options.edLock2, second);
+        f.answers.clear();
+        f.answers.press(QStringLiteral("OK"));
+        QTest::mouseClick(f.options.btnSave, Qt::LeftButton);
+
+        const bool mismatch = first != second;
+        QCOMPARE(f.answers.count(), mismatch ? 1 : 0);
+        const QString hash = stored("Common", "LockPsw").value_or(QString());
+        QCOMPARE(hash.isEmpty(), lock.isEmpty());
+        if (!lock.isEmpty())
+            QVERIFY(PasswordHash::verify(lock, hash));
+        if (!mismatch) {
+            // Saved: the edits show again whether a password is stored.
+            QCOMPARE(f.options.edLock1->text(), lock.isEmpty() ? QString() : placeholder);
+            QCOMPARE(f.options.edLock2->text(), f.options.edLock1->text());
+        }
+    }
+
+    void typingIntoThePlaceholderStartsANewPassword()
+    {
+        store(QStringLiteral("Common"), QStringLiteral("LockPsw"),
+              PasswordHash::make(QStringLiteral("régi")));
+        Frame f;
+        QLineEdit *edit = f.options.edLock1;
+        edit->setFocus();
+        edit->end(false);
+        QTest::keyClicks(edit, QStringLiteral("uj"));
+        QCOMPARE(edit->text(), QStringLiteral("uj"));
+        QTest::keyClick(f.options.edLock2, Qt::Key_Backspace);
+        QCOMPARE(f.options.edLock2->text(), QString());
+    }
+
     void cancelKeepsTheControlsWithoutSaving()
     {
         Frame f;
@@ -307,6 +383,9 @@ private Q_SLOTS:
         const ToolbarStrip *strip = f.main.pbMenu;
         QCOMPARE(f.options.cbTB->count(), strip->ToolbarTabs.size());
         QCOMPARE(f.options.cbTB->itemText(0), QStringLiteral("Általános"));
+        // The browser's tab keeps its stored name but shows the real letter.
+        QCOMPARE(strip->ToolbarTabs.last().Caption, QStringLiteral("Böngészô"));
+        QCOMPARE(f.options.cbTB->itemText(f.options.cbTB->count() - 1), QStringLiteral("Böngésző"));
         QCOMPARE(f.options.cbTB->currentIndex(), -1);
         QCOMPARE(f.options.lbTBI->count(), 0);
         QCOMPARE(f.options.tvMENUS->topLevelItemCount(), f.main.menuBar()->actions().size());

@@ -55,7 +55,7 @@ private Q_SLOTS:
             QCOMPARE(value->text(), QStringLiteral("ismeretlen"));
         const QStringList captions = {QStringLiteral("Verziószám:"),
                                       QStringLiteral("Operációs rendszer:"),
-                                      QStringLiteral("Borland Database Engine:")};
+                                      QStringLiteral("Adatbázis-meghajtók (Qt SQL):")};
         for (const QString &caption : captions) {
             bool found = false;
             for (const QLabel *label : info.findChildren<QLabel *>())

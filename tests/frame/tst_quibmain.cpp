@@ -1,15 +1,21 @@
+#include "frame/dlgkeyboardlock.h"
 #include "frame/documentdispatcher.h"
 #include "frame/mdichild.h"
 #include "frame/options.h"
 #include "frame/quibmain.h"
+#include "frame/serverdebuglog.h"
 #include "frame/settingstable.h"
 #include "frame/startup.h"
 #include "frame/toolbarstrip.h"
+#include "frame/translate.h"
+#include "frame/windowlist.h"
 #include "messageanswers.h"
 #include "platform/registry.h"
 #include "platform/singleinstance.h"
 #include "quibtest.h"
 #include "shared/statuspanels.h"
+#include "shared/paneloc.h"
+#include "shared/splitterbar.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -24,6 +30,7 @@
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QTemporaryDir>
 
 namespace {
 class KindWindow : public MdiChild
@@ -503,6 +510,149 @@ private Q_SLOTS:
         QVERIFY(finished);
         QCOMPARE(quib.exitStatus(), QProcess::NormalExit);
         QCOMPARE(quib.exitCode(), 0);
+    }
+
+    void menuHintsKeepTheirShortcutInEveryLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QString>("save");
+        QTest::newRow("built in") << "MAGYAR"
+                                  << "Dokumentum megnyitása (Ctrl+O)"
+                                  << "Az aktív dokumentum mentése (Ctrl+S)";
+        QTest::newRow("translated") << "ENGLISH"
+                                    << "Opens a document (Ctrl+O)"
+                                    << "Az aktív dokumentum mentése (Ctrl+S)";
+    }
+
+    void menuHintsKeepTheirShortcutInEveryLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, open);
+        QFETCH(QString, save);
+        QTemporaryDir languages;
+        QuibTest::writeFile(languages.filePath(QStringLiteral("ENGLISH.olLang")),
+                            "QuibMain.m1Open.Hint=Opens a document\r\n"
+                            "QuibMain.m1Options.Hint=Settings\r\n");
+        QVERIFY(SelectLanguage(language, languages.path()));
+        {
+            TQuibMain main;
+            const QAction *openAction = main.menuAction(QStringLiteral("m1Open"));
+            QCOMPARE(openAction->statusTip(), open);
+            QCOMPARE(openAction->toolTip(), open);
+            QCOMPARE(main.menuAction(QStringLiteral("m1Save"))->statusTip(), save);
+            // Without a shortcut the hint stays as it is.
+            const QAction *options = main.menuAction(QStringLiteral("m1Options"));
+            QVERIFY(options->shortcut().isEmpty());
+            QVERIFY(!options->statusTip().endsWith(u')'));
+        }
+        ClearTranslations(true);
+        QVERIFY(SelectLanguage(QStringLiteral("MAGYAR"), languages.path()));
+    }
+
+    void servicePanelPlacement_data()
+    {
+        QTest::addColumn<QVariant>("servOpen"); // int, a string, or nothing
+        QTest::addColumn<QVariant>("servList");
+        QTest::addColumn<int>("opened");
+        QTest::addColumn<int>("column");
+        QTest::newRow("stored") << QVariant(200) << QVariant(90) << 200 << 90;
+        QTest::newRow("column missing") << QVariant(200) << QVariant() << 150 << 150;
+        QTest::newRow("not an integer")
+            << QVariant(QStringLiteral("200")) << QVariant(90) << 150 << 150;
+    }
+
+    void servicePanelPlacement()
+    {
+        QFETCH(QVariant, servOpen);
+        QFETCH(QVariant, servList);
+        QFETCH(int, opened);
+        QFETCH(int, column);
+        {
+            Registry reg;
+            QVERIFY(reg.openKey(QStringLiteral("Software\\Quib"), true));
+            const auto put = [&reg](const QString &name, const QVariant &value) {
+                if (value.typeId() == QMetaType::Int)
+                    reg.writeInteger(name, value.toInt());
+                else if (value.isValid())
+                    reg.writeString(name, value.toString());
+            };
+            put(QStringLiteral("ServOpen"), servOpen);
+            put(QStringLiteral("ServList"), servList);
+        }
+        TQuibMain main;
+        QCOMPARE(main.pnlServ->sizeWhenOpened(), opened);
+        QCOMPARE(main.ServListWidth, column);
+        // The panel starts closed whatever its opened width.
+        QVERIFY(!main.pnlServ->opened());
+
+        main.pnlServ->setSizeWhenOpened(170);
+        main.ServListWidth = 120;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        main.doQuit();
+        Registry reg;
+        QVERIFY(reg.openKey(QStringLiteral("Software\\Quib"), false));
+        QCOMPARE(reg.readInteger(QStringLiteral("ServOpen")).value_or(-1), 170);
+        QCOMPARE(reg.readInteger(QStringLiteral("ServList")).value_or(-1), 120);
+    }
+
+    void splitterWidensOnlyTheOpenPanel()
+    {
+        TQuibMain main;
+        main.resize(900, 600);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        SplitterBar *bar = main.splServ;
+        TPanelOC *panel = main.pnlServ;
+        QVERIFY(bar->isVisible());
+        const auto drag = [bar](int dx) {
+            const QPoint from = bar->rect().center();
+            QTest::mousePress(bar, Qt::LeftButton, {}, from);
+            QTest::mouseMove(bar, from + QPoint(dx, 0));
+            QTest::mouseRelease(bar, Qt::LeftButton, {}, from + QPoint(dx, 0));
+        };
+
+        // Closed: the bar does not offer to move and a drag changes nothing.
+        QVERIFY(!panel->opened());
+        QCOMPARE(bar->cursor().shape(), Qt::ArrowCursor);
+        drag(-60);
+        QTRY_COMPARE(panel->width(), panel->sizeWhenClosed());
+        QCOMPARE(panel->sizeWhenOpened(), 112);
+
+        // Open: dragging to the left widens it, and that width is kept.
+        panel->Open();
+        QTRY_COMPARE(panel->width(), 112);
+        QCOMPARE(bar->cursor().shape(), Qt::SplitHCursor);
+        drag(-60);
+        QTRY_COMPARE(panel->width(), 172);
+        QCOMPARE(panel->sizeWhenOpened(), 172);
+        panel->Close();
+        panel->Open();
+        QTRY_COMPARE(panel->width(), 172);
+
+        // The bar goes with the panel.
+        panel->hide();
+        QVERIFY(bar->isHidden());
+        panel->show();
+        QVERIFY(bar->isVisible());
+    }
+
+    void everyShownTextUsesTheRealLetters()
+    {
+        MessageAnswers answers;
+        answers.press(QStringLiteral("OK")); // no tag list in the fresh data folder
+        TQuibMain main;
+        TOptions options(&main);
+        TWindowList windowList(&main);
+        TdlgKeyboardLock lock(&main);
+        new TServerDebugLog(&main);
+        QStringList texts;
+        for (const QWidget *window : QApplication::topLevelWidgets())
+            texts += QuibTest::shownTexts(window);
+        QVERIFY(texts.size() > 500);
+        const QStringList old = QuibTest::withOldLetters(texts);
+        QVERIFY2(old.isEmpty(), qPrintable(old.join(u'\n')));
     }
 
     void concurrentStartsEndAsOneInstance()

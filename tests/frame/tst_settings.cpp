@@ -246,11 +246,12 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(!file.readAll().contains("titok"));
 
-        // Loading never fills the edits; saving with them empty keeps the password.
+        // Loading shows a placeholder, never the password; saving it keeps
+        // the password.
         Registry::resetForTests();
         TOptions again;
-        QVERIFY(again.edLock1->text().isEmpty());
-        QVERIFY(again.edLock2->text().isEmpty());
+        QCOMPARE(again.edLock1->text(), TOptions::storedPasswordPlaceholder());
+        QCOMPARE(again.edLock2->text(), TOptions::storedPasswordPlaceholder());
         QCOMPARE(again.StoredLockPsw, hash);
         QVERIFY(again.SaveSettings());
         QCOMPARE(*stored("Common", "LockPsw"), hash);

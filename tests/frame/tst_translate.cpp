@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -21,15 +22,17 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTranslator>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
 
 const QString errorPrefix =
-    QStringLiteral("A fordítási folyamat közben a következô hiba történt:\n\n");
+    QStringLiteral("A fordítási folyamat közben a következő hiba történt:\n\n");
 
 // Writes lines as a windows-1250 language file with CR LF line ends.
 void writeLanguageFile(const QString &path, const QStringList &lines)
@@ -175,6 +178,9 @@ private Q_SLOTS:
     void formTextsWithoutCaption();
     void formTextsBuiltInLanguage();
     void largeFile();
+    void qtTextsFollowTheLanguage_data();
+    void qtTextsFollowTheLanguage();
+    void qtSocketErrorsInHungarian();
 
 private:
     QString dir() const { return m_dir->path(); }
@@ -583,6 +589,96 @@ void TestTranslate::largeFile()
         QCOMPARE(value, expected);
     }
     QVERIFY(!FindTranslation(QStringLiteral("Form.c5000.Caption"), nullptr));
+}
+
+// What Qt's own translation file for a language says for a text of Qt's.
+static QString qtTranslation(const QString &language, const char *context, const char *text)
+{
+    QTranslator translator;
+    if (!translator.load(QStringLiteral("qtbase_") + language,
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return QString();
+    return translator.translate(context, text);
+}
+
+void TestTranslate::qtTextsFollowTheLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("withFile");
+    QTest::addColumn<QString>("systemLocale");
+    QTest::addColumn<QString>("expected"); // Qt's file; empty: Qt's English
+
+    QTest::newRow("built-in Hungarian on a German system") << "MAGYAR" << false << "de_DE"
+                                                           << "hu";
+    QTest::newRow("language file on a German system") << "ENGLISH" << true << "de_DE"
+                                                      << "de";
+    QTest::newRow("language file on a Hungarian system") << "ENGLISH" << true << "hu_HU"
+                                                         << "hu";
+    QTest::newRow("language file, no Qt translation") << "ENGLISH" << true << "en_US" << QString();
+    // The file cannot be made: the built-in texts stay, and Qt's with them.
+    QTest::newRow("language that cannot load") << "ENGLISH" << false << "de_DE"
+                                               << "hu";
+}
+
+void TestTranslate::qtTextsFollowTheLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, withFile);
+    QFETCH(QString, systemLocale);
+    QFETCH(QString, expected);
+    const char *context = "QLineEdit";
+    const char *undo = "&Undo";
+    for (const char *file : {"hu", "de"}) {
+        if (qtTranslation(QString::fromLatin1(file), context, undo).isEmpty())
+            QSKIP("Qt's translations (qt6-translations-l10n) are not installed");
+    }
+
+    MessageAnswers answers;
+    if (withFile) {
+        selectEnglish({QStringLiteral("33=Error: %s")});
+    } else if (language == QLatin1String("MAGYAR")) {
+        QVERIFY(SelectLanguage(language, dir()));
+    } else {
+        // A plain file where the folder should be: nothing can be created.
+        const QString blocked = dir() + QStringLiteral("/file");
+        QuibTest::writeFile(blocked, "x");
+        answers.press(QStringLiteral("OK"));
+        QVERIFY(!SelectLanguage(language, blocked + QStringLiteral("/lang")));
+        QCOMPARE(answers.count(), 1);
+        answers.clear();
+    }
+    // Qt's English needs no file (though Qt may ship one for plural forms).
+    const bool installed = InstallQtTranslations(QLocale(systemLocale));
+    QVERIFY(installed || expected.isEmpty());
+    const QString shown = QCoreApplication::translate(context, undo);
+    if (expected.isEmpty())
+        QCOMPARE(shown, QString::fromLatin1(undo));
+    else
+        QCOMPARE(shown, qtTranslation(expected, context, undo));
+    QCOMPARE(answers.count(), 0);
+    // A later choice replaces the earlier translation.
+    QVERIFY(SelectLanguage(QStringLiteral("MAGYAR"), dir()));
+    QVERIFY(InstallQtTranslations(QLocale(systemLocale)));
+    QCOMPARE(QCoreApplication::translate(context, undo),
+             qtTranslation(QStringLiteral("hu"), context, undo));
+}
+
+void TestTranslate::qtSocketErrorsInHungarian()
+{
+    const char *context = "QNativeSocketEngine";
+    const char *inUse = "The bound address is already in use";
+    const QString hungarian = qtTranslation(QStringLiteral("hu"), context, inUse);
+    if (hungarian.isEmpty())
+        QSKIP("Qt's translations (qt6-translations-l10n) are not installed");
+    QVERIFY(SelectLanguage(QStringLiteral("MAGYAR"), dir()));
+    QVERIFY(InstallQtTranslations(QLocale(QLocale::English, QLocale::UnitedStates)));
+
+    // The command port's error when its port is taken is what the user reads.
+    QTcpServer first;
+    QVERIFY(first.listen(QHostAddress::LocalHost, 0));
+    QTcpServer second;
+    QVERIFY(!second.listen(QHostAddress::LocalHost, first.serverPort()));
+    QCOMPARE(second.errorString(), hungarian);
 }
 
 QUIB_TEST_MAIN(TestTranslate)

@@ -348,11 +348,11 @@ void TestSecret::shortPasswordTouchesNoFile()
     QVERIFY(!secret.EncryptFile(src, dst));
     QCOMPARE(
         secret.ErrorString(),
-        QStringLiteral("Kriptográfiai hiba: A jelszónak legalább 5 karakterbôl kell állnia.."));
+        QStringLiteral("Kriptográfiai hiba: A jelszónak legalább 5 karakterből kell állnia.."));
     QVERIFY(!secret.DecryptFile(src, dst));
     QCOMPARE(
         secret.ErrorString(),
-        QStringLiteral("Kriptográfiai hiba: A jelszónak legalább 5 karakterbôl kell állnia.."));
+        QStringLiteral("Kriptográfiai hiba: A jelszónak legalább 5 karakterből kell állnia.."));
     QCOMPARE(readFile(dst), QByteArray("old"));
 
     secret.SetPassword(QStringLiteral("abcde"));

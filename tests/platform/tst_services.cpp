@@ -62,7 +62,7 @@ private:
     }
 
     static ServiceOutcome run(ServiceManager &manager, ServiceOperation operation,
-                              const QString &name)
+                              const QString &name, QString *reason = nullptr)
     {
         QSignalSpy spy(&manager, &ServiceManager::operationFinished);
         if (operation == ServiceOperation::Start)
@@ -70,8 +70,10 @@ private:
         else
             manager.stopService(name);
         if (!spy.wait(5000))
-            return ServiceOutcome::Failed;
+            return ServiceOutcome::Pending;
         [&] { QCOMPARE(spy.at(0).at(0).toString(), name); }();
+        if (reason)
+            *reason = spy.at(0).at(3).toString();
         return spy.at(0).at(2).value<ServiceOutcome>();
     }
 
@@ -254,84 +256,93 @@ private Q_SLOTS:
         QTest::addColumn<QString>("errorName");
         QTest::addColumn<QString>("errorText");
         QTest::addColumn<QString>("jobResult");
+        // How the service unit tells a failed job: its result and exit status.
+        QTest::addColumn<QString>("unitResult");
+        QTest::addColumn<int>("exitStatus");
         QTest::addColumn<int>("message");
+        // What follows "Hiba:" when the outcome has no message of its own.
+        QTest::addColumn<QString>("reason");
         QTest::addColumn<bool>("sent");
 
-        QTest::newRow("start running") << true << "ssh.service"
-                                       << ""
-                                       << ""
-                                       << "" << 335 << false;
-        QTest::newRow("start starting") << true << "slow.service"
-                                        << ""
-                                        << ""
-                                        << "" << 335 << false;
-        QTest::newRow("stop stopped") << false << "cups.service"
-                                      << ""
-                                      << ""
-                                      << "" << 347 << false;
-        QTest::newRow("stop failed") << false << "cron.service"
-                                     << ""
-                                     << ""
-                                     << "" << 347 << false;
-        QTest::newRow("stop stopping") << false << "going.service"
-                                       << ""
-                                       << ""
-                                       << "" << 346 << false;
-        QTest::newRow("start unknown unit") << true << "nope.service"
-                                            << ""
-                                            << ""
-                                            << "" << 0 << false;
-        QTest::newRow("stop unknown unit") << false << "nope.service"
-                                           << ""
-                                           << ""
-                                           << "" << 0 << false;
-        QTest::newRow("start denied") << true << "cups.service"
-                                      << "org.freedesktop.DBus.Error.AccessDenied"
-                                      << "Access denied"
-                                      << "" << 332 << true;
+        const QString none;
+        QTest::newRow("start running")
+            << true << "ssh.service" << none << none << none << none << 0 << 335 << none << false;
+        QTest::newRow("start starting")
+            << true << "slow.service" << none << none << none << none << 0 << 335 << none << false;
+        QTest::newRow("stop stopped")
+            << false << "cups.service" << none << none << none << none << 0 << 347 << none << false;
+        QTest::newRow("stop failed")
+            << false << "cron.service" << none << none << none << none << 0 << 347 << none << false;
+        QTest::newRow("stop stopping") << false << "going.service" << none << none << none << none
+                                       << 0 << 346 << none << false;
+        QTest::newRow("start unknown unit")
+            << true << "nope.service" << none << none << none << none << 0 << 0 << none << false;
+        QTest::newRow("stop unknown unit")
+            << false << "nope.service" << none << none << none << none << 0 << 0 << none << false;
+        QTest::newRow("start denied")
+            << true << "cups.service"
+            << "org.freedesktop.DBus.Error.AccessDenied"
+            << "Access denied" << none << none << 0 << 332 << none << true;
         QTest::newRow("stop needs authorisation")
             << false << "ssh.service"
             << "org.freedesktop.DBus.Error.InteractiveAuthorizationRequired"
-            << "Interactive authentication required."
-            << "" << 332 << true;
-        QTest::newRow("start masked") << true << "cups.service"
-                                      << "org.freedesktop.systemd1.UnitMasked"
-                                      << "Unit cups.service is masked."
-                                      << "" << 339 << true;
-        QTest::newRow("start missing requirement") << true << "cups.service"
-                                                   << "org.freedesktop.systemd1.NoSuchUnit"
-                                                   << "Unit avahi.socket not found."
-                                                   << "" << 337 << true;
+            << "Interactive authentication required." << none << none << 0 << 332 << none << true;
+        QTest::newRow("start masked")
+            << true << "cups.service"
+            << "org.freedesktop.systemd1.UnitMasked"
+            << "Unit cups.service is masked." << none << none << 0 << 341 << none << true;
+        QTest::newRow("start masked unit") << true << "masked.service" << none << none << none
+                                           << none << 0 << 341 << none << false;
+        QTest::newRow("start missing requirement")
+            << true << "cups.service"
+            << "org.freedesktop.systemd1.NoSuchUnit"
+            << "Unit avahi.socket not found." << none << none << 0 << 337 << none << true;
         QTest::newRow("stop only by dependency")
             << false << "ssh.service"
             << "org.freedesktop.systemd1.OnlyByDependency"
-            << "Operation refused, unit may not be stopped manually."
-            << "" << 333 << true;
-        QTest::newRow("start masked unit") << true << "masked.service"
-                                           << ""
-                                           << ""
-                                           << "" << 339 << false;
+            << "Operation refused, unit may not be stopped manually." << none << none << 0 << 333
+            << none << true;
+        QTest::newRow("start against a queued job")
+            << true << "cups.service"
+            << "org.freedesktop.systemd1.TransactionIsDestructive"
+            << "Transaction for cups.service/start is destructive." << none << none << 0 << 336
+            << none << true;
+        QTest::newRow("start with conflicting jobs")
+            << true << "cups.service"
+            << "org.freedesktop.systemd1.TransactionJobsConflicting"
+            << "Transaction contains conflicting jobs." << none << none << 0 << 336 << none << true;
         QTest::newRow("stop pulling down others")
             << false << "ssh.service"
             << "org.freedesktop.systemd1.TransactionIsDestructive"
-            << "Transaction is destructive."
-            << "" << 344 << true;
-        QTest::newRow("start dependency failed") << true << "cups.service"
-                                                 << ""
-                                                 << ""
-                                                 << "dependency" << 338 << true;
-        QTest::newRow("start timeout") << true << "cups.service"
-                                       << ""
-                                       << ""
-                                       << "timeout" << 343 << true;
-        QTest::newRow("start failed silently") << true << "cups.service"
-                                               << ""
-                                               << ""
-                                               << "failed" << 0 << true;
-        QTest::newRow("unknown error shows nothing") << true << "cups.service"
-                                                     << "org.example.Weird"
-                                                     << "?"
-                                                     << "" << 0 << true;
+            << "Transaction is destructive." << none << none << 0 << 344 << none << true;
+        QTest::newRow("start dependency failed")
+            << true << "cups.service" << none << none << "dependency" << none << 0 << 338 << none
+            << true;
+        QTest::newRow("start timeout") << true << "cups.service" << none << none << "timeout"
+                                       << none << 0 << 343 << none << true;
+        QTest::newRow("start program missing") << true << "cups.service" << none << none << "failed"
+                                               << "exit-code" << 203 << 334 << none << true;
+        QTest::newRow("start unknown user") << true << "cups.service" << none << none << "failed"
+                                            << "exit-code" << 217 << 340 << none << true;
+        QTest::newRow("start bad credentials") << true << "cups.service" << none << none << "failed"
+                                               << "exit-code" << 243 << 340 << none << true;
+        QTest::newRow("start out of resources")
+            << true << "cups.service" << none << none << "failed"
+            << "resources" << 0 << 342 << none << true;
+        QTest::newRow("start timed out in the unit")
+            << true << "cups.service" << none << none << "failed"
+            << "timeout" << 0 << 343 << none << true;
+        QTest::newRow("start failing otherwise")
+            << true << "cups.service" << none << none << "failed"
+            << "exit-code" << 1 << 0 << "exit-code" << true;
+        QTest::newRow("stop failing") << false << "ssh.service" << none << none << "failed"
+                                      << "signal" << 0 << 0 << "signal" << true;
+        QTest::newRow("start cancelled") << true << "cups.service" << none << none << "canceled"
+                                         << none << 0 << 0 << "canceled" << true;
+        QTest::newRow("unknown error")
+            << true << "cups.service"
+            << "org.example.Weird"
+            << "Something odd" << none << none << 0 << 0 << "Something odd" << true;
     }
 
     void outcomes()
@@ -341,7 +352,10 @@ private Q_SLOTS:
         QFETCH(QString, errorName);
         QFETCH(QString, errorText);
         QFETCH(QString, jobResult);
+        QFETCH(QString, unitResult);
+        QFETCH(int, exitStatus);
         QFETCH(int, message);
+        QFETCH(QString, reason);
         QFETCH(bool, sent);
         auto bus = m_bus.fake();
         QVERIFY(bus);
@@ -350,10 +364,23 @@ private Q_SLOTS:
             bus->fake->callErrors.insert(unit, {errorName, errorText});
         if (!jobResult.isEmpty())
             bus->fake->jobResults.insert(unit, jobResult);
+        if (!unitResult.isEmpty()) {
+            FakeSystemd::Unit &u = bus->fake->units[unit];
+            u.result = unitResult;
+            u.execMainCode = exitStatus ? 1 : 0;
+            u.execMainStatus = exitStatus;
+        }
         ServiceManager manager(bus->client, ServiceManager::systemdServiceName());
-        const ServiceOutcome outcome =
-            run(manager, start ? ServiceOperation::Start : ServiceOperation::Stop, unit);
+        QString gotReason;
+        const ServiceOutcome outcome = run(
+            manager, start ? ServiceOperation::Start : ServiceOperation::Stop, unit, &gotReason);
         QCOMPARE(serviceMessageNumber(outcome), message);
+        const auto text = [](int number) { return QStringLiteral("#%1").arg(number); };
+        const QString shown = serviceFailureText(outcome, gotReason, text);
+        if (message)
+            QCOMPARE(shown, text(message));
+        else
+            QCOMPARE(shown, reason); // empty: nothing is shown
         QCOMPARE(!bus->fake->calls.isEmpty(), sent);
     }
 

@@ -21,6 +21,8 @@ private Q_SLOTS:
     void expandCharCodes();
     void parts_data();
     void parts();
+    void shownText_data();
+    void shownText();
 };
 
 void TestStringUtils::replaceAll_data()
@@ -360,6 +362,27 @@ void TestStringUtils::parts()
     QCOMPARE(LengthOf(text), text.size());
     QCOMPARE(CopyPart(text, index, count), copy);
     QCOMPARE(RightFrom(text, count), rightFrom);
+}
+
+void TestStringUtils::shownText_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("old small letters") << "Böngészô, fûzô"
+                                       << "Böngésző, fűző";
+    QTest::newRow("old capitals") << "ÔSZI ÛR"
+                                  << "ŐSZI ŰR";
+    QTest::newRow("real letters stay") << "Árvíztűrő tükörfúrógép"
+                                       << "Árvíztűrő tükörfúrógép";
+    QTest::newRow("other accents stay") << "õ ö ó ü ú"
+                                        << "õ ö ó ü ú";
+}
+
+void TestStringUtils::shownText()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    QCOMPARE(ShownText(stored), shown);
 }
 
 QUIB_TEST_MAIN(TestStringUtils)

@@ -71,7 +71,7 @@ void TestCryptJob::shortPasswordTouchesNothing()
                                  QStringLiteral("abcd"), false);
     QCOMPARE(r.message, 100);
     QCOMPARE(r.error, QStringLiteral(
-                          "Kriptográfiai hiba: A jelszónak legalább 5 karakterbôl kell állnia.."));
+                          "Kriptográfiai hiba: A jelszónak legalább 5 karakterből kell állnia.."));
     QCOMPARE(files(), QStringList{QStringLiteral("notes.txt")});
     QCOMPARE(readFile(path(QStringLiteral("notes.txt"))), kText);
     QVERIFY(secret.Password().isEmpty());

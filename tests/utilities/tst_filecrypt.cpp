@@ -1,6 +1,11 @@
 #include "messageanswers.h"
 #include "quibtest.h"
+#include "utilities/dlgservices.h"
 #include "utilities/filecrypt.h"
+#include "utilities/mdihex.h"
+#include "utilities/mdizip.h"
+#include "utilities/systeminformation.h"
+#include "utilities/zipoptions.h"
 #include "utilitiesframe.h"
 
 #include <QAction>
@@ -79,7 +84,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->psw->echoMode(), QLineEdit::Password);
         QCOMPARE(dialog->psw2->echoMode(), QLineEdit::Password);
         QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("Label3"))->text(),
-                 QStringLiteral("Kérem adja meg a jelszavát mégegyszer::"));
+                 QStringLiteral("Kérem adja meg a jelszavát mégegyszer:"));
 
         // The command shows it modally with the provider filled in.
         bool shown = false;
@@ -126,6 +131,9 @@ private Q_SLOTS:
         QCOMPARE(readFile(plain), kText);
         QCOMPARE(answers.count(), 2);
         QVERIFY(answers.unexpected().isEmpty());
+        // Both successes are news, not errors.
+        for (const MessageAnswers::Shown &box : answers.shown())
+            QCOMPARE(box.title, QStringLiteral("Információ"));
     }
 
     void encryptReplacingOriginal()
@@ -162,7 +170,7 @@ private Q_SLOTS:
         QTest::newRow("four characters")
             << QStringLiteral("abcd") << QStringLiteral("abcd") << false << 100
             << QStringLiteral("Sikertelen titkosítás!\n\nKriptográfiai hiba: "
-                              "A jelszónak legalább 5 karakterbôl kell állnia.");
+                              "A jelszónak legalább 5 karakterből kell állnia.");
         QTest::newRow("wrong password")
             << QStringLiteral("nem ez a jelszó") << QString() << true << 103
             << QStringLiteral("Sikertelen titkosítás feloldás!\n\nKriptográfiai hiba: "
@@ -201,6 +209,7 @@ private Q_SLOTS:
             QVERIFY(finished.wait(30000));
         QCOMPARE(answers.count(), 1);
         QVERIFY2(answers.last().text.startsWith(shown), qPrintable(answers.last().text));
+        QCOMPARE(answers.last().title, QStringLiteral("Hiba"));
         QCOMPARE(answers.last().names, QStringList{QStringLiteral("OK")});
         QCOMPARE(files(), QStringList{QStringLiteral("notes.txt")});
         QCOMPARE(readFile(source), before);
@@ -238,6 +247,24 @@ private Q_SLOTS:
         QVERIFY(!dialog->isBusy());
         QVERIFY(dialog->Button1->isEnabled());
         QVERIFY(readFile(path(QStringLiteral("big(Crypted).bin"))).startsWith("Quib by Zelo"));
+    }
+
+    void utilityFormsUseTheRealLetters()
+    {
+        // File encryption, calculator and game come with the commands; the
+        // others are made when used.
+        Frame frame;
+        TZIPOptions zipOptions(&frame.main);
+        TdlgServices picker(&frame.main);
+        TSystemInformation information(&frame.main);
+        const std::unique_ptr<TmdiHEX> hex = std::make_unique<TmdiHEX>();
+        const std::unique_ptr<TmdiZIP> zip = std::make_unique<TmdiZIP>();
+        QStringList texts;
+        for (const QWidget *window : QApplication::topLevelWidgets())
+            texts += QuibTest::shownTexts(window);
+        QVERIFY(!QuibTest::shownTexts(FileCrypt).isEmpty());
+        const QStringList old = QuibTest::withOldLetters(texts);
+        QVERIFY2(old.isEmpty(), qPrintable(old.join(u'\n')));
     }
 };
 

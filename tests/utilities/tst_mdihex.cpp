@@ -453,9 +453,9 @@ private Q_SLOTS:
         QVERIFY(!hex->SaveChanges());
         QCOMPARE(answers.count(), 1);
         QVERIFY(answers.last().text.startsWith(
-            QStringLiteral("Nem sikerült az állományt menteni a következô hiba miatt:")));
+            QStringLiteral("Nem sikerült az állományt menteni a következő hiba miatt:")));
         QVERIFY(answers.last().text.size() >
-                QStringLiteral("Nem sikerült az állományt menteni a következô hiba miatt:").size());
+                QStringLiteral("Nem sikerült az állományt menteni a következő hiba miatt:").size());
         QCOMPARE(QFileInfo(file).size(), 100);
         QCOMPARE(hex->Document().PendingEdits().size(), 1);
         QCOMPARE(hex->Document().PendingEdits().first().Offset, 162);

@@ -8,6 +8,7 @@
 #include "utilities/services.h"
 
 #include <QListWidget>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -233,6 +234,68 @@ private Q_SLOTS:
         QVERIFY(handled.wait(5000));
         QCOMPARE(answers.count(), 1);
         QCOMPARE(answers.last().text, QStringLiteral("Hiba: \n\nA szolgáltatás nem fut!"));
+    }
+
+    void failedStartsAreReported_data()
+    {
+        QTest::addColumn<QString>("unitResult");
+        QTest::addColumn<int>("exitStatus");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("program missing")
+            << "exit-code" << 203 << "A szolgáltatás elérési útvonala nem található!";
+        QTest::newRow("user unknown") << "exit-code" << 217 << "A szolgáltatás nem tudott belépni!";
+        QTest::newRow("no resources")
+            << "resources" << 0 << "Nem hozható létre szál (thread) az adott szolgáltatáshoz!";
+        // No message of its own: systemd's word for it.
+        QTest::newRow("other failure") << "exit-code" << 1 << "exit-code";
+        QTest::newRow("core dump") << "core-dump" << 0 << "core-dump";
+    }
+
+    void failedStartsAreReported()
+    {
+        QFETCH(QString, unitResult);
+        QFETCH(int, exitStatus);
+        QFETCH(QString, shown);
+        auto panel = makePanel({{"Printing", "cups.service", 0}});
+        QVERIFY(panel);
+        TServices &services = *panel->services;
+        FakeSystemd &fake = *panel->bus->fake;
+        fake.jobResults.insert(QStringLiteral("cups.service"), QStringLiteral("failed"));
+        FakeSystemd::Unit &unit = fake.units[QStringLiteral("cups.service")];
+        unit.result = unitResult;
+        unit.execMainCode = exitStatus ? 1 : 0;
+        unit.execMainStatus = exitStatus;
+        MessageAnswers answers;
+        answers.press(QStringLiteral("OK"));
+        select(services, 0);
+        QSignalSpy handled(&services, &TServices::operationHandled);
+        QTest::mouseClick(services.btnServiceStart, Qt::LeftButton);
+        QVERIFY(handled.wait(5000));
+        QCOMPARE(answers.count(), 1);
+        QCOMPARE(answers.last().text, QStringLiteral("Hiba: \n\n") + shown);
+        QCOMPARE(answers.last().title, QStringLiteral("Hiba"));
+        QVERIFY(services.pnlServC->isEnabled());
+        // The poll then shows it stopped, to be started again.
+        QVERIFY(pollNow(services));
+        QCOMPARE(shownImages(services), QList<int>{0});
+        QVERIFY(services.btnServiceStart->isEnabled());
+    }
+
+    void listColumnIsKeptWithTheWindowPlacement()
+    {
+        m_main->ServListWidth = 90;
+        auto panel = makePanel(Watched);
+        QVERIFY(panel);
+        QTreeWidget *list = panel->services->lvServ;
+        QCOMPARE(list->columnWidth(0), 90);
+        list->setColumnWidth(0, 130);
+        QCOMPARE(m_main->ServListWidth, 130);
+        // A column narrower than the list needs no scrolling.
+        m_main->pnlServ->setSizeWhenOpened(220);
+        m_main->pnlServ->Open();
+        QTRY_VERIFY(list->viewport()->width() > 130);
+        QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+        m_main->pnlServ->Close();
     }
 
     void pollingRunsOnlyWhileThePanelIsOpen()
