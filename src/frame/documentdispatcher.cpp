@@ -3,10 +3,10 @@
 #include "mdichild.h"
 #include "messagetable.h"
 #include "options.h"
+#include "projectfile.h"
 #include "quibmain.h"
 #include "translate.h"
 
-#include "platform/codepage.h"
 #include "shared/messagedialog.h"
 
 #include <QApplication>
@@ -127,14 +127,7 @@ void DocumentDispatcher::OpenProjectFile(const QString &fileName, QStringList *i
         tell(0, MsgDlgType::Error, {file.errorString()});
         return;
     }
-    while (!file.atEnd()) {
-        QByteArray line = file.readLine();
-        while (line.endsWith('\n') || line.endsWith('\r'))
-            line.chop(1);
-        if (line.isEmpty())
-            continue;
-        const QString name =
-            CodePage::isValidUtf8(line) ? QString::fromUtf8(line) : CodePage::fromWin1250(line);
+    for (const QString &name : ProjectFileNames(file.readAll())) {
         if (QFileInfo::exists(name))
             into->append(name);
         else
@@ -349,17 +342,15 @@ void DocumentDispatcher::doSaveProjekt()
     if (addToQuickList)
         addToQuickList(name);
     const bool withSessions = ask(11, mbYes | mbNo) == mrYes;
-    QByteArray content;
+    QStringList names;
     for (MdiChild *child : m_main->childWindows()) {
         const QString listed = child->isEditorWindow() ? child->windowTitle()
                                : withSessions          ? child->projectFileName()
                                                        : QString();
-        if (listed.isEmpty() || !QFileInfo::exists(listed))
-            continue;
-        // Project files are 8-bit; a name the code page cannot hold stays UTF-8.
-        content += CodePage::fitsWin1250(listed) ? CodePage::toWin1250(listed) : listed.toUtf8();
-        content += "\r\n";
+        if (!listed.isEmpty() && QFileInfo::exists(listed))
+            names.append(listed);
     }
+    const QByteArray content = ProjectFileContents(names);
     QSaveFile file(name);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
         tell(0, MsgDlgType::Error, {file.errorString()});

@@ -1,0 +1,95 @@
+// A language file of any bytes loaded, every message formatted with texts and
+// numbers, and a form translated. The input is the file, optionally followed
+// by up to three argument texts, each after "\n\x01\n".
+
+#include "fuzztarget.h"
+
+#include "frame/messagetable.h"
+#include "frame/translate.h"
+#include "platform/codepage.h"
+#include "shared/textformat.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <limits>
+
+namespace {
+
+// A form with one control of each kind the translation walks; its keys start
+// with "Widget.".
+QWidget *form()
+{
+    static QWidget *widget = [] {
+        auto *w = new QWidget;
+        (new QLabel(w))->setObjectName(QStringLiteral("l1"));
+        auto *combo = new QComboBox(w);
+        combo->setObjectName(QStringLiteral("cb"));
+        combo->addItems({QStringLiteral("a"), QStringLiteral("b")});
+        auto *tree = new QTreeWidget(w);
+        tree->setObjectName(QStringLiteral("tv"));
+        tree->setColumnCount(2);
+        auto *tabs = new QTabWidget(w);
+        tabs->setObjectName(QStringLiteral("pc"));
+        auto *page = new QWidget;
+        page->setObjectName(QStringLiteral("ts1"));
+        tabs->addTab(page, QStringLiteral("x"));
+        auto *group = new QGroupBox(w);
+        group->setObjectName(QStringLiteral("rg"));
+        (new QRadioButton(group))->setObjectName(QStringLiteral("r1"));
+        (new QRadioButton(group))->setObjectName(QStringLiteral("r2"));
+        (new QAction(w))->setObjectName(QStringLiteral("act"));
+        return w;
+    }();
+    return widget;
+}
+
+} // namespace
+
+QUIB_FUZZ_TARGET(language, data, size)
+{
+    QuibFuzz::initialize();
+    const QList<QByteArray> parts = QuibFuzz::pieces(
+        QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)), 4);
+    const QString folder = QuibFuzz::scratchDir() + QStringLiteral("/lang");
+    QDir().mkpath(folder);
+    QuibFuzz::writeFile(folder + QStringLiteral("/FUZZ.olLang"), parts.first());
+    QUIB_FUZZ_CHECK(SelectLanguage(QStringLiteral("fuzz"), folder));
+    MessageTable &table = MessageTable::instance();
+    table.FillMessageTable();
+
+    QVariantList texts;
+    for (qsizetype i = 1; i < parts.size(); ++i)
+        texts.append(CodePage::fromWin1250(parts[i]));
+    const QList<QVariantList> argumentSets = {
+        {},
+        texts,
+        QVariantList{QStringLiteral("C:\\x.txt"), 7, QStringLiteral("ő")} + texts,
+        {std::numeric_limits<int>::min(), -1.5e300, std::numeric_limits<qint64>::max(),
+         QStringLiteral("%s")},
+        {1024, 1025, 3.25, 0},
+    };
+    for (const BuiltInMessage &message : BuiltInMessages()) {
+        const QString builtIn = MessageTable::builtInText(message.id);
+        for (const QVariantList &args : argumentSets) {
+            // A translated text that does not fit its arguments is shown as built in.
+            bool ok = true;
+            const QString own = FormatText(table.text(message.id), args, &ok);
+            QUIB_FUZZ_CHECK(table.format(message.id, args) ==
+                            (ok || builtIn.isEmpty() ? own : FormatText(builtIn, args)));
+        }
+    }
+    TranslateComponentTexts(form(), true);
+    static_cast<void>(TranslateText(QStringLiteral("Widget.l1.Caption"), QStringLiteral("x")));
+
+    // Back to the built-in texts, so what runs next sees the program's own.
+    QUIB_FUZZ_CHECK(SelectLanguage(QStringLiteral("MAGYAR"), folder));
+    table.FillMessageTable();
+    return 0;
+}
