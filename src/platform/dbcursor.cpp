@@ -1,5 +1,6 @@
 #include "dbcursor.h"
 
+#include "dbdatabase.h"
 #include "dbhandles.h"
 
 #include <QAtomicInt>
@@ -36,70 +37,187 @@ void DbCursor::fail(const QString &error)
     m_atEnd = true;
 }
 
-bool DbCursor::exec(const QString &sql)
+bool DbCursor::exec(const QString &sql, const QVariantList &params)
 {
     close();
     m_error.clear();
+    m_errorState.clear();
     m_isSelect = false;
     m_rowsAffected = -1;
     m_record = QSqlRecord();
+    m_fields.clear();
     if (!m_db.isOpen()) {
         fail(QStringLiteral("The database is not connected"));
         return false;
     }
     const QString statement = statementText(sql);
-    if (statement.isEmpty()) {
+    const int statements = SqlText::statementCount(statement, m_dialect);
+    if (statements == 0) {
         fail(QStringLiteral("The statement is empty"));
         return false;
     }
-    if (m_dialect == SqlDialect::PostgreSQL && SqlText::isCursorQuery(statement)) {
-        if (openServerCursor(statement))
-            return true;
-        if (usesServerCursor()) {
-            // The cursor opened but reading from it failed: that is the query's own error.
-            const QString error = m_error;
-            close();
-            fail(error);
-            return false;
-        }
-        // Not every query can be a holdable cursor (FOR UPDATE, for one): such a
-        // one runs plainly. Any other refusal is the query's own error, and
-        // running it again would only spoil an open transaction.
-        if (!m_declareRefusedFeature) {
-            fail(m_error);
-            return false;
-        }
-        m_error.clear();
+    if (statements > 1) {
+        fail(QStringLiteral("Only one statement can run here; the text holds %1").arg(statements));
+        return false;
     }
-    return execPlain(statement);
+    if (!params.isEmpty()) {
+        const int placeholders = SqlText::placeholderCount(statement, m_dialect);
+        if (placeholders != params.size()) {
+            fail(QStringLiteral("The statement has %1 placeholders for %2 values")
+                     .arg(placeholders)
+                     .arg(params.size()));
+            return false;
+        }
+    }
+    const bool ok = m_dialect == SqlDialect::PostgreSQL && DbHandles::postgres(m_db)
+                        ? execPostgres(statement, params)
+                        : execQt(statement, params);
+    DbDatabase::statementRan(m_db, statement, ok);
+    return ok;
 }
 
-bool DbCursor::openServerCursor(const QString &statement)
+PGconn *DbCursor::cursorConnection() const
+{
+    if (m_readConnection)
+        return m_readConnection.get();
+    return m_db.isOpen() ? DbHandles::postgres(m_db) : nullptr;
+}
+
+bool DbCursor::execPostgres(const QString &statement, const QVariantList &params)
+{
+    PGconn *session = DbHandles::postgres(m_db);
+    DbPg::settle(session);
+    const QString text =
+        params.isEmpty() ? statement : SqlText::numberPlaceholders(statement, m_dialect);
+    if (SqlText::isCursorQuery(statement)) {
+        const PGTransactionStatusType state = PQtransactionStatus(session);
+        bool tried = false;
+        if (state == PQTRANS_IDLE) {
+            const Opening opening = openOnReadConnection(session, text, params);
+            if (opening == Opening::Opened)
+                return true;
+            if (opening == Opening::Failed)
+                return false;
+            if (openOnSession(session, text, params, false))
+                return true;
+            tried = true;
+        } else if (state == PQTRANS_INTRANS) {
+            if (openOnSession(session, text, params, true))
+                return true;
+            tried = true;
+        }
+        if (tried) {
+            if (usesServerCursor()) {
+                // The cursor opened but reading from it failed: that is the query's own error.
+                const QString error = m_error;
+                close();
+                fail(error);
+                return false;
+            }
+            // Not every query can be a holdable cursor (FOR UPDATE, for one):
+            // such a one runs plainly. Any other refusal is the query's own
+            // error, and running it again would only spoil an open transaction.
+            if (!m_declareRefusedFeature) {
+                fail(m_error);
+                return false;
+            }
+            m_error.clear();
+        }
+    }
+    return execPlainPostgres(session, text, params);
+}
+
+DbCursor::Opening DbCursor::openOnReadConnection(PGconn *session, const QString &text,
+                                                 const QVariantList &params)
+{
+    if (!m_exclusive) {
+        QString error;
+        DbDatabase *owner = DbDatabase::fromConnection(m_db);
+        m_readConnection =
+            owner ? owner->takeReadConnection(&error) : DbPg::connectLike(session, &error);
+        m_pool = owner;
+        if (!m_readConnection)
+            return Opening::Elsewhere;
+    }
+    m_readTransaction = true;
+    PGconn *conn = cursorConnection();
+    // Repeatable read: every block comes from the snapshot the first one came
+    // from, and a row counter may share that snapshot.
+    const DbPg::Result begin =
+        DbPg::exec(conn, QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+    if (!DbPg::succeeded(begin.get())) {
+        releaseReadConnection();
+        return Opening::Elsewhere;
+    }
+    const QString name =
+        QStringLiteral("quib_cursor_%1").arg(cursorCounter.fetchAndAddRelaxed(1) + 1);
+    const DbPg::Result declare = DbPg::exec(
+        conn, QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR ").arg(name) + text, params);
+    if (!DbPg::succeeded(declare.get())) {
+        const QString state = DbPg::sqlState(declare.get());
+        const QString declareError = DbPg::errorText(conn, declare.get());
+        releaseReadConnection();
+        if (DbPg::belongsOnSession(state))
+            return Opening::Elsewhere;
+        fail(declareError);
+        m_errorState = state;
+        return Opening::Failed;
+    }
+    m_cursorName = name;
+    if (readFirstBlock())
+        return Opening::Opened;
+    // Some queries only fail once they run (a function that writes).
+    const QString state = m_errorState;
+    const QString readError = m_error;
+    m_cursorName.clear();
+    releaseReadConnection();
+    m_pending.clear();
+    m_record = QSqlRecord();
+    m_fields.clear();
+    m_isSelect = false;
+    if (DbPg::belongsOnSession(state)) {
+        m_error.clear();
+        return Opening::Elsewhere;
+    }
+    fail(readError);
+    return Opening::Failed;
+}
+
+bool DbCursor::openOnSession(PGconn *session, const QString &text, const QVariantList &params,
+                             bool inTransaction)
 {
     const QString name =
         QStringLiteral("quib_cursor_%1").arg(cursorCounter.fetchAndAddRelaxed(1) + 1);
-    const bool inTransaction = DbHandles::transactionState(m_db) == 1;
     m_declareRefusedFeature = false;
-    QSqlQuery q(m_db);
     // A failed DECLARE must not spoil a transaction the user has open.
-    if (inTransaction && !q.exec(QStringLiteral("SAVEPOINT quib_cursor"))) {
-        m_error = q.lastError().text();
-        return false;
+    if (inTransaction) {
+        const DbPg::Result savepoint = DbPg::exec(session, QStringLiteral("SAVEPOINT quib_cursor"));
+        if (!DbPg::succeeded(savepoint.get())) {
+            m_error = DbPg::errorText(session, savepoint.get());
+            return false;
+        }
     }
-    if (!q.exec(QStringLiteral("DECLARE %1 NO SCROLL CURSOR WITH HOLD FOR ").arg(name) +
-                statement)) {
-        m_error = q.lastError().text();
+    const DbPg::Result declare = DbPg::exec(
+        session, QStringLiteral("DECLARE %1 NO SCROLL CURSOR WITH HOLD FOR ").arg(name) + text,
+        params);
+    if (!DbPg::succeeded(declare.get())) {
+        m_error = DbPg::errorText(session, declare.get());
         // SQLSTATE class 0A: feature not supported.
-        m_declareRefusedFeature = q.lastError().nativeErrorCode().startsWith(QLatin1String("0A"));
+        m_declareRefusedFeature = DbPg::sqlState(declare.get()).startsWith(QLatin1String("0A"));
         if (inTransaction) {
-            q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT quib_cursor"));
-            q.exec(QStringLiteral("RELEASE SAVEPOINT quib_cursor"));
+            DbPg::exec(session, QStringLiteral("ROLLBACK TO SAVEPOINT quib_cursor"));
+            DbPg::exec(session, QStringLiteral("RELEASE SAVEPOINT quib_cursor"));
         }
         return false;
     }
     if (inTransaction)
-        q.exec(QStringLiteral("RELEASE SAVEPOINT quib_cursor"));
+        DbPg::exec(session, QStringLiteral("RELEASE SAVEPOINT quib_cursor"));
     m_cursorName = name;
+    return readFirstBlock();
+}
+
+bool DbCursor::readFirstBlock()
+{
     m_isSelect = true;
     m_serverDone = false;
     m_atEnd = false;
@@ -114,14 +232,47 @@ bool DbCursor::openServerCursor(const QString &statement)
     return true;
 }
 
-bool DbCursor::execPlain(const QString &statement)
+bool DbCursor::execPlainPostgres(PGconn *session, const QString &text, const QVariantList &params)
+{
+    const DbPg::Result result = DbPg::exec(session, text, params);
+    if (!DbPg::succeeded(result.get())) {
+        m_errorState = DbPg::sqlState(result.get());
+        fail(DbPg::errorText(session, result.get()));
+        return false;
+    }
+    m_isSelect = PQresultStatus(result.get()) == PGRES_TUPLES_OK;
+    if (!m_isSelect) {
+        m_rowsAffected = DbPg::rowsAffected(result.get());
+        m_atEnd = true;
+        return true;
+    }
+    m_record = DbPg::record(result.get());
+    m_fields = DbPg::fields(session, result.get());
+    m_pending.clear();
+    DbPg::appendRows(result.get(), m_pending.cells());
+    m_pending.setRows(PQntuples(result.get()));
+    m_serverDone = true;
+    m_atEnd = m_pending.rows() == 0;
+    return true;
+}
+
+bool DbCursor::execQt(const QString &statement, const QVariantList &params)
 {
     m_query = std::make_unique<QSqlQuery>(m_db);
-    // A forward-only PostgreSQL query would hold the connection until it is read
-    // to the end; these statements are small, so they are read at once.
-    m_query->setForwardOnly(m_dialect != SqlDialect::PostgreSQL);
+    m_query->setForwardOnly(true);
     m_query->setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!m_query->exec(statement)) {
+    bool ok = false;
+    if (params.isEmpty()) {
+        ok = m_query->exec(statement);
+    } else {
+        ok = m_query->prepare(statement);
+        if (ok) {
+            for (const QVariant &param : params)
+                m_query->addBindValue(param);
+            ok = m_query->exec();
+        }
+    }
+    if (!ok) {
         const QString error = m_query->lastError().text();
         m_query.reset();
         fail(error);
@@ -130,6 +281,7 @@ bool DbCursor::execPlain(const QString &statement)
     m_isSelect = m_query->isSelect();
     if (m_isSelect) {
         m_record = m_query->record();
+        takeSqliteTypes();
         m_atEnd = false;
     } else {
         m_rowsAffected = m_query->numRowsAffected();
@@ -139,48 +291,63 @@ bool DbCursor::execPlain(const QString &statement)
     return true;
 }
 
+// SQLite keeps what a column was declared as; Qt reports only what the values
+// are (varchar(30) and date come out as text of any length).
+void DbCursor::takeSqliteTypes()
+{
+    m_fields.clear();
+    sqlite3_stmt *statement = m_query ? DbHandles::sqliteStatement(*m_query) : nullptr;
+    for (int i = 0; i < m_record.count(); ++i) {
+        const char *declared = statement ? sqlite3_column_decltype(statement, i) : nullptr;
+        DbField field = declared && *declared
+                            ? DbTypes::fieldFromSqliteType(QString::fromUtf8(declared))
+                            : DbTypes::fieldFromSqlField(m_record.field(i));
+        field.name = m_record.fieldName(i);
+        m_fields << field;
+    }
+}
+
 bool DbCursor::cursorStillOpen()
 {
-    QSqlQuery q(m_db);
-    return q.exec(QStringLiteral("SELECT 1 FROM pg_catalog.pg_cursors WHERE name = '%1'")
-                      .arg(m_cursorName)) &&
-           q.next();
+    PGconn *conn = cursorConnection();
+    const DbPg::Result result =
+        DbPg::exec(conn, QStringLiteral("SELECT 1 FROM pg_catalog.pg_cursors WHERE name = $1"),
+                   {m_cursorName});
+    return PQresultStatus(result.get()) == PGRES_TUPLES_OK && PQntuples(result.get()) == 1;
 }
 
 qint64 DbCursor::fetchFromCursor(qint64 maxRows, std::vector<QVariant> &cells)
 {
     if (m_serverDone || maxRows <= 0)
         return 0;
-    if (!m_db.isOpen()) {
+    PGconn *conn = cursorConnection();
+    if (!conn) {
         m_serverDone = true;
         fail(QStringLiteral("The database is not connected"));
         return -1;
     }
-    // A FETCH from a cursor that a ROLLBACK removed would abort the transaction
-    // that is open now; ask first.
-    if (DbHandles::transactionState(m_db) == 1 && !cursorStillOpen()) {
+    // On the session's connection a FETCH from a cursor that a ROLLBACK
+    // removed would abort the transaction that is open now; ask first.
+    if (!m_readTransaction && PQtransactionStatus(conn) == PQTRANS_INTRANS && !cursorStillOpen()) {
         m_serverDone = true;
         fail(QStringLiteral("The rest of the result was lost when its transaction was rolled "
                             "back"));
         return -1;
     }
-    QSqlQuery q(m_db);
-    q.setForwardOnly(false);
-    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!q.exec(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(maxRows).arg(m_cursorName))) {
+    const DbPg::Result result =
+        DbPg::exec(conn, QStringLiteral("FETCH FORWARD %1 FROM %2").arg(maxRows).arg(m_cursorName));
+    if (!DbPg::succeeded(result.get())) {
         m_serverDone = true;
-        fail(q.lastError().text());
+        m_errorState = DbPg::sqlState(result.get());
+        fail(DbPg::errorText(conn, result.get()));
         return -1;
     }
-    if (m_record.isEmpty())
-        m_record = q.record();
-    const int columns = m_record.count();
-    qint64 read = 0;
-    while (q.next()) {
-        for (int c = 0; c < columns; ++c)
-            cells.push_back(q.value(c));
-        ++read;
+    if (m_record.isEmpty()) {
+        m_record = DbPg::record(result.get());
+        m_fields = DbPg::fields(conn, result.get());
     }
+    DbPg::appendRows(result.get(), cells);
+    const qint64 read = PQntuples(result.get());
     if (read < maxRows)
         m_serverDone = true;
     return read;
@@ -222,11 +389,29 @@ qint64 DbCursor::fetch(qint64 maxRows, std::vector<QVariant> &cells)
     return got;
 }
 
+void DbCursor::releaseReadConnection()
+{
+    if (!m_readTransaction)
+        return;
+    m_readTransaction = false;
+    if (PGconn *conn = cursorConnection()) {
+        DbPg::settle(conn);
+        // Ending the read-only transaction closes its cursor too.
+        if (PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) != PQTRANS_IDLE)
+            DbPg::exec(conn, QStringLiteral("ROLLBACK"));
+    }
+    if (m_pool && m_readConnection)
+        m_pool->giveBackReadConnection(std::move(m_readConnection));
+    m_readConnection.reset();
+    m_pool.clear();
+}
+
 void DbCursor::close()
 {
-    if (!m_cursorName.isEmpty() && m_db.isOpen() && cursorStillOpen()) {
-        QSqlQuery q(m_db);
-        q.exec(QStringLiteral("CLOSE %1").arg(m_cursorName));
+    if (m_readTransaction) {
+        releaseReadConnection();
+    } else if (!m_cursorName.isEmpty() && m_db.isOpen() && cursorStillOpen()) {
+        DbPg::exec(cursorConnection(), QStringLiteral("CLOSE %1").arg(m_cursorName));
     }
     m_cursorName.clear();
     m_query.reset();

@@ -1,24 +1,42 @@
 #pragma once
 
+#include "dbpg.h"
 #include "dbrowsource.h"
 #include "pendingrows.h"
 #include "sqltext.h"
 
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QVariantList>
 #include <memory>
+
+class DbDatabase;
 
 // Runs one statement on a connection and hands its rows out in blocks, never
 // holding the whole result in memory first.
 //
-// On PostgreSQL a query runs as a server-side cursor (DECLARE ... WITH HOLD,
-// then FETCH FORWARD n), so other statements may run on the same connection
-// while the rows are read, and the cursor outlives a COMMIT of the
-// transaction it was opened in (a ROLLBACK ends it: the remaining rows are
-// then lost and errorString() says so). Statements a cursor cannot take
-// (EXPLAIN, SHOW, INSERT ... RETURNING) are read whole: they are small. On
-// other servers a forward-only query steps through the rows as they are asked
-// for.
+// Exactly one statement: text that holds a second one after a ";" is refused
+// before anything reaches the server (SqlText::statementCount), and on
+// PostgreSQL every statement goes through libpq's extended protocol, which
+// takes one command only. Values are bound to the "?" placeholders of the
+// statement, in order; they are never part of the SQL text.
+//
+// PostgreSQL queries (SELECT, VALUES, TABLE, WITH ... SELECT) run as a
+// server-side cursor, so the first rows come at once whatever the size of the
+// result:
+// - outside a transaction, on a read connection of the session that owns the
+//   connection (DbDatabase::fromConnection; a connection of its own for any
+//   other), inside a read-only transaction that ends when the cursor closes;
+// - inside the session's own transaction, on that connection as a holdable
+//   cursor, so the rows include the transaction's uncommitted changes and the
+//   rest of them outlive a COMMIT (a ROLLBACK ends them: errorString() then
+//   says so).
+// A query the read connection cannot run (one that writes, FOR UPDATE, a
+// temporary table of the session) runs on the session's connection instead.
+// Statements a cursor cannot take (EXPLAIN, SHOW, INSERT ... RETURNING) are
+// read whole: they are small. On other servers a forward-only query steps
+// through the rows as they are asked for.
 //
 // Use the cursor on the thread of its connection.
 class DbCursor : public DbRowSource
@@ -29,9 +47,11 @@ public:
     DbCursor(const DbCursor &) = delete;
     DbCursor &operator=(const DbCursor &) = delete;
 
-    // Runs the statement; false with errorString() when the server refuses
-    // it. A query reads its first block of rows here.
-    bool exec(const QString &sql);
+    // Runs the statement with params bound to its "?" placeholders in order
+    // (their number must match; with no params the text is sent as it is).
+    // False with errorString() when it holds more than one statement or the
+    // server refuses it. A query reads its first block of rows here.
+    bool exec(const QString &sql, const QVariantList &params = {});
     // Whether the statement gave a result set.
     bool isSelect() const { return m_isSelect; }
     // Rows changed by a statement that gave no result set (-1 when unknown).
@@ -39,20 +59,38 @@ public:
     // Whether the rows come from a server-side cursor.
     bool usesServerCursor() const { return !m_cursorName.isEmpty(); }
     QString cursorName() const { return m_cursorName; }
+    // Whether the rows come through a read-only transaction of the cursor's own.
+    bool usesReadConnection() const { return m_readTransaction; }
+    // The connection serves this cursor alone (a worker's clone): a query
+    // outside a transaction reads in a read-only transaction on it directly,
+    // without a read connection beside it.
+    void setExclusiveConnection(bool on) { m_exclusive = on; }
     // Rows read from the server per round trip of a server-side cursor.
     void setBlockSize(int rows) { m_blockSize = qMax(1, rows); }
 
     QSqlRecord record() const override { return m_record; }
+    QList<DbField> fields() const override { return m_fields; }
     qint64 fetch(qint64 maxRows, std::vector<QVariant> &cells) override;
     bool atEnd() const override { return m_atEnd; }
     QString errorString() const override { return m_error; }
 
-    // Ends the statement and frees the cursor on the server.
+    // Ends the statement, frees the cursor on the server and gives a read
+    // connection back to its session.
     void close();
 
 private:
-    bool openServerCursor(const QString &sql);
-    bool execPlain(const QString &sql);
+    enum class Opening { Opened, Failed, Elsewhere };
+
+    bool execPostgres(const QString &statement, const QVariantList &params);
+    Opening openOnReadConnection(PGconn *session, const QString &text, const QVariantList &params);
+    bool openOnSession(PGconn *session, const QString &text, const QVariantList &params,
+                       bool inTransaction);
+    bool readFirstBlock();
+    bool execPlainPostgres(PGconn *session, const QString &text, const QVariantList &params);
+    bool execQt(const QString &statement, const QVariantList &params);
+    void takeSqliteTypes();
+    void releaseReadConnection();
+    PGconn *cursorConnection() const;
     qint64 fetchFromCursor(qint64 maxRows, std::vector<QVariant> &cells);
     bool cursorStillOpen();
     void fail(const QString &error);
@@ -60,15 +98,23 @@ private:
     QSqlDatabase m_db;
     SqlDialect m_dialect;
     std::unique_ptr<QSqlQuery> m_query;
+    // The read connection and the session it goes back to (none for a
+    // connection of the cursor's own).
+    DbPg::Connection m_readConnection;
+    QPointer<DbDatabase> m_pool;
     QString m_cursorName;
     QSqlRecord m_record;
+    QList<DbField> m_fields;
     // Rows read ahead while opening a server-side cursor.
     PendingRows m_pending;
     int m_blockSize = 256;
+    bool m_exclusive = false;
+    bool m_readTransaction = false;
     bool m_isSelect = false;
     bool m_atEnd = true;
     bool m_serverDone = true;
     bool m_declareRefusedFeature = false;
     qint64 m_rowsAffected = -1;
     QString m_error;
+    QString m_errorState;
 };

@@ -1,19 +1,34 @@
 #include "dbdatabase.h"
 
 #include "dbconfig.h"
+#include "dbcursor.h"
 #include "dbengine.h"
 #include "dbhandles.h"
 #include "dbmetadata.h"
 #include "dbsession.h"
 
 #include <QFileInfo>
+#include <QMutex>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 
 #include <vector>
 
 namespace {
+
+// The layer's connection objects by Qt connection name.
+QMutex registryMutex;
+QHash<QString, DbDatabase *> &registry()
+{
+    static QHash<QString, DbDatabase *> objects;
+    return objects;
+}
+
+// Idle read connections kept per database beyond the one in use.
+constexpr size_t idleReadConnectionsKept = 2;
+constexpr int sqliteBusyTimeoutMs = 5000;
 
 QString param(const QStringList &params, const char *name)
 {
@@ -81,13 +96,27 @@ DbDatabase::DbDatabase(DbSession *session, const QString &databaseName,
                        const QString &connectionName)
     : QObject(session), m_session(session), m_databaseName(databaseName),
       m_connectionName(connectionName)
-{}
+{
+    QMutexLocker lock(&registryMutex);
+    registry().insert(m_connectionName, this);
+}
 
 DbDatabase::~DbDatabase()
 {
     close();
+    {
+        QMutexLocker lock(&registryMutex);
+        registry().remove(m_connectionName);
+    }
     if (QSqlDatabase::contains(m_connectionName))
         QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+DbDatabase *DbDatabase::fromConnection(const QSqlDatabase &db)
+{
+    QMutexLocker lock(&registryMutex);
+    DbDatabase *object = registry().value(db.connectionName());
+    return object && object->thread() == QThread::currentThread() ? object : nullptr;
 }
 
 QString DbDatabase::effectiveDriver() const
@@ -206,8 +235,84 @@ bool DbDatabase::open()
         return false;
     }
     m_transactionFlag = false;
+    m_lastTransactionState = false;
+    m_levels.clear();
+    afterOpen();
     Q_EMIT opened();
     return true;
+}
+
+void DbDatabase::afterOpen()
+{
+    QSqlDatabase db = connection();
+    if (sqlite3 *handle = DbHandles::sqlite(db)) {
+        sqlite3_busy_timeout(handle, sqliteBusyTimeoutMs);
+        // A file of its own (not an in-memory or temporary database): readers
+        // then never block writers, nor writers readers.
+        const char *file = sqlite3_db_filename(handle, "main");
+        if (file && *file && !sqlite3_db_readonly(handle, "main"))
+            sqlite3_exec(handle, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    }
+    if (PGconn *handle = DbHandles::postgres(db)) {
+        // One read connection ready, so the first result shows at once.
+        QString error;
+        if (DbPg::Connection read = DbPg::connectLike(handle, &error)) {
+            m_settingsApplied.insert(read.get(), 0);
+            m_readPool.push_back(std::move(read));
+        }
+    }
+}
+
+void DbDatabase::dropReadConnections()
+{
+    m_readPool.clear();
+    m_settingsApplied.clear();
+    m_sessionSettings.clear();
+}
+
+DbPg::Connection DbDatabase::takeReadConnection(QString *error)
+{
+    PGconn *session = isOpen() ? DbHandles::postgres(connection()) : nullptr;
+    if (!session) {
+        if (error)
+            *error = QStringLiteral("The database is not connected");
+        return nullptr;
+    }
+    DbPg::Connection conn;
+    while (!conn && !m_readPool.empty()) {
+        conn = std::move(m_readPool.back());
+        m_readPool.pop_back();
+        if (PQstatus(conn.get()) != CONNECTION_OK) {
+            m_settingsApplied.remove(conn.get());
+            conn.reset();
+        }
+    }
+    if (!conn) {
+        conn = DbPg::connectLike(session, error);
+        if (!conn)
+            return nullptr;
+        m_settingsApplied.insert(conn.get(), 0);
+    }
+    qsizetype &applied = m_settingsApplied[conn.get()];
+    for (; applied < m_sessionSettings.size(); ++applied)
+        DbPg::exec(conn.get(), m_sessionSettings.at(applied));
+    return conn;
+}
+
+void DbDatabase::giveBackReadConnection(DbPg::Connection conn)
+{
+    if (!conn)
+        return;
+    // One made before the database was closed may lead to another server now.
+    if (!m_settingsApplied.contains(conn.get()))
+        return;
+    if (!isOpen() || PQstatus(conn.get()) != CONNECTION_OK ||
+        PQtransactionStatus(conn.get()) != PQTRANS_IDLE ||
+        m_readPool.size() >= idleReadConnectionsKept) {
+        m_settingsApplied.remove(conn.get());
+        return;
+    }
+    m_readPool.push_back(std::move(conn));
 }
 
 void DbDatabase::close()
@@ -218,8 +323,11 @@ void DbDatabase::close()
     if (!db.isOpen())
         return;
     Q_EMIT aboutToClose();
+    dropReadConnections();
     db.close();
     m_transactionFlag = false;
+    m_levels.clear();
+    noteTransactionState();
     Q_EMIT closed();
 }
 
@@ -259,32 +367,165 @@ bool DbDatabase::runTransactionCommand(const char *command)
     return ok;
 }
 
+bool DbDatabase::runControl(const QString &sql)
+{
+    m_error.clear();
+    if (!isOpen()) {
+        m_error = QStringLiteral("The database is not connected");
+        return false;
+    }
+    QSqlDatabase db = connection();
+    if (PGconn *handle = DbHandles::postgres(db)) {
+        const DbPg::Result result = DbPg::exec(handle, sql);
+        if (!DbPg::succeeded(result.get())) {
+            m_error = DbPg::errorText(handle, result.get());
+            return false;
+        }
+        return true;
+    }
+    QSqlQuery q(db);
+    if (!q.exec(sql)) {
+        m_error = q.lastError().text().trimmed();
+        return false;
+    }
+    return true;
+}
+
 bool DbDatabase::startTransaction()
 {
     if (inTransaction()) {
-        m_error = QStringLiteral("A transaction is already active");
-        return false;
+        const QString name = QStringLiteral("quib_level_%1").arg(m_levels.size() + 2);
+        if (!savepoint(name))
+            return false;
+        m_levels << name;
+        return true;
     }
     if (!runTransactionCommand("BEGIN"))
         return false;
+    m_levels.clear();
     m_transactionFlag = true;
+    noteTransactionState();
     return true;
 }
 
 bool DbDatabase::commit()
 {
-    if (!runTransactionCommand("COMMIT"))
-        return false;
-    m_transactionFlag = false;
-    return true;
+    if (!inTransaction())
+        m_levels.clear();
+    if (!m_levels.isEmpty()) {
+        if (!release(m_levels.last()))
+            return false;
+        return true;
+    }
+    const bool ok = runTransactionCommand("COMMIT");
+    if (ok)
+        m_transactionFlag = false;
+    noteTransactionState();
+    return ok;
 }
 
 bool DbDatabase::rollback()
 {
-    if (!runTransactionCommand("ROLLBACK"))
+    if (!inTransaction())
+        m_levels.clear();
+    if (!m_levels.isEmpty()) {
+        const QString name = m_levels.last();
+        if (!rollbackTo(name))
+            return false;
+        return release(name);
+    }
+    const bool ok = runTransactionCommand("ROLLBACK");
+    if (ok)
+        m_transactionFlag = false;
+    noteTransactionState();
+    return ok;
+}
+
+int DbDatabase::transactionDepth() const
+{
+    return inTransaction() ? 1 + int(m_levels.size()) : 0;
+}
+
+bool DbDatabase::savepoint(const QString &name)
+{
+    if (!inTransaction()) {
+        m_error = QStringLiteral("A savepoint needs an open transaction");
         return false;
-    m_transactionFlag = false;
+    }
+    return runControl(QStringLiteral("SAVEPOINT ") + SqlText::quoteIdentifier(name, dialect()));
+}
+
+bool DbDatabase::rollbackTo(const QString &name)
+{
+    if (!runControl(QStringLiteral("ROLLBACK TO SAVEPOINT ") +
+                    SqlText::quoteIdentifier(name, dialect())))
+        return false;
+    // Savepoints made after it are gone.
+    const qsizetype at = m_levels.indexOf(name);
+    if (at >= 0)
+        m_levels.erase(m_levels.begin() + at + 1, m_levels.end());
     return true;
+}
+
+bool DbDatabase::release(const QString &name)
+{
+    if (!runControl(QStringLiteral("RELEASE SAVEPOINT ") +
+                    SqlText::quoteIdentifier(name, dialect())))
+        return false;
+    const qsizetype at = m_levels.indexOf(name);
+    if (at >= 0)
+        m_levels.erase(m_levels.begin() + at, m_levels.end());
+    // SQLite ends a transaction that a savepoint began when it is released.
+    noteTransactionState();
+    return true;
+}
+
+bool DbDatabase::exec(const QString &sql, const QVariantList &params, qint64 *rowsAffected)
+{
+    m_error.clear();
+    if (rowsAffected)
+        *rowsAffected = -1;
+    if (!isOpen()) {
+        m_error = QStringLiteral("The database is not connected");
+        return false;
+    }
+    const bool guarded = DbHandles::statementNeedsSavepoint(connection(), sql);
+    if (guarded && !runControl(QStringLiteral("SAVEPOINT quib_statement")))
+        return false;
+    DbCursor cursor(connection());
+    const bool ok = cursor.exec(sql, params);
+    const QString error = cursor.errorString();
+    if (ok && rowsAffected)
+        *rowsAffected = cursor.rowsAffected();
+    cursor.close();
+    if (guarded) {
+        if (!ok)
+            runControl(QStringLiteral("ROLLBACK TO SAVEPOINT quib_statement"));
+        runControl(QStringLiteral("RELEASE SAVEPOINT quib_statement"));
+    }
+    m_error = ok ? QString() : error;
+    return ok;
+}
+
+void DbDatabase::noteTransactionState()
+{
+    const bool now = inTransaction();
+    if (!now)
+        m_levels.clear();
+    if (now == m_lastTransactionState)
+        return;
+    m_lastTransactionState = now;
+    Q_EMIT transactionStateChanged(now);
+}
+
+void DbDatabase::statementRan(const QSqlDatabase &db, const QString &statement, bool ok)
+{
+    DbDatabase *object = fromConnection(db);
+    if (!object)
+        return;
+    if (ok && object->dialect() == SqlDialect::PostgreSQL && SqlText::isSessionSetting(statement))
+        object->m_sessionSettings << statement;
+    object->noteTransactionState();
 }
 
 bool DbDatabase::inTransaction() const

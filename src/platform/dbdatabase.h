@@ -1,12 +1,16 @@
 #pragma once
 
+#include "dbpg.h"
 #include "sqltext.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <functional>
+#include <vector>
 
 class DbSession;
 class DbMetadata;
@@ -27,6 +31,13 @@ using DbLoginHandler =
 // driver's connect options); QSQLITE reads DATABASE NAME; STANDARD reads PATH
 // (a SQLite file, or a folder holding quib.db). Parameters given to the object
 // take precedence over the alias's.
+//
+// An SQLite file runs in WAL mode with a busy timeout of five seconds, so a
+// result that is still being read never locks another connection or window
+// out of the file. A PostgreSQL connection keeps read connections beside it
+// (same server, database and user) on which DbCursor reads results outside a
+// transaction; session settings (SET, RESET, DISCARD) run through the layer
+// are repeated on them.
 class DbDatabase : public QObject
 {
     Q_OBJECT
@@ -71,17 +82,58 @@ public:
     QSqlDatabase connection() const;
     DbMetadata metadata() const;
 
+    // Runs one statement whose result is not wanted, with params bound to its
+    // "?" placeholders in order (see DbCursor); rowsAffected gets the rows it
+    // changed (-1 when unknown). False with errorString(). Inside a
+    // transaction a statement that fails is undone alone, through a savepoint
+    // of its own: the rest of the transaction stays as it was, on every server.
+    bool exec(const QString &sql, const QVariantList &params = {}, qint64 *rowsAffected = nullptr);
+
+    // Starts a transaction; inside an open one it makes a savepoint instead,
+    // which the matching commit() releases and rollback() rolls back to.
     bool startTransaction();
+    // Ends the innermost level: releases the savepoint of a nested
+    // startTransaction(), else commits the transaction.
     bool commit();
+    // Undoes the innermost level: back to the savepoint of a nested
+    // startTransaction(), else the whole transaction.
     bool rollback();
     // Whether a transaction is open, asked from the server's client library, so
     // a BEGIN typed as SQL counts too.
     bool inTransaction() const;
+    // 0 outside a transaction, else 1 plus the savepoints nested
+    // startTransaction() calls made and nothing has ended yet.
+    int transactionDepth() const;
+    // Named savepoints inside an open transaction (the name is quoted as an
+    // identifier). A failed statement after savepoint() leaves the
+    // transaction usable again once rollbackTo() the savepoint ran.
+    bool savepoint(const QString &name);
+    bool rollbackTo(const QString &name);
+    bool release(const QString &name);
+
+    // The layer's object of a Qt connection, when it made the connection and
+    // the caller is on its thread; nullptr otherwise.
+    static DbDatabase *fromConnection(const QSqlDatabase &db);
+    // Told by the layer after every statement it ran on db: keeps the
+    // transaction signal and the read connections' settings up to date.
+    static void statementRan(const QSqlDatabase &db, const QString &statement, bool ok);
+
+    // A read connection (PostgreSQL): an idle one of the pool or a new one,
+    // with the session's settings; nullptr with *error when none can be made.
+    DbPg::Connection takeReadConnection(QString *error);
+    // Back to the pool once its transaction is over (closed when the pool
+    // holds enough or the database is closed).
+    void giveBackReadConnection(DbPg::Connection conn);
+    int idleReadConnections() const { return int(m_readPool.size()); }
+    // The session settings that read connections repeat, in order.
+    QStringList sessionSettings() const { return m_sessionSettings; }
 
 Q_SIGNALS:
     void opened();
     void aboutToClose();
     void closed();
+    // A transaction began or ended (through the layer or a statement run by it).
+    void transactionStateChanged(bool inTransaction);
 
 private:
     friend class DbSession;
@@ -90,6 +142,10 @@ private:
     bool configure(QSqlDatabase &db, const QString &driver, const QStringList &params);
     bool serverWantsPassword(const QSqlDatabase &db) const;
     bool runTransactionCommand(const char *command);
+    bool runControl(const QString &sql);
+    void afterOpen();
+    void noteTransactionState();
+    void dropReadConnections();
 
     DbSession *m_session;
     QString m_databaseName;
@@ -102,4 +158,12 @@ private:
     QString m_error;
     // Drivers whose client library cannot be asked keep the state here.
     bool m_transactionFlag = false;
+    bool m_lastTransactionState = false;
+    // Savepoints of nested startTransaction() calls, innermost last.
+    QStringList m_levels;
+    std::vector<DbPg::Connection> m_readPool;
+    // Session settings to repeat on read connections, and how many of them
+    // each read connection has had.
+    QStringList m_sessionSettings;
+    QHash<PGconn *, qsizetype> m_settingsApplied;
 };

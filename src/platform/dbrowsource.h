@@ -1,5 +1,9 @@
 #pragma once
 
+#include "dbtypes.h"
+
+#include <QList>
+#include <QSqlField>
 #include <QSqlRecord>
 #include <QString>
 #include <QVariant>
@@ -15,6 +19,16 @@ public:
 
     // The result's columns.
     virtual QSqlRecord record() const = 0;
+    // The result's columns with their field types: the declared types where
+    // the server tells them, else what the values are.
+    virtual QList<DbField> fields() const
+    {
+        QList<DbField> out;
+        const QSqlRecord columns = record();
+        for (int i = 0; i < columns.count(); ++i)
+            out << DbTypes::fieldFromSqlField(columns.field(i));
+        return out;
+    }
     // Appends up to maxRows rows to cells, record().count() values per row in
     // column order; returns the number of rows appended, -1 on error.
     virtual qint64 fetch(qint64 maxRows, std::vector<QVariant> &cells) = 0;

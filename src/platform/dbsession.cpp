@@ -13,6 +13,7 @@
 namespace {
 
 QAtomicInt connectionCounter;
+const char netFolder[] = "NET";
 
 QString folderSafe(const QString &name)
 {
@@ -57,8 +58,14 @@ bool DbSession::open()
         return false;
     }
     // Private to the user whatever the umask says.
-    QFile::setPermissions(dir->path(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QFileDevice::Permissions ownerOnly =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const QString net = dir->filePath(QLatin1String(netFolder));
+    if (!QFile::setPermissions(dir->path(), ownerOnly) || !QDir().mkdir(net) ||
+        !QFile::setPermissions(net, ownerOnly)) {
+        m_error = QStringLiteral("Cannot make the session's folder %1").arg(net);
+        return false;
+    }
     m_dir = std::move(dir);
     m_open = true;
     return true;
@@ -79,6 +86,11 @@ void DbSession::close()
 QString DbSession::privateDir() const
 {
     return m_dir ? m_dir->path() : QString();
+}
+
+QString DbSession::netFileDir() const
+{
+    return m_dir ? m_dir->filePath(QLatin1String(netFolder)) : QString();
 }
 
 DbDatabase *DbSession::createDatabase(const QString &databaseName)

@@ -9,9 +9,10 @@
 class DbDatabase;
 class QTemporaryDir;
 
-// An engine session: a set of uniquely named database connections and a
-// private temporary folder (owner-only access) that is removed when the
-// session closes. Closing a session closes and frees its connections.
+// An engine session: a set of uniquely named database connections and two
+// temporary folders, the private folder and the network folder "NET" inside
+// it (both owner-only), which are removed when the session closes. Closing a
+// session closes and frees its connections.
 class DbSession : public QObject
 {
     Q_OBJECT
@@ -23,15 +24,17 @@ public:
 
     QString sessionName() const { return m_name; }
 
-    // Creates the private folder; false with errorString() when it cannot be
+    // Creates the two folders; false with errorString() when they cannot be
     // made or another live session has the same name.
     bool open();
-    // Closes every connection, frees them and removes the private folder.
+    // Closes every connection, frees them and removes both folders.
     void close();
     bool isOpen() const { return m_open; }
     QString errorString() const { return m_error; }
     // The private folder while the session is open.
     QString privateDir() const;
+    // The network folder, "NET" inside the private folder, while the session is open.
+    QString netFileDir() const;
 
     // A new, closed connection owned by the session. The name must be unique
     // in the session (an empty name gives one); nullptr when it is taken.

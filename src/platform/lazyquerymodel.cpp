@@ -18,6 +18,7 @@ void LazyQueryModel::clear()
     beginResetModel();
     m_source.reset();
     m_record = QSqlRecord();
+    m_fields.clear();
     m_cells.clear();
     m_cells.shrink_to_fit();
     m_rows = 0;
@@ -28,12 +29,13 @@ void LazyQueryModel::clear()
     endResetModel();
 }
 
-bool LazyQueryModel::setQuery(const QSqlDatabase &db, const QString &sql)
+bool LazyQueryModel::setQuery(const QSqlDatabase &db, const QString &sql,
+                              const QVariantList &params)
 {
     clear();
     auto cursor = std::make_unique<DbCursor>(db);
     cursor->setBlockSize(m_blockSize);
-    if (!cursor->exec(sql)) {
+    if (!cursor->exec(sql, params)) {
         m_error = cursor->errorString();
         return false;
     }
@@ -50,6 +52,7 @@ void LazyQueryModel::setSource(std::unique_ptr<DbRowSource> source)
     beginResetModel();
     m_source = std::move(source);
     m_record = m_source ? m_source->record() : QSqlRecord();
+    m_fields = m_source ? m_source->fields() : QList<DbField>();
     m_columns = m_record.count();
     m_cells.clear();
     m_rows = 0;
@@ -63,10 +66,7 @@ void LazyQueryModel::setSource(std::unique_ptr<DbRowSource> source)
 
 QList<DbField> LazyQueryModel::fields() const
 {
-    QList<DbField> out;
-    for (int i = 0; i < m_record.count(); ++i)
-        out << DbTypes::fieldFromSqlField(m_record.field(i));
-    return out;
+    return m_fields;
 }
 
 QVariant LazyQueryModel::value(qint64 row, int column) const

@@ -12,7 +12,10 @@
 // A read-only table model of a result that fetches its rows lazily, one block
 // at a time as a view scrolls towards the end (canFetchMore/fetchMore), so a
 // big table shows its first rows at once and never sits whole in memory
-// before it is read to the end. Rows already read stay, so scrolling back is free.
+// before it is read to the end. Rows already read stay, so scrolling back is
+// free, and so the model suits results read once from start to end (export,
+// a worker's result); a grid over a table of any size uses DbRowModel, which
+// keeps only a bounded number of rows.
 class LazyQueryModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -21,10 +24,12 @@ public:
     explicit LazyQueryModel(QObject *parent = nullptr);
     ~LazyQueryModel() override;
 
-    // Runs sql on the connection (see DbCursor) and shows its first block.
-    // False with errorString() when the server refuses it. A statement
-    // without result set leaves the model empty; rowsAffected() tells its count.
-    bool setQuery(const QSqlDatabase &db, const QString &sql);
+    // Runs one statement on the connection, with params bound to its "?"
+    // placeholders (see DbCursor), and shows its first block. False with
+    // errorString() when the text holds more than one statement or the server
+    // refuses it. A statement without result set leaves the model empty;
+    // rowsAffected() tells its count.
+    bool setQuery(const QSqlDatabase &db, const QString &sql, const QVariantList &params = {});
     // Shows rows that another reader hands out (a worker's result).
     void setSource(std::unique_ptr<DbRowSource> source);
     // Drops the result and frees its cursor.
@@ -39,7 +44,8 @@ public:
     void setBlockSize(int rows) { m_blockSize = qMax(1, rows); }
 
     QSqlRecord record() const { return m_record; }
-    // The result's columns with their field types.
+    // The result's columns with their field types (declared types where the
+    // server tells them).
     QList<DbField> fields() const;
     QVariant value(qint64 row, int column) const;
     // Whether every row has been read.
@@ -67,6 +73,7 @@ private:
 
     std::unique_ptr<DbRowSource> m_source;
     QSqlRecord m_record;
+    QList<DbField> m_fields;
     std::vector<QVariant> m_cells;
     qint64 m_rows = 0;
     int m_columns = 0;

@@ -188,6 +188,7 @@ public:
         if (c == QLatin1Char('[') &&
             (m_dialect == SqlDialect::SQLite || m_dialect == SqlDialect::Generic)) {
             const qsizetype close = m_text.indexOf(QLatin1Char(']'), m_pos + 1);
+            m_unterminated = m_unterminated || close < 0;
             m_pos = close < 0 ? n : close + 1;
             *token = {Token::Quoted, start, m_pos};
             return true;
@@ -197,6 +198,7 @@ public:
             if (tagEnd > 0) {
                 const QString tag = m_text.mid(m_pos, tagEnd - m_pos);
                 const qsizetype close = m_text.indexOf(tag, tagEnd);
+                m_unterminated = m_unterminated || close < 0;
                 m_pos = close < 0 ? n : close + tag.size();
                 *token = {Token::String, start, m_pos};
                 return true;
@@ -232,6 +234,9 @@ public:
     {
         return m_text.mid(token.start, token.end - token.start);
     }
+
+    // Whether a literal, quoted name or block comment ran to the end of the text.
+    bool unterminated() const { return m_unterminated; }
 
 private:
     bool dollarQuotesAllowed() const
@@ -277,6 +282,7 @@ private:
             }
         }
         m_pos = n;
+        m_unterminated = true;
     }
 
     void skipBlanksAndComments()
@@ -320,11 +326,13 @@ private:
                 ++m_pos;
             }
         }
+        m_unterminated = true;
     }
 
     const QString &m_text;
     SqlDialect m_dialect;
     qsizetype m_pos = 0;
+    bool m_unterminated = false;
 };
 
 struct Word
@@ -539,6 +547,63 @@ QStringList splitStatements(const QString &script, SqlDialect dialect)
     return statements;
 }
 
+int statementCount(const QString &script, SqlDialect dialect)
+{
+    return int(splitStatements(script, dialect).size());
+}
+
+bool isSelfContained(const QString &fragment, SqlDialect dialect)
+{
+    Lexer lexer(fragment, dialect);
+    Token token;
+    int depth = 0;
+    while (lexer.next(&token)) {
+        if (token.kind == Token::Semicolon)
+            return false;
+        if (token.kind != Token::Punct)
+            continue;
+        const QChar c = fragment.at(token.start);
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')') && --depth < 0)
+            return false;
+    }
+    return depth == 0 && !lexer.unterminated();
+}
+
+int placeholderCount(const QString &statement, SqlDialect dialect)
+{
+    Lexer lexer(statement, dialect);
+    Token token;
+    int count = 0;
+    while (lexer.next(&token))
+        if (token.kind == Token::Punct && statement.at(token.start) == QLatin1Char('?'))
+            ++count;
+    return count;
+}
+
+QString numberPlaceholders(const QString &statement, SqlDialect dialect)
+{
+    Lexer lexer(statement, dialect);
+    Token token;
+    QString out;
+    out.reserve(statement.size() + 16);
+    qsizetype copied = 0;
+    int number = 0;
+    while (lexer.next(&token)) {
+        if (token.kind != Token::Punct || statement.at(token.start) != QLatin1Char('?'))
+            continue;
+        out += QStringView(statement).mid(copied, token.start - copied);
+        out += QLatin1Char('$') + QString::number(++number);
+        // "?1" after a placeholder would read as part of the number.
+        if (token.end < statement.size() && statement.at(token.end).isDigit())
+            out += QLatin1Char(' ');
+        copied = token.end;
+    }
+    out += QStringView(statement).mid(copied);
+    return out;
+}
+
 QString leadingKeyword(const QString &statement)
 {
     const std::vector<Word> words = wordsOf(statement);
@@ -548,6 +613,40 @@ QString leadingKeyword(const QString &statement)
 bool isRowReturning(const QString &statement)
 {
     return classify(statement) != Kind::None;
+}
+
+bool isTransactionControl(const QString &statement)
+{
+    const std::vector<Word> words = wordsOf(statement);
+    if (words.empty())
+        return false;
+    const QString &first = words.front().upper;
+    if (oneOf(first,
+              {"BEGIN", "START", "COMMIT", "END", "ROLLBACK", "ABORT", "SAVEPOINT", "RELEASE"}))
+        return true;
+    const QString second = words.size() > 1 ? words[1].upper : QString();
+    if (first == QLatin1String("PREPARE"))
+        return second == QLatin1String("TRANSACTION");
+    if (first == QLatin1String("SET"))
+        return second == QLatin1String("TRANSACTION") ||
+               (second == QLatin1String("SESSION") && words.size() > 2 &&
+                words[2].upper == QLatin1String("CHARACTERISTICS"));
+    return false;
+}
+
+bool isSessionSetting(const QString &statement)
+{
+    const std::vector<Word> words = wordsOf(statement);
+    if (words.empty())
+        return false;
+    const QString &first = words.front().upper;
+    if (oneOf(first, {"RESET", "DISCARD"}))
+        return true;
+    if (first != QLatin1String("SET"))
+        return false;
+    const QString second = words.size() > 1 ? words[1].upper : QString();
+    return !oneOf(second, {"LOCAL", "TRANSACTION", "CONSTRAINTS"}) &&
+           !isTransactionControl(statement);
 }
 
 bool isCursorQuery(const QString &statement)

@@ -34,6 +34,22 @@ bool isBareIdentifier(const QString &name, SqlDialect dialect = SqlDialect::Gene
 // trimmed, without its ";"; pieces holding only blanks and comments are dropped.
 QStringList splitStatements(const QString &script, SqlDialect dialect = SqlDialect::Generic);
 
+// How many statements splitStatements() finds in the text. Entry points that
+// run one statement refuse text for which this is not 1, so a value or a
+// condition typed by the user cannot carry a second statement.
+int statementCount(const QString &script, SqlDialect dialect = SqlDialect::Generic);
+// Whether a piece of SQL meant to stand inside a statement (a filter
+// condition) stays inside it: every literal, quoted name and block comment
+// closed, parentheses balanced and no ";" outside them.
+bool isSelfContained(const QString &fragment, SqlDialect dialect = SqlDialect::Generic);
+
+// The "?" placeholders of a statement (outside literals, quoted names and
+// comments), which the layer's entry points bind their values to in order.
+int placeholderCount(const QString &statement, SqlDialect dialect = SqlDialect::Generic);
+// The statement with its "?" placeholders written as "$1", "$2" ... in order,
+// as PostgreSQL's extended protocol takes them.
+QString numberPlaceholders(const QString &statement, SqlDialect dialect = SqlDialect::Generic);
+
 // The first keyword of a statement in upper case, after comments and opening
 // parentheses ("SELECT", "WITH", "INSERT"); empty when there is none.
 QString leadingKeyword(const QString &statement);
@@ -42,6 +58,15 @@ QString leadingKeyword(const QString &statement);
 // returns rows, and INSERT, UPDATE or DELETE with RETURNING. An INSERT ...
 // SELECT returns none.
 bool isRowReturning(const QString &statement);
+// Whether the statement begins, ends or marks a transaction (BEGIN, START
+// TRANSACTION, COMMIT, END, ROLLBACK, ABORT, SAVEPOINT, RELEASE, PREPARE
+// TRANSACTION, SET TRANSACTION): such a statement cannot be wrapped in a
+// savepoint of its own.
+bool isTransactionControl(const QString &statement);
+// Whether the statement changes a setting of the connection's session (SET,
+// RESET, DISCARD), as opposed to one of the transaction (SET LOCAL, SET
+// TRANSACTION, SET CONSTRAINTS).
+bool isSessionSetting(const QString &statement);
 // Whether the statement is a plain query that a server-side cursor can run
 // (SELECT, VALUES, TABLE, or WITH over one of them).
 bool isCursorQuery(const QString &statement);

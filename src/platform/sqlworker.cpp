@@ -2,6 +2,7 @@
 
 #include "dbcursor.h"
 #include "dbhandles.h"
+#include "dbscript.h"
 
 #include <QAtomicInt>
 #include <QMutex>
@@ -22,8 +23,9 @@ constexpr qint64 firstBlock = 256;
 class SqlWorkerThread : public QThread
 {
 public:
-    SqlWorkerThread(SqlWorker *worker, const QString &sourceName, const QString &sql)
-        : m_worker(worker), m_sourceName(sourceName), m_sql(sql),
+    SqlWorkerThread(SqlWorker *worker, const QString &sourceName, const QString &sql,
+                    const QVariantList &params)
+        : m_worker(worker), m_sourceName(sourceName), m_sql(sql), m_params(params),
           m_cloneName(QStringLiteral("quib:worker:%1").arg(cloneCounter.fetchAndAddRelaxed(1) + 1))
     {}
 
@@ -31,6 +33,7 @@ public:
     {
         QMutexLocker lock(&m_handleMutex);
         m_cancelRequested = true;
+        m_stop = true;
         if (m_sqlite)
             sqlite3_interrupt(m_sqlite);
         if (m_pgCancel) {
@@ -63,6 +66,7 @@ public:
 
     // Filled by the run, read by the window thread once the outcome arrived.
     QSqlRecord record;
+    QList<DbField> fields;
     std::vector<QVariant> firstCells;
     qint64 firstRows = 0;
     bool firstAtEnd = true;
@@ -115,21 +119,40 @@ private:
                 result.errorString = QStringLiteral("The run was cancelled");
             }
         }
-        if (ok) {
+        if (ok && !m_params.isEmpty()) {
+            result.statementCount = 1;
             m_cursor = std::make_unique<DbCursor>(db);
-            ok = m_cursor->exec(m_sql);
+            m_cursor->setExclusiveConnection(true);
+            ok = m_cursor->exec(m_sql, m_params);
             if (!ok) {
                 result.errorString = m_cursor->errorString();
-            } else if (m_cursor->isSelect()) {
-                record = m_cursor->record();
-                firstRows = m_cursor->fetch(firstBlock, firstCells);
-                firstAtEnd = m_cursor->atEnd();
-                firstError = m_cursor->errorString();
-                if (firstRows < 0) {
-                    ok = false;
-                    result.errorString = firstError;
-                    firstRows = 0;
-                }
+                result.failedStatement = 1;
+            }
+            result.isSelect = ok && m_cursor->isSelect();
+            result.rowsAffected = ok ? m_cursor->rowsAffected() : -1;
+        } else if (ok) {
+            DbScript script(db);
+            script.setExclusiveConnection(true);
+            script.setStopFlag(&m_stop);
+            ok = script.run(m_sql);
+            result.statementCount = script.statementCount();
+            result.failedStatement = script.failedStatement();
+            if (!ok)
+                result.errorString = script.errorString();
+            result.isSelect = ok && script.lastIsSelect();
+            result.rowsAffected = script.rowsAffected();
+            m_cursor = script.takeLastResult();
+        }
+        if (ok && result.isSelect && m_cursor) {
+            record = m_cursor->record();
+            fields = m_cursor->fields();
+            firstRows = m_cursor->fetch(firstBlock, firstCells);
+            firstAtEnd = m_cursor->atEnd();
+            firstError = m_cursor->errorString();
+            if (firstRows < 0) {
+                ok = false;
+                result.errorString = firstError;
+                firstRows = 0;
             }
         }
         {
@@ -141,10 +164,8 @@ private:
         }
         result.finished = QDateTime::currentDateTime();
         result.ok = ok;
-        if (ok) {
-            result.isSelect = m_cursor->isSelect();
-            result.rowsAffected = m_cursor->rowsAffected();
-        }
+        if (!ok)
+            result.isSelect = false;
         if (!ok || !result.isSelect)
             m_cursor.reset();
         post([](SqlWorker *w) { Q_EMIT w->progress(); });
@@ -154,6 +175,7 @@ private:
     SqlWorker *m_worker;
     QString m_sourceName;
     QString m_sql;
+    QVariantList m_params;
     QString m_cloneName;
     QObject *m_server = nullptr;
     std::unique_ptr<DbCursor> m_cursor;
@@ -161,15 +183,16 @@ private:
     sqlite3 *m_sqlite = nullptr;
     PGcancel *m_pgCancel = nullptr;
     bool m_cancelRequested = false;
+    std::atomic_bool m_stop = false;
 };
 
 namespace {
 
 // Ends the thread when its last user lets go: the worker, or the rows taken from it.
 std::shared_ptr<SqlWorkerThread> makeThread(SqlWorker *worker, const QString &source,
-                                            const QString &sql)
+                                            const QString &sql, const QVariantList &params)
 {
-    return std::shared_ptr<SqlWorkerThread>(new SqlWorkerThread(worker, source, sql),
+    return std::shared_ptr<SqlWorkerThread>(new SqlWorkerThread(worker, source, sql, params),
                                             [](SqlWorkerThread *thread) {
                                                 thread->quit();
                                                 // A statement still running is stopped;
@@ -185,7 +208,7 @@ class WorkerRowSource : public DbRowSource
 {
 public:
     explicit WorkerRowSource(std::shared_ptr<SqlWorkerThread> thread)
-        : m_thread(std::move(thread)), m_record(m_thread->record),
+        : m_thread(std::move(thread)), m_record(m_thread->record), m_fields(m_thread->fields),
           m_pending(std::move(m_thread->firstCells), m_thread->firstRows),
           m_serverDone(m_thread->firstAtEnd), m_error(m_thread->firstError)
     {
@@ -193,6 +216,7 @@ public:
     }
 
     QSqlRecord record() const override { return m_record; }
+    QList<DbField> fields() const override { return m_fields; }
     bool atEnd() const override { return m_serverDone && m_pending.rows() == 0; }
     QString errorString() const override { return m_error; }
 
@@ -219,6 +243,7 @@ public:
 private:
     std::shared_ptr<SqlWorkerThread> m_thread;
     QSqlRecord m_record;
+    QList<DbField> m_fields;
     PendingRows m_pending;
     bool m_serverDone = true;
     QString m_error;
@@ -235,14 +260,14 @@ SqlWorker::~SqlWorker()
     m_thread.reset();
 }
 
-bool SqlWorker::start(const QString &connectionName, const QString &sql)
+bool SqlWorker::start(const QString &connectionName, const QString &sql, const QVariantList &params)
 {
     if (m_running)
         return false;
     m_thread.reset();
     m_result = SqlRunResult();
     m_running = true;
-    m_thread = makeThread(this, connectionName, sql);
+    m_thread = makeThread(this, connectionName, sql, params);
     m_thread->start(QThread::IdlePriority);
     return true;
 }

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QVariantList>
 #include <memory>
 
 class SqlWorkerThread;
@@ -16,13 +17,19 @@ struct SqlRunResult
     bool isSelect = false;
     // Rows a statement without result set changed (-1 when unknown).
     qint64 rowsAffected = -1;
+    // Statements in the text, and the number (from 1) of the one that failed
+    // (0 when none did).
+    int statementCount = 0;
+    int failedStatement = 0;
     QDateTime started;
     QDateTime finished;
     QString errorString;
 };
 
-// Runs one statement on a worker thread at idle priority, through a clone of
-// a connection made inside that thread, while the window thread goes on. The
+// Runs SQL on a worker thread at idle priority, through a clone of a
+// connection made inside that thread, while the window thread goes on: a
+// script of several statements one by one as DbScript runs them, or one
+// statement with bound values as DbCursor runs it. The
 // worker only talks to the database: progress and the outcome reach the
 // window thread as signals, and the rows of a result are read through the
 // worker's connection in blocks as the window thread asks for them (see
@@ -38,12 +45,14 @@ public:
     explicit SqlWorker(QObject *parent = nullptr);
     ~SqlWorker() override;
 
-    // Starts sql on a clone of the Qt SQL connection named connectionName.
+    // Starts sql on a clone of the Qt SQL connection named connectionName:
+    // without params a script (the rows of its last statement are kept); with
+    // params exactly one statement, the values bound to its "?" placeholders.
     // False (and nothing starts) while a run is going.
-    bool start(const QString &connectionName, const QString &sql);
+    bool start(const QString &connectionName, const QString &sql, const QVariantList &params = {});
     bool isRunning() const { return m_running; }
     // Asks the server to stop the running statement; the run then finishes
-    // with the server's error.
+    // with the server's error, and the statements after it do not run.
     void cancel();
 
     // The outcome of the last finished run.

@@ -2,9 +2,11 @@
 #include "quibtest.h"
 
 #include "platform/dbconfig.h"
+#include "platform/dbcursor.h"
 #include "platform/dbengine.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSignalSpy>
 
@@ -35,6 +37,14 @@ private Q_SLOTS:
     void typedBeginCounts();
     void failedStatementInTransaction_data() { DbTestEnv::addBackendRows(); }
     void failedStatementInTransaction();
+    void nestedTransactionIsSavepoint_data() { DbTestEnv::addBackendRows(); }
+    void nestedTransactionIsSavepoint();
+    void failureInsideSavepoint_data() { DbTestEnv::addBackendRows(); }
+    void failureInsideSavepoint();
+    void transactionSignal_data() { DbTestEnv::addBackendRows(); }
+    void transactionSignal();
+    void halfReadSqliteResultLocksNobodyOut();
+    void copyBetweenTablesOfOneFile();
     void loginQuestionWhenServerAsks_data() { DbTestEnv::addBackendRows(); }
     void loginQuestionWhenServerAsks();
     void loginQuestionCancelled();
@@ -45,6 +55,13 @@ private Q_SLOTS:
     void defaultSession();
 
 private:
+    // A connection of the session to a fresh database; nullptr on failure.
+    DbDatabase *connectFresh(DbSession &session, const QString &backend)
+    {
+        const DbTestEnv::Target target = m_env.fresh(backend);
+        return target.driver.isEmpty() ? nullptr : DbTestEnv::connect(session, target);
+    }
+
     DbTestEnv m_env;
 };
 
@@ -63,8 +80,15 @@ void TestDbSession::privateFolderLivesWithSession()
                      (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
                       QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
                  QFileDevice::Permissions());
+        // The network folder inside it, just as private.
+        QCOMPARE(session.netFileDir(), folder + QStringLiteral("/NET"));
+        const QFileInfo net(session.netFileDir());
+        QVERIFY(net.isDir());
+        QCOMPARE(net.permissions() &
+                     (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                      QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
+                 QFileDevice::Permissions());
         QFile scratch(folder + QStringLiteral("/NET/PDOXUSRS.NET"));
-        QVERIFY(QDir(folder).mkpath(QStringLiteral("NET")));
         QVERIFY(scratch.open(QIODevice::WriteOnly));
         scratch.close();
         session.close();
@@ -189,10 +213,11 @@ void TestDbSession::transactionsThroughTheLayer()
     QVERIFY(!db->inTransaction());
     QVERIFY2(db->startTransaction(), qPrintable(db->errorString()));
     QVERIFY(db->inTransaction());
-    QVERIFY(!db->startTransaction()); // one at a time
+    QCOMPARE(db->transactionDepth(), 1);
     QUIB_EXEC(db->connection(), QStringLiteral("INSERT INTO t VALUES (1)"));
     QVERIFY(db->rollback());
     QVERIFY(!db->inTransaction());
+    QCOMPARE(db->transactionDepth(), 0);
     QCOMPARE(count(), 0);
 
     QVERIFY(db->startTransaction());
@@ -247,6 +272,176 @@ void TestDbSession::failedStatementInTransaction()
     QVERIFY(db->inTransaction());
     QVERIFY(db->rollback());
     QVERIFY(!db->inTransaction());
+}
+
+void TestDbSession::nestedTransactionIsSavepoint()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    DbSession session;
+    DbDatabase *db = connectFresh(session, backend);
+    QVERIFY2(db, qPrintable(m_env.error()));
+    QVERIFY(db->exec(QStringLiteral("CREATE TABLE t (v integer)")));
+    auto values = [db] {
+        QList<int> out;
+        QSqlQuery q(db->connection());
+        if (q.exec(QStringLiteral("SELECT v FROM t ORDER BY v")))
+            while (q.next())
+                out << q.value(0).toInt();
+        return out;
+    };
+
+    QVERIFY(db->startTransaction());
+    QVERIFY(db->exec(QStringLiteral("INSERT INTO t VALUES (1)")));
+    // A transaction started inside the open one is a savepoint of it.
+    QVERIFY2(db->startTransaction(), qPrintable(db->errorString()));
+    QCOMPARE(db->transactionDepth(), 2);
+    QVERIFY(db->exec(QStringLiteral("INSERT INTO t VALUES (2)")));
+    QVERIFY(db->rollback()); // back to the savepoint only
+    QCOMPARE(db->transactionDepth(), 1);
+    QVERIFY(db->inTransaction());
+    QVERIFY(db->startTransaction());
+    QVERIFY(db->exec(QStringLiteral("INSERT INTO t VALUES (3)")));
+    QVERIFY(db->commit()); // releases the savepoint
+    QCOMPARE(db->transactionDepth(), 1);
+    QCOMPARE(values(), (QList<int>{1, 3}));
+    QVERIFY(db->commit());
+    QVERIFY(!db->inTransaction());
+    QCOMPARE(values(), (QList<int>{1, 3}));
+
+    // Named savepoints; one needs an open transaction.
+    QVERIFY(!db->savepoint(QStringLiteral("nowhere")));
+    QVERIFY(db->startTransaction());
+    QVERIFY(db->savepoint(QStringLiteral("before delete")));
+    QVERIFY(db->exec(QStringLiteral("DELETE FROM t")));
+    QVERIFY(db->rollbackTo(QStringLiteral("before delete")));
+    QVERIFY(db->release(QStringLiteral("before delete")));
+    QVERIFY(db->inTransaction());
+    QVERIFY(db->commit());
+    QCOMPARE(values(), (QList<int>{1, 3}));
+}
+
+// A statement that fails inside a savepoint leaves the rest of the
+// transaction intact once the savepoint is rolled back to.
+void TestDbSession::failureInsideSavepoint()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    DbSession session;
+    DbDatabase *db = connectFresh(session, backend);
+    QVERIFY2(db, qPrintable(m_env.error()));
+    QVERIFY(db->exec(QStringLiteral("CREATE TABLE t (v integer PRIMARY KEY)")));
+    QVERIFY(db->startTransaction());
+    QVERIFY(db->exec(QStringLiteral("INSERT INTO t VALUES (1)")));
+    QVERIFY(db->savepoint(QStringLiteral("step")));
+    // Through Qt directly, without the layer's own guard around the statement.
+    QSqlQuery bad(db->connection());
+    QVERIFY(!bad.exec(QStringLiteral("INSERT INTO t VALUES (1)")));
+    QVERIFY2(db->rollbackTo(QStringLiteral("step")), qPrintable(db->errorString()));
+    QVERIFY(db->exec(QStringLiteral("INSERT INTO t VALUES (2)")));
+    // The layer's own statements need no savepoint of the caller's.
+    QVERIFY(!db->exec(QStringLiteral("INSERT INTO t VALUES (2)")));
+    QVERIFY2(db->exec(QStringLiteral("INSERT INTO t VALUES (3)")), qPrintable(db->errorString()));
+    QVERIFY2(db->commit(), qPrintable(db->errorString()));
+    QSqlQuery q(db->connection());
+    QVERIFY(q.exec(QStringLiteral("SELECT count(*), sum(v) FROM t")) && q.next());
+    QCOMPARE(q.value(0).toInt(), 3);
+    QCOMPARE(q.value(1).toInt(), 6);
+}
+
+void TestDbSession::transactionSignal()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    DbSession session;
+    DbDatabase *db = connectFresh(session, backend);
+    QVERIFY2(db, qPrintable(m_env.error()));
+    QSignalSpy changed(db, &DbDatabase::transactionStateChanged);
+    QVERIFY(db->startTransaction());
+    QVERIFY(db->startTransaction());
+    QVERIFY(db->commit());
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(db->commit());
+    QCOMPARE(changed.size(), 2);
+    QCOMPARE(changed.at(1).at(0).toBool(), false);
+    // A transaction typed as SQL and run through the layer counts too.
+    QVERIFY(db->exec(QStringLiteral("BEGIN")));
+    QCOMPARE(changed.size(), 3);
+    QVERIFY(db->exec(QStringLiteral("ROLLBACK")));
+    QCOMPARE(changed.size(), 4);
+}
+
+// A result read halfway keeps its SQLite statement open; in WAL mode another
+// connection (another window) can still write the file.
+void TestDbSession::halfReadSqliteResultLocksNobodyOut()
+{
+    const DbTestEnv::Target target = m_env.fresh(DbTestEnv::sqlite());
+    DbSession reader;
+    DbSession writer;
+    DbDatabase *a = DbTestEnv::connect(reader, target);
+    QVERIFY(a);
+    QVERIFY(a->exec(QStringLiteral("CREATE TABLE t (v integer)")));
+    QVERIFY(a->exec(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
+                                   "FROM c WHERE x < 1000) INSERT INTO t SELECT x FROM c")));
+    DbDatabase *b = DbTestEnv::connect(writer, target);
+    QVERIFY(b);
+    QSqlQuery mode(a->connection());
+    QVERIFY(mode.exec(QStringLiteral("PRAGMA journal_mode")) && mode.next());
+    QCOMPARE(mode.value(0).toString().toLower(), QStringLiteral("wal"));
+    mode.finish();
+
+    DbCursor halfRead(a->connection());
+    QVERIFY(halfRead.exec(QStringLiteral("SELECT v FROM t")));
+    std::vector<QVariant> cells;
+    QCOMPARE(halfRead.fetch(10, cells), 10);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY2(b->exec(QStringLiteral("INSERT INTO t VALUES (?)"), {1001}),
+             qPrintable(b->errorString()));
+    QVERIFY2(b->exec(QStringLiteral("DELETE FROM t WHERE v = ?"), {1}),
+             qPrintable(b->errorString()));
+    // Not after waiting for the busy timeout.
+    QVERIFY(clock.elapsed() < 2000);
+    // The reader goes on in its own snapshot.
+    QCOMPARE(halfRead.fetch(2000, cells), 990);
+    QCOMPARE(cells.front().toInt(), 1);
+}
+
+void TestDbSession::copyBetweenTablesOfOneFile()
+{
+    const DbTestEnv::Target target = m_env.fresh(DbTestEnv::sqlite());
+    DbSession source;
+    DbSession destination;
+    DbDatabase *from = DbTestEnv::connect(source, target);
+    DbDatabase *to = DbTestEnv::connect(destination, target);
+    QVERIFY(from && to);
+    QVERIFY(from->exec(QStringLiteral("CREATE TABLE src (id integer, name varchar(20))")));
+    QVERIFY(from->exec(QStringLiteral("CREATE TABLE dst (id integer, name varchar(20))")));
+    QVERIFY(from->exec(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
+                                      "FROM c WHERE x < 600) INSERT INTO src SELECT x, 'n' || x "
+                                      "FROM c")));
+    // Row by row while the source is being read, as the table synchronisation copies.
+    DbCursor rows(from->connection());
+    rows.setBlockSize(100);
+    QVERIFY(rows.exec(QStringLiteral("SELECT id, name FROM src ORDER BY id")));
+    int copied = 0;
+    std::vector<QVariant> cells;
+    while (!rows.atEnd()) {
+        cells.clear();
+        const qint64 got = rows.fetch(50, cells);
+        QVERIFY(got >= 0);
+        for (qint64 r = 0; r < got; ++r) {
+            QVERIFY2(to->exec(QStringLiteral("INSERT INTO dst VALUES (?, ?)"),
+                              {cells[size_t(r * 2)], cells[size_t(r * 2 + 1)]}),
+                     qPrintable(to->errorString()));
+            ++copied;
+        }
+    }
+    QCOMPARE(copied, 600);
+    QSqlQuery q(from->connection());
+    QVERIFY(q.exec(QStringLiteral("SELECT count(*), max(name) FROM dst")) && q.next());
+    QCOMPARE(q.value(0).toInt(), 600);
+    QCOMPARE(q.value(1).toString(), QStringLiteral("n99"));
 }
 
 void TestDbSession::loginQuestionWhenServerAsks()

@@ -156,9 +156,13 @@ void TestLazyQueryModel::postgresReadsThroughServerCursor()
 {
     QUIB_NEED_BACKEND(m_env, DbTestEnv::postgres());
     QVERIFY2(openFresh(DbTestEnv::postgres(), 1000), qPrintable(m_env.error()));
-    auto openCursors = [this] {
+    // Outside a transaction a cursor reads in a transaction of its own on a
+    // read connection of the session, which ends with the cursor.
+    auto openReads = [this] {
         QSqlQuery q(sql());
-        return q.exec(QStringLiteral("SELECT count(*) FROM pg_cursors")) && q.next()
+        return q.exec(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = "
+                                     "current_database() AND state = 'idle in transaction'")) &&
+                       q.next()
                    ? q.value(0).toInt()
                    : -1;
     };
@@ -167,22 +171,23 @@ void TestLazyQueryModel::postgresReadsThroughServerCursor()
         cursor.setBlockSize(10);
         QVERIFY(cursor.exec(QStringLiteral("SELECT id FROM big ORDER BY id")));
         QVERIFY(cursor.usesServerCursor());
-        QCOMPARE(openCursors(), 1);
+        QVERIFY(cursor.usesReadConnection());
+        QCOMPARE(openReads(), 1);
         std::vector<QVariant> cells;
         // The first block was read at open; the rest come block by block.
         QCOMPARE(cursor.fetch(25, cells), 25);
         QCOMPARE(cells.size(), size_t(25));
         QCOMPARE(cells.back().toInt(), 25);
     }
-    QCOMPARE(openCursors(), 0);
+    QCOMPARE(openReads(), 0);
 
     LazyQueryModel model;
     QVERIFY(model.setQuery(sql(), QStringLiteral("SELECT id FROM big")));
-    QCOMPARE(openCursors(), 1);
+    QCOMPARE(openReads(), 1);
     model.clear();
-    QCOMPARE(openCursors(), 0);
+    QCOMPARE(openReads(), 0);
 
-    // A query a holdable cursor cannot take still runs.
+    // A query a read-only cursor cannot take still runs.
     QVERIFY2(model.setQuery(sql(), QStringLiteral("SELECT id FROM big WHERE id < 4 FOR UPDATE")),
              qPrintable(model.errorString()));
     QVERIFY(model.fetchAll());

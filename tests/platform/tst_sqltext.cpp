@@ -23,6 +23,14 @@ private Q_SLOTS:
     void quoteLiteral();
     void splitStatements_data();
     void splitStatements();
+    void statementCount_data();
+    void statementCount();
+    void selfContained_data();
+    void selfContained();
+    void placeholders_data();
+    void placeholders();
+    void statementKinds_data();
+    void statementKinds();
     void rowReturning_data();
     void rowReturning();
     void matchesPattern_data();
@@ -155,6 +163,106 @@ void TestSqlText::splitStatements()
     QFETCH(SqlDialect, dialect);
     QFETCH(QStringList, expected);
     QCOMPARE(SqlText::splitStatements(script, dialect), expected);
+}
+
+void TestSqlText::statementCount_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("count");
+    QTest::newRow("one") << "select * from t where a = 1" << 1;
+    QTest::newRow("one with final semicolon") << "select 1;" << 1;
+    QTest::newRow("filter that closes and opens")
+        << "select * from t where (1=1); delete from t; select (1)" << 3;
+    QTest::newRow("semicolon in a value") << "select * from t where a = 'x; delete from t'" << 1;
+    QTest::newRow("semicolon in a comment") << "select 1 -- ; delete from t" << 1;
+    QTest::newRow("nothing") << " -- only a comment" << 0;
+}
+
+void TestSqlText::statementCount()
+{
+    QFETCH(QString, text);
+    QFETCH(int, count);
+    QCOMPARE(SqlText::statementCount(text, SqlDialect::PostgreSQL), count);
+    QCOMPARE(SqlText::statementCount(text, SqlDialect::SQLite), count);
+}
+
+void TestSqlText::selfContained_data()
+{
+    QTest::addColumn<QString>("fragment");
+    QTest::addColumn<bool>("contained");
+    QTest::newRow("condition") << "a = 1 and (b < 2 or c like 'x%')" << true;
+    QTest::newRow("parenthesis in a value") << "name = ')'" << true;
+    QTest::newRow("closes the statement's parenthesis")
+        << "1=1); delete from t; select (1" << false;
+    QTest::newRow("closes and reopens") << "1=1) or (1=1" << false;
+    QTest::newRow("second statement") << "a = 1; delete from t" << false;
+    QTest::newRow("open parenthesis") << "(a = 1" << false;
+    QTest::newRow("open literal") << "a = 'x" << false;
+    QTest::newRow("open quoted name") << "\"a = 1" << false;
+    QTest::newRow("open block comment") << "a = 1 /* and" << false;
+    QTest::newRow("line comment") << "a = 1 -- note" << true;
+    QTest::newRow("empty") << "" << true;
+}
+
+void TestSqlText::selfContained()
+{
+    QFETCH(QString, fragment);
+    QFETCH(bool, contained);
+    QCOMPARE(SqlText::isSelfContained(fragment, SqlDialect::PostgreSQL), contained);
+    QCOMPARE(SqlText::isSelfContained(fragment, SqlDialect::SQLite), contained);
+}
+
+void TestSqlText::placeholders_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("numbered");
+    QTest::newRow("two") << "select * from t where a = ? and b like ?" << 2
+                         << "select * from t where a = $1 and b like $2";
+    QTest::newRow("in literal and name and comment")
+        << "select '?', \"?\" from t /* ? */ where a = ? -- ?\n"
+        << 1 << "select '?', \"?\" from t /* ? */ where a = $1 -- ?\n";
+    QTest::newRow("next to parenthesis") << "values (?,?)" << 2 << "values ($1,$2)";
+    QTest::newRow("none") << "select 1" << 0 << "select 1";
+}
+
+void TestSqlText::placeholders()
+{
+    QFETCH(QString, statement);
+    QFETCH(int, count);
+    QFETCH(QString, numbered);
+    QCOMPARE(SqlText::placeholderCount(statement, SqlDialect::PostgreSQL), count);
+    QCOMPARE(SqlText::numberPlaceholders(statement, SqlDialect::PostgreSQL), numbered);
+}
+
+void TestSqlText::statementKinds_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<bool>("control");
+    QTest::addColumn<bool>("setting");
+    QTest::newRow("begin") << "BEGIN" << true << false;
+    QTest::newRow("start transaction")
+        << "start transaction isolation level serializable" << true << false;
+    QTest::newRow("commit") << "commit" << true << false;
+    QTest::newRow("end") << "END" << true << false;
+    QTest::newRow("savepoint") << "SAVEPOINT a" << true << false;
+    QTest::newRow("rollback to") << "ROLLBACK TO SAVEPOINT a" << true << false;
+    QTest::newRow("set transaction") << "SET TRANSACTION READ ONLY" << true << false;
+    QTest::newRow("set search path") << "set search_path to other, public" << false << true;
+    QTest::newRow("set role") << "SET ROLE reader" << false << true;
+    QTest::newRow("set local") << "SET LOCAL search_path TO x" << false << false;
+    QTest::newRow("set constraints") << "SET CONSTRAINTS ALL DEFERRED" << false << false;
+    QTest::newRow("reset") << "RESET search_path" << false << true;
+    QTest::newRow("update") << "UPDATE t SET a = 1" << false << false;
+}
+
+void TestSqlText::statementKinds()
+{
+    QFETCH(QString, statement);
+    QFETCH(bool, control);
+    QFETCH(bool, setting);
+    QCOMPARE(SqlText::isTransactionControl(statement), control);
+    QCOMPARE(SqlText::isSessionSetting(statement), setting);
 }
 
 void TestSqlText::rowReturning_data()

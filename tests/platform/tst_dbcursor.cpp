@@ -1,0 +1,346 @@
+#include "dbtestenv.h"
+#include "quibtest.h"
+
+#include "platform/dbcursor.h"
+#include "platform/lazyquerymodel.h"
+#include "platform/sqlworker.h"
+
+#include <QSignalSpy>
+
+// Statements with bound values, the one-statement rule and where PostgreSQL
+// reads its rows.
+class TestDbCursor : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(m_env.start(), qPrintable(m_env.error())); }
+    void init() { m_session = std::make_unique<DbSession>(); }
+    void cleanup()
+    {
+        m_session.reset();
+        m_env.dropDatabases();
+    }
+
+    void secondStatementRefused_data();
+    void secondStatementRefused();
+    void boundValuesRoundTrip_data();
+    void boundValuesRoundTrip();
+    void placeholderCountMustMatch_data() { DbTestEnv::addBackendRows(); }
+    void placeholderCountMustMatch();
+    void workerTakesValues_data() { DbTestEnv::addBackendRows(); }
+    void workerTakesValues();
+    void postgresReadsOnReadConnection();
+    void readConnectionFollowsSessionSettings();
+    void queriesOnlyTheSessionCanRun();
+    void transactionModeSeesOwnChanges();
+    void sqliteDeclaredTypes();
+
+private:
+    bool openFresh(const QString &backend);
+    QSqlDatabase sql() const { return m_db->connection(); }
+    int count(const QString &table)
+    {
+        QSqlQuery q(sql());
+        return q.exec(QStringLiteral("SELECT count(*) FROM ") + table) && q.next()
+                   ? q.value(0).toInt()
+                   : -1;
+    }
+
+    DbTestEnv m_env;
+    std::unique_ptr<DbSession> m_session;
+    DbDatabase *m_db = nullptr;
+};
+
+bool TestDbCursor::openFresh(const QString &backend)
+{
+    const DbTestEnv::Target target = m_env.fresh(backend);
+    if (target.driver.isEmpty())
+        return false;
+    m_db = DbTestEnv::connect(*m_session, target);
+    if (!m_db)
+        return false;
+    QSqlQuery q(sql());
+    return q.exec(QStringLiteral("CREATE TABLE t (id integer PRIMARY KEY, name varchar(40))")) &&
+           q.exec(QStringLiteral("INSERT INTO t VALUES (1, 'one'), (2, 'two'), (3, 'three')"));
+}
+
+void TestDbCursor::secondStatementRefused_data()
+{
+    DbTestEnv::addBackendColumn();
+    QTest::addColumn<QString>("entry");
+    for (const QString &backend : {DbTestEnv::sqlite(), DbTestEnv::postgres()})
+        for (const char *entry : {"cursor", "model", "database", "worker"})
+            QTest::addRow("%s: %s", qPrintable(backend), entry)
+                << backend << QString::fromLatin1(entry);
+}
+
+// A filter typed by the user, pasted into a statement, cannot carry a second
+// one: nothing runs and the table keeps its rows.
+void TestDbCursor::secondStatementRefused()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, entry);
+    QUIB_NEED_BACKEND(m_env, backend);
+    QVERIFY2(openFresh(backend), qPrintable(m_env.error()));
+    const QString filter = QStringLiteral("1=1); delete from t; select (1");
+    const QString statement = QStringLiteral("select * from t where (") + filter + QLatin1Char(')');
+    QString error;
+    bool ok = true;
+    if (entry == QLatin1String("cursor")) {
+        DbCursor cursor(sql());
+        ok = cursor.exec(statement);
+        error = cursor.errorString();
+    } else if (entry == QLatin1String("model")) {
+        LazyQueryModel model;
+        ok = model.setQuery(sql(), statement);
+        error = model.errorString();
+    } else if (entry == QLatin1String("database")) {
+        ok = m_db->exec(statement, {});
+        error = m_db->errorString();
+    } else {
+        SqlWorker worker;
+        QSignalSpy finished(&worker, &SqlWorker::finished);
+        // One statement with a value: the worker takes no script then.
+        QVERIFY(
+            worker.start(m_db->connectionName(), statement + QStringLiteral(" and id = ?"), {1}));
+        QVERIFY(finished.wait(60000));
+        ok = worker.result().ok;
+        error = worker.result().errorString;
+    }
+    QVERIFY(!ok);
+    QVERIFY2(error.contains(QStringLiteral("one statement")), qPrintable(error));
+    QCOMPARE(count(QStringLiteral("t")), 3);
+}
+
+void TestDbCursor::boundValuesRoundTrip_data()
+{
+    DbTestEnv::addBackendColumn();
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QVariant>("value");
+    const QByteArray bytes("\0\x01\xff'\"\\;--", 10);
+    for (const QString &backend : {DbTestEnv::sqlite(), DbTestEnv::postgres()}) {
+        const bool pg = backend == DbTestEnv::postgres();
+        auto row = [&](const char *name, const char *type, const QVariant &value) {
+            QTest::addRow("%s: %s", qPrintable(backend), name)
+                << backend << QString::fromLatin1(type) << value;
+        };
+        row("quotes", "varchar(60)", QStringLiteral("it's \"quoted\"; drop table t; --"));
+        row("backslash and accents", "varchar(60)", QStringLiteral("C:\\temp\\ő ű \\' x"));
+        row("null text", "varchar(10)", QVariant(QMetaType::fromType<QString>()));
+        row("null number", "integer", QVariant(QMetaType::fromType<int>()));
+        row("empty text", "varchar(10)", QString(QLatin1String("")));
+        row("integer", "integer", 2147483647);
+        row("big integer", "bigint", qlonglong(9007199254740993LL));
+        row("double", "double precision", 0.1);
+        row("blob", pg ? "bytea" : "blob", bytes);
+        row("date", "date", QDate(2024, 2, 29));
+        row("timestamp", "timestamp", QDateTime(QDate(1999, 12, 31), QTime(23, 59, 58, 123)));
+    }
+}
+
+void TestDbCursor::boundValuesRoundTrip()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, type);
+    QFETCH(QVariant, value);
+    QUIB_NEED_BACKEND(m_env, backend);
+    QVERIFY2(openFresh(backend), qPrintable(m_env.error()));
+    QVERIFY2(m_db->exec(QStringLiteral("CREATE TABLE v (id integer, x %1)").arg(type)),
+             qPrintable(m_db->errorString()));
+    qint64 rows = -1;
+    QVERIFY2(m_db->exec(QStringLiteral("INSERT INTO v VALUES (?, ?)"), {1, value}, &rows),
+             qPrintable(m_db->errorString()));
+    QCOMPARE(rows, 1);
+
+    // Read back, and found again by the same value bound in a condition.
+    DbCursor cursor(sql());
+    const bool null = value.isNull();
+    QVERIFY2(
+        null ? cursor.exec(QStringLiteral("SELECT x FROM v WHERE id = ? AND x IS NULL"), {1})
+             : cursor.exec(QStringLiteral("SELECT x FROM v WHERE id = ? AND x = ?"), {1, value}),
+        qPrintable(cursor.errorString()));
+    std::vector<QVariant> cells;
+    QCOMPARE(cursor.fetch(10, cells), 1);
+    const QVariant back = cells.front();
+    if (null) {
+        QVERIFY(back.isNull());
+    } else if (value.typeId() == QMetaType::QDate) {
+        QCOMPARE(back.toDate(), value.toDate());
+    } else if (value.typeId() == QMetaType::QDateTime) {
+        const QDateTime read = back.typeId() == QMetaType::QDateTime
+                                   ? back.toDateTime()
+                                   : QDateTime::fromString(back.toString(), Qt::ISODateWithMs);
+        QCOMPARE(read.date(), value.toDateTime().date());
+        QCOMPARE(read.time(), value.toDateTime().time());
+    } else if (value.typeId() == QMetaType::Double) {
+        QCOMPARE(back.toDouble(), value.toDouble());
+    } else if (value.typeId() == QMetaType::QByteArray) {
+        QCOMPARE(back.toByteArray(), value.toByteArray());
+    } else {
+        QCOMPARE(back.toString(), value.toString());
+    }
+}
+
+void TestDbCursor::placeholderCountMustMatch()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    QVERIFY2(openFresh(backend), qPrintable(m_env.error()));
+    DbCursor cursor(sql());
+    QVERIFY(!cursor.exec(QStringLiteral("SELECT name FROM t WHERE id = ? OR id = ?"), {1}));
+    QVERIFY2(cursor.errorString().contains(QStringLiteral("2 placeholders for 1 values")),
+             qPrintable(cursor.errorString()));
+    // A question mark inside a literal is no placeholder.
+    QVERIFY2(cursor.exec(QStringLiteral("SELECT name FROM t WHERE name <> '?' AND id = ?"), {2}),
+             qPrintable(cursor.errorString()));
+    std::vector<QVariant> cells;
+    QCOMPARE(cursor.fetch(10, cells), 1);
+    QCOMPARE(cells.front().toString(), QStringLiteral("two"));
+}
+
+void TestDbCursor::workerTakesValues()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    QVERIFY2(openFresh(backend), qPrintable(m_env.error()));
+    SqlWorker worker;
+    QSignalSpy finished(&worker, &SqlWorker::finished);
+    QVERIFY(worker.start(m_db->connectionName(),
+                         QStringLiteral("SELECT id, name FROM t WHERE name LIKE ? ORDER BY id"),
+                         {QStringLiteral("t%")}));
+    QVERIFY(finished.wait(60000));
+    QVERIFY2(worker.result().ok, qPrintable(worker.result().errorString));
+    LazyQueryModel model;
+    model.setSource(worker.takeRows());
+    QVERIFY(model.fetchAll());
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(model.value(0, 1).toString(), QStringLiteral("two"));
+    QCOMPARE(model.value(1, 1).toString(), QStringLiteral("three"));
+    QCOMPARE(model.fields().value(1).type, DbFieldType::String);
+    QCOMPARE(model.fields().value(1).size, 40);
+}
+
+// Outside a transaction the rows come through a read connection, inside a
+// read-only transaction: the session's own connection is free meanwhile and
+// nothing the read does can write.
+void TestDbCursor::postgresReadsOnReadConnection()
+{
+    QUIB_NEED_BACKEND(m_env, DbTestEnv::postgres());
+    QVERIFY2(openFresh(DbTestEnv::postgres()), qPrintable(m_env.error()));
+    QVERIFY(m_db->exec(QStringLiteral("INSERT INTO t SELECT x, 'n' || x FROM "
+                                      "generate_series(4, 1000) AS x")));
+    DbCursor cursor(sql());
+    cursor.setBlockSize(10);
+    QVERIFY2(cursor.exec(QStringLiteral("SELECT id FROM t ORDER BY id")),
+             qPrintable(cursor.errorString()));
+    QVERIFY(cursor.usesServerCursor());
+    QVERIFY(cursor.usesReadConnection());
+    QVERIFY(!m_db->inTransaction());
+    // The cursor is not on the session's connection.
+    QSqlQuery q(sql());
+    QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM pg_cursors")) && q.next());
+    QCOMPARE(q.value(0).toInt(), 0);
+    std::vector<QVariant> cells;
+    QCOMPARE(cursor.fetch(1000, cells), 1000);
+    QCOMPARE(cells.back().toInt(), 1000);
+    cursor.close();
+    // The read connection went back to the session for the next reader.
+    QVERIFY(m_db->idleReadConnections() >= 1);
+
+    // A query that would write through a read connection runs on the session's.
+    QVERIFY(m_db->exec(QStringLiteral("CREATE SEQUENCE s")));
+    QVERIFY2(cursor.exec(QStringLiteral("SELECT nextval('s')")), qPrintable(cursor.errorString()));
+    cells.clear();
+    QCOMPARE(cursor.fetch(1, cells), 1);
+    QCOMPARE(cells.front().toLongLong(), 1);
+    QVERIFY(!cursor.usesReadConnection());
+    cursor.close();
+    QVERIFY(q.exec(QStringLiteral("SELECT last_value FROM s")) && q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
+}
+
+void TestDbCursor::readConnectionFollowsSessionSettings()
+{
+    QUIB_NEED_BACKEND(m_env, DbTestEnv::postgres());
+    QVERIFY2(openFresh(DbTestEnv::postgres()), qPrintable(m_env.error()));
+    QVERIFY(m_db->exec(QStringLiteral("CREATE SCHEMA other")));
+    QVERIFY(m_db->exec(QStringLiteral("CREATE TABLE other.t (id integer, name varchar(40))")));
+    QVERIFY(m_db->exec(QStringLiteral("INSERT INTO other.t VALUES (9, 'other')")));
+    QVERIFY(m_db->exec(QStringLiteral("SET search_path TO other, public")));
+    LazyQueryModel model;
+    QVERIFY2(model.setQuery(sql(), QStringLiteral("SELECT name FROM t")),
+             qPrintable(model.errorString()));
+    QVERIFY(model.fetchAll());
+    QCOMPARE(model.rowCount(), 1);
+    QCOMPARE(model.value(0, 0).toString(), QStringLiteral("other"));
+}
+
+void TestDbCursor::queriesOnlyTheSessionCanRun()
+{
+    QUIB_NEED_BACKEND(m_env, DbTestEnv::postgres());
+    QVERIFY2(openFresh(DbTestEnv::postgres()), qPrintable(m_env.error()));
+    // A temporary table lives on the session's connection alone.
+    QVERIFY(m_db->exec(QStringLiteral("CREATE TEMPORARY TABLE scratch (v integer)")));
+    QVERIFY(m_db->exec(QStringLiteral("INSERT INTO scratch VALUES (42)")));
+    LazyQueryModel model;
+    QVERIFY2(model.setQuery(sql(), QStringLiteral("SELECT v FROM scratch")),
+             qPrintable(model.errorString()));
+    QVERIFY(model.fetchAll());
+    QCOMPARE(model.value(0, 0).toInt(), 42);
+    // A query's own error is still its error.
+    QVERIFY(!model.setQuery(sql(), QStringLiteral("SELECT missing FROM t")));
+    QVERIFY2(model.errorString().contains(QStringLiteral("missing")),
+             qPrintable(model.errorString()));
+    QVERIFY(!m_db->inTransaction());
+}
+
+void TestDbCursor::transactionModeSeesOwnChanges()
+{
+    QUIB_NEED_BACKEND(m_env, DbTestEnv::postgres());
+    QVERIFY2(openFresh(DbTestEnv::postgres()), qPrintable(m_env.error()));
+    QVERIFY(m_db->startTransaction());
+    QVERIFY(m_db->exec(QStringLiteral("INSERT INTO t VALUES (?, ?)"), {4, QStringLiteral("four")}));
+    DbCursor cursor(sql());
+    QVERIFY2(cursor.exec(QStringLiteral("SELECT name FROM t WHERE id = ?"), {4}),
+             qPrintable(cursor.errorString()));
+    QVERIFY(!cursor.usesReadConnection());
+    std::vector<QVariant> cells;
+    QCOMPARE(cursor.fetch(10, cells), 1);
+    QCOMPARE(cells.front().toString(), QStringLiteral("four"));
+    cursor.close();
+    QVERIFY(m_db->rollback());
+    // Outside the transaction the row never was.
+    QVERIFY(cursor.exec(QStringLiteral("SELECT name FROM t WHERE id = ?"), {4}));
+    cells.clear();
+    QCOMPARE(cursor.fetch(10, cells), 0);
+}
+
+// SQLite result columns take the class of their declared type; expressions
+// take that of their value.
+void TestDbCursor::sqliteDeclaredTypes()
+{
+    QVERIFY2(openFresh(DbTestEnv::sqlite()), qPrintable(m_env.error()));
+    QVERIFY(m_db->exec(QStringLiteral("CREATE TABLE d (s varchar(30), born date, n "
+                                      "numeric(10,2), memo text)")));
+    QVERIFY(m_db->exec(QStringLiteral("INSERT INTO d VALUES ('x', '2020-01-02', 1.5, 'long')")));
+    LazyQueryModel model;
+    QVERIFY(model.setQuery(sql(), QStringLiteral("SELECT s, born, n, memo, 1 + 1 AS two, "
+                                                 "'text' AS word FROM d")));
+    const QList<DbField> fields = model.fields();
+    QCOMPARE(fields.size(), 6);
+    QCOMPARE(fields.at(0).type, DbFieldType::String);
+    QCOMPARE(fields.at(0).size, 30);
+    QString typeName;
+    QCOMPARE(DbTypes::fieldTypeInfo(fields.at(0).type, &typeName), DbValueClass::String);
+    QCOMPARE(fields.at(1).type, DbFieldType::Date);
+    QCOMPARE(DbTypes::fieldTypeInfo(fields.at(1).type, &typeName), DbValueClass::DateTime);
+    QCOMPARE(fields.at(2).type, DbFieldType::BCD);
+    QCOMPARE(fields.at(3).type, DbFieldType::Memo);
+    QCOMPARE(fields.at(4).type, DbFieldType::Integer);
+    QCOMPARE(fields.at(4).name, QStringLiteral("two"));
+    QCOMPARE(fields.at(5).type, DbFieldType::Memo);
+}
+
+QUIB_TEST_MAIN(TestDbCursor)
+#include "tst_dbcursor.moc"
