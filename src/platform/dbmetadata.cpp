@@ -72,6 +72,15 @@ QStringList indexKeyTexts(const QString &createIndex)
     return parts;
 }
 
+// The schema table of an SQLite schema, quoted for SQL.
+QString sqliteMaster(const QString &schema)
+{
+    return schema.compare(QLatin1String("temp"), Qt::CaseInsensitive) == 0
+               ? QStringLiteral("sqlite_temp_master")
+               : SqlText::quoteIdentifier(schema, SqlDialect::SQLite) +
+                     QStringLiteral(".sqlite_master");
+}
+
 } // namespace
 
 DbMetadata::DbMetadata(const QSqlDatabase &db)
@@ -117,10 +126,7 @@ QStringList DbMetadata::sqliteTables(bool systemTables) const
     QStringList names;
     for (const QString &schema : sqliteSchemas()) {
         const bool isMain = schema == QLatin1String("main");
-        const QString master = schema == QLatin1String("temp")
-                                   ? QStringLiteral("sqlite_temp_master")
-                                   : SqlText::quoteIdentifier(schema, SqlDialect::SQLite) +
-                                         QStringLiteral(".sqlite_master");
+        const QString master = sqliteMaster(schema);
         QSqlQuery q(m_db);
         if (!q.exec(QStringLiteral("SELECT name FROM %1 WHERE type IN ('table', 'view')")
                         .arg(master))) {
@@ -186,10 +192,7 @@ std::optional<DbMetadata::TableRef> DbMetadata::resolve(const QString &table) co
                 (name.compare(QLatin1String("sqlite_master"), Qt::CaseInsensitive) == 0 ||
                  name.compare(QLatin1String("sqlite_schema"), Qt::CaseInsensitive) == 0))
                 return TableRef{QStringLiteral("main"), name, 0};
-            const QString master = schema.compare(QLatin1String("temp"), Qt::CaseInsensitive) == 0
-                                       ? QStringLiteral("sqlite_temp_master")
-                                       : SqlText::quoteIdentifier(schema, SqlDialect::SQLite) +
-                                             QStringLiteral(".sqlite_master");
+            const QString master = sqliteMaster(schema);
             QSqlQuery q(m_db);
             q.prepare(QStringLiteral("SELECT name FROM %1 WHERE type IN ('table', 'view') AND "
                                      "name = ? COLLATE NOCASE")
@@ -268,10 +271,7 @@ QList<DbField> DbMetadata::sqliteFields(const TableRef &ref) const
     QList<DbField> out;
     QString createSql;
     {
-        const QString master = ref.schema == QLatin1String("temp")
-                                   ? QStringLiteral("sqlite_temp_master")
-                                   : SqlText::quoteIdentifier(ref.schema, SqlDialect::SQLite) +
-                                         QStringLiteral(".sqlite_master");
+        const QString master = sqliteMaster(ref.schema);
         QSqlQuery q(m_db);
         q.prepare(
             QStringLiteral("SELECT sql FROM %1 WHERE type = 'table' AND name = ?").arg(master));
@@ -378,6 +378,82 @@ QList<DbField> DbMetadata::postgresFields(const TableRef &ref) const
     return out;
 }
 
+DbMetadata::SqliteEntry DbMetadata::sqliteEntry(const TableRef &ref) const
+{
+    SqliteEntry entry;
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT type, rootpage, sql FROM %1 WHERE name = ?")
+                  .arg(sqliteMaster(ref.schema)));
+    q.addBindValue(ref.name);
+    if (q.exec() && q.next()) {
+        entry.type = q.value(0).toString();
+        entry.rootPage = q.value(1).toLongLong();
+        entry.sql = q.value(2).toString();
+    }
+    return entry;
+}
+
+DbRowIdentity DbMetadata::rowIdentity(const QString &table) const
+{
+    DbRowIdentity identity;
+    const std::optional<TableRef> ref = resolve(table);
+    if (!ref)
+        return identity;
+    if (m_dialect == SqlDialect::SQLite) {
+        const SqliteEntry entry = sqliteEntry(*ref);
+        const QString &type = entry.type;
+        const QString &createSql = entry.sql;
+        identity.updatable = type == QLatin1String("table");
+        QStringList names;
+        QSqlQuery q(m_db);
+        q.prepare(QStringLiteral("SELECT name, pk FROM pragma_table_xinfo(?, ?) ORDER BY pk"));
+        q.addBindValue(ref->name);
+        q.addBindValue(ref->schema);
+        if (q.exec())
+            while (q.next()) {
+                names << q.value(0).toString().toLower();
+                if (q.value(1).toInt() > 0)
+                    identity.columns << q.value(0).toString();
+            }
+        static const QRegularExpression withoutRowid(QStringLiteral("\\bWITHOUT\\s+ROWID\\b"),
+                                                     QRegularExpression::CaseInsensitiveOption);
+        if (identity.columns.isEmpty() && identity.updatable &&
+            !withoutRowid.match(createSql).hasMatch()) {
+            for (const char *name : {"rowid", "_rowid_", "oid"})
+                if (!names.contains(QLatin1String(name))) {
+                    identity.columns << QString::fromLatin1(name);
+                    identity.hidden = true;
+                    break;
+                }
+        }
+        return identity;
+    }
+    if (m_dialect == SqlDialect::PostgreSQL) {
+        QSqlQuery q(m_db);
+        q.setForwardOnly(true);
+        if (q.exec(QStringLiteral("SELECT c.relkind IN ('r', 'p'), a.attname "
+                                  "FROM pg_catalog.pg_class c "
+                                  "LEFT JOIN pg_catalog.pg_index i ON i.indrelid = c.oid AND "
+                                  "i.indisprimary "
+                                  "LEFT JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND "
+                                  "a.attnum = ANY (i.indkey) "
+                                  "WHERE c.oid = %1 "
+                                  "ORDER BY array_position(i.indkey::pg_catalog.int2[], a.attnum)")
+                       .arg(ref->oid)))
+            while (q.next()) {
+                identity.updatable = q.value(0).toBool();
+                if (!q.value(1).isNull())
+                    identity.columns << q.value(1).toString();
+            }
+        return identity;
+    }
+    identity.updatable = m_db.tables(QSql::Tables).contains(ref->name, Qt::CaseInsensitive);
+    const QSqlIndex primary = m_db.primaryIndex(ref->name);
+    for (int i = 0; i < primary.count(); ++i)
+        identity.columns << primary.fieldName(i);
+    return identity;
+}
+
 QList<DbIndex> DbMetadata::indexes(const QString &table) const
 {
     const std::optional<TableRef> ref = resolve(table);
@@ -469,11 +545,7 @@ QList<DbIndex> DbMetadata::sqliteIndexes(const TableRef &ref) const
                 if (cid == -2) {
                     index.expression = true;
                     if (!expressionsRead) {
-                        const QString master =
-                            ref.schema == QLatin1String("temp")
-                                ? QStringLiteral("sqlite_temp_master")
-                                : SqlText::quoteIdentifier(ref.schema, SqlDialect::SQLite) +
-                                      QStringLiteral(".sqlite_master");
+                        const QString master = sqliteMaster(ref.schema);
                         QSqlQuery sql(m_db);
                         sql.prepare(QStringLiteral("SELECT sql FROM %1 WHERE type = 'index' AND "
                                                    "name = ?")
@@ -752,3 +824,4 @@ QList<QPair<QString, QString>> DbMetadata::columnComments(const QString &table) 
     }
     return out;
 }
+

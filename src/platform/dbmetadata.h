@@ -10,6 +10,19 @@
 #include <QStringList>
 #include <optional>
 
+// How the rows of a table are told apart.
+struct DbRowIdentity
+{
+    // The primary key's columns, or SQLite's rowid (under a name no column
+    // of the table has); empty when the rows have no identity.
+    QStringList columns;
+    // The identity is not among the table's columns (the rowid).
+    bool hidden = false;
+    // The relation is a table whose rows can be inserted, changed and deleted
+    // (not a view).
+    bool updatable = false;
+};
+
 // What a connection knows about its database: tables and views, their
 // fields, indexes and comments, and stored procedures with their parameters.
 // SQLite is read through its PRAGMA functions, PostgreSQL through its
@@ -36,6 +49,8 @@ public:
 
     // Columns in table order; empty with errorString() when the table is unknown.
     QList<DbField> fields(const QString &table) const;
+    // How rows of the table are told apart (see DbRowIdentity).
+    DbRowIdentity rowIdentity(const QString &table) const;
     // Indexes, the primary one first. An SQLite INTEGER PRIMARY KEY column
     // (the rowid) is reported as the primary index "PRIMARY".
     QList<DbIndex> indexes(const QString &table) const;
@@ -61,6 +76,14 @@ private:
         qint64 oid = 0; // PostgreSQL
     };
     std::optional<TableRef> resolve(const QString &table) const;
+    // The table's row in SQLite's schema table.
+    struct SqliteEntry
+    {
+        QString type;
+        qint64 rootPage = 0;
+        QString sql;
+    };
+    SqliteEntry sqliteEntry(const TableRef &ref) const;
 
     QStringList sqliteTables(bool systemTables) const;
     QStringList postgresTables(bool systemTables) const;

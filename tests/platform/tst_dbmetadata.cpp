@@ -33,6 +33,8 @@ private Q_SLOTS:
     void comments();
     void unknownTable_data() { DbTestEnv::addBackendRows(); }
     void unknownTable();
+    void rowIdentity_data() { DbTestEnv::addBackendRows(); }
+    void rowIdentity();
 
 private:
     // Opens a fresh database on the row's backend into m_db.
@@ -392,6 +394,36 @@ void TestDbMetadata::unknownTable()
     QVERIFY(!meta.errorString().isEmpty());
     QVERIFY(meta.indexes(QStringLiteral("missing")).isEmpty());
     QVERIFY(!meta.tableExists(QStringLiteral("missing")));
+}
+
+void TestDbMetadata::rowIdentity()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    QVERIFY2(openFresh(backend), qPrintable(m_env.error()));
+    QUIB_EXEC(sql(), QStringLiteral("CREATE TABLE two (a integer, b varchar(5), c integer, "
+                                    "PRIMARY KEY (b, a))"));
+    QUIB_EXEC(sql(), QStringLiteral("CREATE TABLE nokey (rowid_like integer)"));
+    QUIB_EXEC(sql(), QStringLiteral("CREATE VIEW v AS SELECT a FROM two"));
+    const DbMetadata meta = m_db->metadata();
+    const DbRowIdentity two = meta.rowIdentity(QStringLiteral("two"));
+    QCOMPARE(two.columns, (QStringList{QStringLiteral("b"), QStringLiteral("a")}));
+    QVERIFY(!two.hidden);
+    QVERIFY(two.updatable);
+    const DbRowIdentity nokey = meta.rowIdentity(QStringLiteral("nokey"));
+    if (backend == DbTestEnv::sqlite()) {
+        QCOMPARE(nokey.columns, QStringList{QStringLiteral("rowid")});
+        QVERIFY(nokey.hidden);
+        QUIB_EXEC(sql(), QStringLiteral("CREATE TABLE named (rowid text, oid text)"));
+        QCOMPARE(meta.rowIdentity(QStringLiteral("named")).columns,
+                 QStringList{QStringLiteral("_rowid_")});
+    } else {
+        QVERIFY(nokey.columns.isEmpty());
+    }
+    QVERIFY(nokey.updatable);
+    const DbRowIdentity view = meta.rowIdentity(QStringLiteral("v"));
+    QVERIFY(view.columns.isEmpty());
+    QVERIFY(!view.updatable);
 }
 
 QUIB_TEST_MAIN(TestDbMetadata)

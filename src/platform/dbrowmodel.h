@@ -1,0 +1,231 @@
+#pragma once
+
+#include "dbtypes.h"
+#include "sqltext.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QMap>
+#include <QPointer>
+#include <QSqlRecord>
+#include <QStringList>
+#include <QVariantList>
+#include <memory>
+#include <vector>
+
+class DbDatabase;
+
+// The grid's model of a table or a query of any size: rows are read in
+// blocks around what is shown into a cache of at most cacheLimit() rows, the
+// row count is counted in the background, and the rows of a table are known
+// by their identity (its primary key, or SQLite's rowid), so they can be
+// edited.
+//
+// How the blocks are read:
+// - PostgreSQL: a scroll cursor, each block fetched from its absolute
+//   position. Outside a transaction the cursor lives in a read-only
+//   transaction on a read connection of the session (see DbCursor), and the
+//   count is taken on a connection of its own in the same snapshot; while the
+//   session's transaction is open, the cursor lives in that transaction on
+//   the session's connection, so the grid shows the transaction's own
+//   changes. The model opens the cursor again when a transaction begins or ends.
+// - SQLite: a statement per block on the session's connection, by key range
+//   from a neighbouring block when the rows are in rowid or one-column key
+//   order, else by LIMIT/OFFSET from the nearer end; nothing stays open
+//   between blocks.
+// Statements that give rows but cannot be paged (EXPLAIN, PRAGMA, INSERT ...
+// RETURNING) are read whole; they are small.
+//
+// Editing a table with identity: setData() changes the current row's values
+// in an edit buffer, insertRows() adds one new row, post() writes the buffer
+// with one UPDATE or INSERT with bound values (the UPDATE keyed on the
+// identity) and cancel() drops it. removeRows() deletes at once, keyed on the
+// identity. A write that changes a number of rows other than one is undone
+// and reported as an error. A query, a view and a table without identity are
+// read-only.
+//
+// Use on the thread of the database.
+class DbRowModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    explicit DbRowModel(QObject *parent = nullptr);
+    ~DbRowModel() override;
+
+    // Shows a table (named as the table lists give it) in the order of
+    // orderBy (column names, each read ascending, or descending when followed
+    // by " DESC"), then of its identity. A non-empty filter is a condition
+    // (what follows WHERE) of the user's; it must stand alone
+    // (SqlText::isSelfContained) and the statement it makes must be one.
+    // False with errorString() when the table is unknown or the server
+    // refuses the statement; the model is then empty.
+    bool setTable(DbDatabase *db, const QString &table, const QString &filter = QString(),
+                  const QStringList &orderBy = {});
+    // Shows the rows of one statement, with params bound to its "?"
+    // placeholders; read-only.
+    bool setQuery(DbDatabase *db, const QString &sql, const QVariantList &params = {});
+    // Drops the rows and frees what reads them.
+    void clear();
+    // Reads again from the server (after changes made elsewhere, or after a
+    // read failed) and counts again; the edit buffer stays.
+    bool refresh();
+
+    // Another filter or order for the table shown.
+    bool setFilter(const QString &filter);
+    bool setOrderBy(const QStringList &orderBy);
+    QString filter() const { return m_filter; }
+    QStringList orderBy() const { return m_orderBy; }
+
+    DbDatabase *database() const { return m_db; }
+    // The table shown; empty for a query.
+    QString tableName() const { return m_table; }
+    // The statement the rows come from.
+    QString statement() const { return m_select; }
+    QSqlRecord record() const { return m_record; }
+    // The visible columns with their field types.
+    QList<DbField> fields() const { return m_fields; }
+    // Columns that tell rows apart ("rowid" style names when hidden).
+    QStringList identityColumns() const { return m_identityColumns; }
+    // Whether rows can be edited, inserted and deleted.
+    bool isEditable() const { return m_editable; }
+    QString errorString() const { return m_error; }
+
+    // Rows per block (256 by default) and the most rows the cache keeps
+    // (at least two blocks; 8192 by default). Take effect at the next set.
+    int blockSize() const { return m_blockSize; }
+    void setBlockSize(int rows) { m_blockSize = qMax(1, rows); }
+    int cacheLimit() const { return m_cacheLimit; }
+    void setCacheLimit(int rows) { m_cacheLimit = qMax(1, rows); }
+    // Rows held in the cache now.
+    qint64 cachedRows() const;
+
+    // Whether the background count has arrived (or the result was seen to
+    // end); totalRows() is -1 before.
+    bool isCountKnown() const { return m_countKnown; }
+    qint64 totalRows() const { return m_countKnown ? m_total : -1; }
+    // One value of a row (reads its block when it is not cached); an
+    // invalid QVariant outside the rows.
+    QVariant value(qint64 row, int column) const;
+    // The identity values of a row, in identityColumns() order.
+    QVariantList identity(qint64 row) const;
+
+    // The edit buffer.
+    bool isEditing() const { return m_edit.active; }
+    bool isInserting() const { return m_edit.active && m_edit.inserting; }
+    int editRow() const { return m_edit.active ? int(m_edit.row) : -1; }
+    // Writes the edit buffer; false with errorString() (the buffer stays).
+    bool post();
+    // Drops the edit buffer.
+    void cancel();
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // Changes a value in the edit buffer; a row other than the one being
+    // edited posts that one first.
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    // Adds one new row at row in the edit buffer (count must be 1).
+    bool insertRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
+    // Deletes rows at once; the new row of the edit buffer is only dropped.
+    bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
+    bool canFetchMore(const QModelIndex &parent = QModelIndex()) const override;
+    void fetchMore(const QModelIndex &parent = QModelIndex()) override;
+
+Q_SIGNALS:
+    // The background count arrived.
+    void rowCountKnown(qint64 rows);
+    // Reading rows failed; the rows read so far stay.
+    void fetchFailed(const QString &error);
+    // An edit began, was posted or was cancelled.
+    void editStateChanged();
+
+private:
+    class Source;
+    class PgSource;
+    class PagedSource;
+    class WholeSource;
+    class Counter;
+    friend class PgSource;
+    friend class PagedSource;
+
+    struct Block
+    {
+        std::vector<QVariant> cells;
+        qint64 rows = 0;
+        quint64 used = 0;
+    };
+    struct Edit
+    {
+        bool active = false;
+        bool inserting = false;
+        qint64 row = -1;
+        QHash<int, QVariant> changes;
+        std::vector<QVariant> original;
+    };
+    struct OrderTerm
+    {
+        QString expression;
+        bool descending = false;
+    };
+
+    bool open();
+    bool openSource();
+    void resetState();
+    bool buildTableStatement();
+    bool readFirstBlock();
+    void startCount();
+    void countArrived(quint64 generation, qint64 count, const QString &error);
+    void setKnownCount(qint64 count);
+    void stopCount();
+    const Block *blockFor(qint64 sourceRow) const;
+    bool loadBlock(qint64 block) const;
+    void evict() const;
+    qint64 sourceRow(qint64 row) const;
+    const QVariant &cell(const Block &block, qint64 sourceRow, int column) const;
+    void reopenAfterChange(qint64 countChange);
+    bool writeRow(const QString &sql, const QVariantList &values);
+    void transactionChanged();
+
+    QPointer<DbDatabase> m_db;
+    SqlDialect m_dialect = SqlDialect::Generic;
+    QString m_table;
+    QString m_filter;
+    QStringList m_orderBy;
+    QString m_query;
+    QVariantList m_params;
+    // The statement whose rows are shown, without ORDER BY for a table.
+    QString m_select;
+    QString m_selectFrom;
+    QString m_where;
+    QVariantList m_selectParams;
+    QList<OrderTerm> m_order;
+    bool m_keyOrder = false;
+    QSqlRecord m_record;
+    QList<DbField> m_fields;
+    QList<DbField> m_tableFields;
+    int m_columns = 0;
+    int m_allColumns = 0;
+    QStringList m_identityColumns;
+    QList<int> m_identityIndexes;
+    bool m_editable = false;
+    int m_blockSize = 256;
+    int m_cacheLimit = 8192;
+    std::unique_ptr<Source> m_source;
+    std::unique_ptr<Counter> m_counter;
+    quint64 m_generation = 0;
+    mutable QMap<qint64, Block> m_cache;
+    mutable quint64 m_useClock = 0;
+    // Rows the model shows now, without the new row of the edit buffer.
+    mutable qint64 m_rows = 0;
+    mutable bool m_endSeen = false;
+    mutable bool m_readFailed = false;
+    bool m_countKnown = false;
+    qint64 m_total = 0;
+    Edit m_edit;
+    mutable QString m_error;
+    QMetaObject::Connection m_transactionConnection;
+};

@@ -1,0 +1,474 @@
+#include "dbtestenv.h"
+#include "quibtest.h"
+
+#include "platform/dbrowmodel.h"
+#include "platform/lazyquerymodel.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+
+class TestDbRowModel : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(m_env.start(), qPrintable(m_env.error())); }
+    void init() { m_session = std::make_unique<DbSession>(); }
+    void cleanup()
+    {
+        m_session.reset();
+        m_env.dropDatabases();
+    }
+
+    void countArrivesInBackground_data() { DbTestEnv::addBackendRows(); }
+    void countArrivesInBackground();
+    void cacheStaysBoundedToTheEnd_data() { DbTestEnv::addBackendRows(); }
+    void cacheStaysBoundedToTheEnd();
+    void jumpsAndScrollsBack_data() { DbTestEnv::addBackendRows(); }
+    void jumpsAndScrollsBack();
+    void editChangesExactlyOneRow_data() { DbTestEnv::addBackendRows(); }
+    void editChangesExactlyOneRow();
+    void updateOfVanishedRowIsError_data() { DbTestEnv::addBackendRows(); }
+    void updateOfVanishedRowIsError();
+    void insertAndDelete_data() { DbTestEnv::addBackendRows(); }
+    void insertAndDelete();
+    void sqliteRowidIsIdentity();
+    void withoutIdentityReadOnly_data() { DbTestEnv::addBackendRows(); }
+    void withoutIdentityReadOnly();
+    void filterCannotCarryStatements_data() { DbTestEnv::addBackendRows(); }
+    void filterCannotCarryStatements();
+    void orderByColumns_data() { DbTestEnv::addBackendRows(); }
+    void orderByColumns();
+    void transactionModeShowsOwnChanges_data() { DbTestEnv::addBackendRows(); }
+    void transactionModeShowsOwnChanges();
+    void queryRowsAreReadOnly_data() { DbTestEnv::addBackendRows(); }
+    void queryRowsAreReadOnly();
+    void postgresFirstRowsAtOnce();
+
+private:
+    bool openFresh(const QString &backend, int rows);
+    static bool waitCount(DbRowModel &model)
+    {
+        if (model.isCountKnown())
+            return true;
+        QSignalSpy known(&model, &DbRowModel::rowCountKnown);
+        return known.wait(60000);
+    }
+    int countWhere(const QString &condition)
+    {
+        QSqlQuery q(m_db->connection());
+        return q.exec(QStringLiteral("SELECT count(*) FROM t WHERE ") + condition) && q.next()
+                   ? q.value(0).toInt()
+                   : -1;
+    }
+
+    DbTestEnv m_env;
+    std::unique_ptr<DbSession> m_session;
+    DbDatabase *m_db = nullptr;
+    QString m_backend;
+};
+
+bool TestDbRowModel::openFresh(const QString &backend, int rows)
+{
+    m_backend = backend;
+    const DbTestEnv::Target target = m_env.fresh(backend);
+    if (target.driver.isEmpty())
+        return false;
+    m_db = DbTestEnv::connect(*m_session, target);
+    if (!m_db ||
+        !m_db->exec(QStringLiteral("CREATE TABLE t (id integer PRIMARY KEY, name varchar(40), "
+                                   "amount integer)")))
+        return false;
+    if (rows == 0)
+        return true;
+    const QString fill =
+        backend == DbTestEnv::sqlite()
+            ? QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                             "WHERE x < ?) INSERT INTO t SELECT x, 'name ' || x, x % 7 FROM c")
+            : QStringLiteral("INSERT INTO t SELECT x, 'name ' || x, x % 7 FROM "
+                             "generate_series(1, ?) AS x");
+    return m_db->exec(fill, {rows});
+}
+
+void TestDbRowModel::countArrivesInBackground()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    QVERIFY2(openFresh(backend, 5000), qPrintable(m_env.error()));
+    DbRowModel model;
+    model.setBlockSize(100);
+    QVERIFY2(model.setTable(m_db, QStringLiteral("t")), qPrintable(model.errorString()));
+    QCOMPARE(model.columnCount(), 3);
+    QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("name"));
+    QCOMPARE(model.fields().value(1).type, DbFieldType::String);
+    QCOMPARE(model.identityColumns(), QStringList{QStringLiteral("id")});
+    QVERIFY(model.isEditable());
+    // The first block shows before the count.
+    QVERIFY(model.rowCount() >= 100);
+    QCOMPARE(model.data(model.index(0, 1)).toString(), QStringLiteral("name 1"));
+    QVERIFY(waitCount(model));
+    QCOMPARE(model.rowCount(), 5000);
+    QCOMPARE(model.totalRows(), 5000);
+    QCOMPARE(model.data(model.index(4999, 0)).toInt(), 5000);
+}
+
+// Scrolled from the first row to the last, the model never holds more rows
+// than its cache bound, and every row comes in its place.
+void TestDbRowModel::cacheStaysBoundedToTheEnd()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    QVERIFY2(openFresh(backend, 20000), qPrintable(m_env.error()));
+    DbRowModel model;
+    model.setBlockSize(100);
+    model.setCacheLimit(500);
+    QVERIFY2(model.setTable(m_db, QStringLiteral("t")), qPrintable(model.errorString()));
+    QVERIFY(waitCount(model));
+    QCOMPARE(model.rowCount(), 20000);
+    qint64 most = 0;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QVariant id = model.data(model.index(row, 0));
+        if (id.toInt() != row + 1)
+            QFAIL(qPrintable(QStringLiteral("row %1 shows id %2").arg(row).arg(id.toString())));
+        most = qMax(most, model.cachedRows());
+    }
+    QVERIFY2(most <= 500, qPrintable(QString::number(most)));
+    QCOMPARE(model.data(model.index(19999, 1)).toString(), QStringLiteral("name 20000"));
+}
+
+void TestDbRowModel::jumpsAndScrollsBack()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    QVERIFY2(openFresh(backend, 3000), qPrintable(m_env.error()));
+    // Rows 1000 to 1999 deleted: ids no longer follow positions.
+    QVERIFY(m_db->exec(QStringLiteral("DELETE FROM t WHERE id > 1000 AND id <= 2000")));
+    DbRowModel model;
+    model.setBlockSize(64);
+    model.setCacheLimit(256);
+    QVERIFY(model.setTable(m_db, QStringLiteral("t")));
+    QVERIFY(waitCount(model));
+    QCOMPARE(model.rowCount(), 2000);
+    // Straight to the end, then back up to the top.
+    for (int row = 1999; row >= 0; --row) {
+        const int expected = row < 1000 ? row + 1 : row + 1001;
+        if (model.data(model.index(row, 0)).toInt() != expected)
+            QFAIL(qPrintable(QStringLiteral("row %1 shows id %2")
+                                 .arg(row)
+                                 .arg(model.data(model.index(row, 0)).toString())));
+    }
+    // Jumps here and there.
+    for (int row : {1500, 3, 999, 1000, 1999, 0, 1063})
+        QCOMPARE(model.data(model.index(row, 0)).toInt(), row < 1000 ? row + 1 : row + 1001);
+    QVERIFY(model.cachedRows() <= 256);
+}
+
+void TestDbRowModel::editChangesExactlyOneRow()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    QVERIFY2(openFresh(backend, 300), qPrintable(m_env.error()));
+    DbRowModel model;
+    model.setBlockSize(50);
+    QVERIFY(model.setTable(m_db, QStringLiteral("t")));
+    QVERIFY(waitCount(model));
+    QSignalSpy editState(&model, &DbRowModel::editStateChanged);
+    const QString value = QStringLiteral("it's \"new\"; -- not a comment");
+    QVERIFY(model.setData(model.index(122, 1), value));
+    QVERIFY(model.setData(model.index(122, 2), QVariant(QMetaType::fromType<int>())));
+    QVERIFY(model.isEditing());
+    QCOMPARE(model.editRow(), 122);
+    // Nothing written before the post; the grid shows the buffer.
+    QCOMPARE(countWhere(QStringLiteral("amount IS NULL")), 0);
+    QCOMPARE(model.data(model.index(122, 1)).toString(), value);
+    QVERIFY2(model.post(), qPrintable(model.errorString()));
+    QVERIFY(!model.isEditing());
+    QCOMPARE(editState.size(), 2);
+    QCOMPARE(countWhere(QStringLiteral("name <> 'name ' || id")), 1);
+    QCOMPARE(countWhere(QStringLiteral("amount IS NULL")), 1);
+    QSqlQuery q(m_db->connection());
+    QVERIFY(q.exec(QStringLiteral("SELECT name FROM t WHERE id = 123")) && q.next());
+    QCOMPARE(q.value(0).toString(), value);
+    // The model reads the row again from the server.
+    QCOMPARE(model.rowCount(), 300);
+    QCOMPARE(model.data(model.index(122, 1)).toString(), value);
+    QVERIFY(model.data(model.index(122, 2)).isNull());
+    QCOMPARE(model.data(model.index(123, 1)).toString(), QStringLiteral("name 124"));
+
+    // Moving to another row posts the row being edited; cancel drops a change.
+    QVERIFY(model.setData(model.index(5, 1), QStringLiteral("six")));
+    QVERIFY(model.setData(model.index(6, 1), QStringLiteral("seven")));
+    QCOMPARE(countWhere(QStringLiteral("name = 'six'")), 1);
+    model.cancel();
+    QCOMPARE(model.data(model.index(6, 1)).toString(), QStringLiteral("name 7"));
+    QCOMPARE(countWhere(QStringLiteral("name = 'seven'")), 0);
+}
+
+void TestDbRowModel::updateOfVanishedRowIsError()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    QVERIFY2(openFresh(backend, 20), qPrintable(m_env.error()));
+    DbRowModel model;
+    QVERIFY(model.setTable(m_db, QStringLiteral("t")));
+    QVERIFY(model.setData(model.index(3, 1), QStringLiteral("changed")));
+    // Another window deletes the row meanwhile.
+    DbSession other;
+    DbDatabase *second = other.createDatabase();
+    second->setDriverName(m_db->driverName());
+    second->setParams(m_db->params());
+    QVERIFY(second->open());
+    QVERIFY(second->exec(QStringLiteral("DELETE FROM t WHERE id = ?"), {4}));
+    QVERIFY(!model.post());
+    QVERIFY2(model.errorString().contains(QStringLiteral("no longer")),
+             qPrintable(model.errorString()));
+    // The edit stays for the user to cancel; nothing else changed.
+    QVERIFY(model.isEditing());
+    QCOMPARE(countWhere(QStringLiteral("name = 'changed'")), 0);
+    QCOMPARE(countWhere(QStringLiteral("1 = 1")), 19);
+    model.cancel();
+    QVERIFY(!model.isEditing());
+}
+
+void TestDbRowModel::insertAndDelete()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    QVERIFY2(openFresh(backend, 10), qPrintable(m_env.error()));
+    DbRowModel model;
+    QVERIFY(model.setTable(m_db, QStringLiteral("t")));
+    QCOMPARE(model.rowCount(), 10);
+
+    // A new row that is cancelled leaves nothing behind.
+    QVERIFY(model.insertRows(10, 1));
+    QCOMPARE(model.rowCount(), 11);
+    QVERIFY(model.isInserting());
+    model.cancel();
+    QCOMPARE(model.rowCount(), 10);
+    QCOMPARE(countWhere(QStringLiteral("1 = 1")), 10);
+
+    // One that is posted is in the table.
+    QVERIFY(model.insertRows(4, 1));
+    QVERIFY(model.data(model.index(4, 0)).isNull());
+    QCOMPARE(model.data(model.index(5, 0)).toInt(), 5);
+    QVERIFY(model.setData(model.index(4, 0), 100));
+    QVERIFY(model.setData(model.index(4, 1), QStringLiteral("hundred")));
+    QVERIFY2(model.post(), qPrintable(model.errorString()));
+    QCOMPARE(model.rowCount(), 11);
+    QCOMPARE(countWhere(QStringLiteral("id = 100 AND name = 'hundred'")), 1);
+    // In key order it shows last.
+    QCOMPARE(model.data(model.index(10, 1)).toString(), QStringLiteral("hundred"));
+    QCOMPARE(model.data(model.index(4, 0)).toInt(), 5);
+
+    // A key that is taken is the server's error; the buffer stays.
+    QVERIFY(model.insertRows(0, 1));
+    QVERIFY(model.setData(model.index(0, 0), 100));
+    QVERIFY(!model.post());
+    QVERIFY(!model.errorString().isEmpty());
+    model.cancel();
+
+    // Deleting takes exactly the rows asked for.
+    QVERIFY2(model.removeRows(1, 2), qPrintable(model.errorString()));
+    QCOMPARE(model.rowCount(), 9);
+    QCOMPARE(countWhere(QStringLiteral("id IN (2, 3)")), 0);
+    QCOMPARE(countWhere(QStringLiteral("1 = 1")), 9);
+    QCOMPARE(model.data(model.index(1, 0)).toInt(), 4);
+}
+
+void TestDbRowModel::sqliteRowidIsIdentity()
+{
+    QVERIFY2(openFresh(DbTestEnv::sqlite(), 0), qPrintable(m_env.error()));
+    QVERIFY(m_db->exec(QStringLiteral("CREATE TABLE nokey (name varchar(20), n integer)")));
+    QVERIFY(m_db->exec(QStringLiteral("INSERT INTO nokey VALUES ('a', 1), ('a', 1), ('b', 2)")));
+    DbRowModel model;
+    QVERIFY(model.setTable(m_db, QStringLiteral("nokey")));
+    QVERIFY(model.isEditable());
+    QCOMPARE(model.identityColumns(), QStringList{QStringLiteral("rowid")});
+    // The rowid is not one of the grid's columns.
+    QCOMPARE(model.columnCount(), 2);
+    // Two equal rows: only the one edited changes.
+    QVERIFY(model.setData(model.index(1, 0), QStringLiteral("second")));
+    QVERIFY2(model.post(), qPrintable(model.errorString()));
+    QSqlQuery q(m_db->connection());
+    QVERIFY(q.exec(QStringLiteral("SELECT name FROM nokey ORDER BY rowid")));
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    QCOMPARE(names,
+             (QStringList{QStringLiteral("a"), QStringLiteral("second"), QStringLiteral("b")}));
+}
+
+void TestDbRowModel::withoutIdentityReadOnly()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    QVERIFY2(openFresh(backend, 5), qPrintable(m_env.error()));
+    // A view; and on PostgreSQL a table without a primary key.
+    QVERIFY(m_db->exec(QStringLiteral("CREATE VIEW v AS SELECT id, name FROM t")));
+    QStringList relations{QStringLiteral("v")};
+    if (backend == DbTestEnv::postgres()) {
+        QVERIFY(m_db->exec(QStringLiteral("CREATE TABLE nokey (name varchar(20))")));
+        QVERIFY(m_db->exec(QStringLiteral("INSERT INTO nokey VALUES ('a'), ('a')")));
+        relations << QStringLiteral("nokey");
+    }
+    for (const QString &relation : relations) {
+        DbRowModel model;
+        QVERIFY2(model.setTable(m_db, relation), qPrintable(model.errorString()));
+        QVERIFY(model.rowCount() > 0);
+        QVERIFY(!model.isEditable());
+        QVERIFY(!(model.flags(model.index(0, 0)) & Qt::ItemIsEditable));
+        QVERIFY(!model.setData(model.index(0, 0), QStringLiteral("x")));
+        QVERIFY(!model.insertRows(0, 1));
+        QVERIFY(!model.removeRows(0, 1));
+        QVERIFY(!model.isEditing());
+    }
+    QCOMPARE(countWhere(QStringLiteral("1 = 1")), 5);
+}
+
+void TestDbRowModel::filterCannotCarryStatements()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    QVERIFY2(openFresh(backend, 30), qPrintable(m_env.error()));
+    DbRowModel model;
+    QVERIFY(!model.setTable(m_db, QStringLiteral("t"),
+                            QStringLiteral("1=1); delete from t; select (1")));
+    QVERIFY(!model.errorString().isEmpty());
+    QCOMPARE(model.rowCount(), 0);
+    QVERIFY(!model.setTable(m_db, QStringLiteral("t"), QStringLiteral("1=1) or (1=1")));
+    QCOMPARE(countWhere(QStringLiteral("1 = 1")), 30);
+    // A condition of its own works, a comment at its end included.
+    QVERIFY2(model.setTable(m_db, QStringLiteral("t"), QStringLiteral("amount = 3 -- threes")),
+             qPrintable(model.errorString()));
+    QVERIFY(waitCount(model));
+    QCOMPARE(model.rowCount(), 4);
+    QCOMPARE(model.data(model.index(0, 0)).toInt(), 3);
+    QCOMPARE(model.filter(), QStringLiteral("amount = 3 -- threes"));
+}
+
+void TestDbRowModel::orderByColumns()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    QVERIFY2(openFresh(backend, 700), qPrintable(m_env.error()));
+    DbRowModel model;
+    model.setBlockSize(64);
+    QVERIFY(model.setTable(m_db, QStringLiteral("t"), QString(),
+                           {QStringLiteral("amount DESC"), QStringLiteral("NAME")}));
+    QVERIFY(waitCount(model));
+    QCOMPARE(model.rowCount(), 700);
+    // Amount 6 first; within it by name ("name 104" < "name 111" ...); the last row is amount 0.
+    QCOMPARE(model.data(model.index(0, 2)).toInt(), 6);
+    QCOMPARE(model.data(model.index(0, 1)).toString(), QStringLiteral("name 104"));
+    QCOMPARE(model.data(model.index(699, 2)).toInt(), 0);
+    int previous = 7;
+    for (int row = 0; row < 700; ++row) {
+        const int amount = model.data(model.index(row, 2)).toInt();
+        QVERIFY(amount <= previous);
+        previous = amount;
+    }
+    QVERIFY(!model.setOrderBy({QStringLiteral("nosuchcolumn")}));
+    QVERIFY(!model.setOrderBy({QStringLiteral("name; drop table t")}));
+    QCOMPARE(countWhere(QStringLiteral("1 = 1")), 700);
+}
+
+void TestDbRowModel::transactionModeShowsOwnChanges()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    QVERIFY2(openFresh(backend, 3), qPrintable(m_env.error()));
+    DbRowModel model;
+    QVERIFY(model.setTable(m_db, QStringLiteral("t")));
+    QCOMPARE(model.rowCount(), 3);
+    QVERIFY(m_db->startTransaction());
+    QVERIFY(m_db->exec(QStringLiteral("INSERT INTO t VALUES (?, ?, ?)"),
+                       {4, QStringLiteral("uncommitted"), 0}));
+    QVERIFY(model.refresh());
+    QVERIFY(waitCount(model));
+    QCOMPARE(model.rowCount(), 4);
+    QCOMPARE(model.data(model.index(3, 1)).toString(), QStringLiteral("uncommitted"));
+    // An edit through the model goes into the same transaction.
+    QVERIFY(model.setData(model.index(0, 1), QStringLiteral("first")));
+    QVERIFY2(model.post(), qPrintable(model.errorString()));
+    QCOMPARE(model.data(model.index(0, 1)).toString(), QStringLiteral("first"));
+    QVERIFY(m_db->rollback());
+    // The model follows the end of the transaction by itself.
+    QVERIFY(waitCount(model));
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(model.data(model.index(0, 1)).toString(), QStringLiteral("name 1"));
+}
+
+void TestDbRowModel::queryRowsAreReadOnly()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    QVERIFY2(openFresh(backend, 1000), qPrintable(m_env.error()));
+    DbRowModel model;
+    model.setBlockSize(100);
+    QVERIFY2(model.setQuery(m_db,
+                            QStringLiteral("SELECT name, id * 2 AS twice FROM t WHERE amount = ? "
+                                           "ORDER BY id"),
+                            {5}),
+             qPrintable(model.errorString()));
+    QVERIFY(!model.isEditable());
+    QVERIFY(!model.setData(model.index(0, 0), QStringLiteral("x")));
+    QVERIFY(waitCount(model));
+    QCOMPARE(model.rowCount(), 143);
+    QCOMPARE(model.data(model.index(142, 1)).toInt(), 2 * 999);
+    QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("twice"));
+    QVERIFY(!model.setQuery(m_db, QStringLiteral("SELECT 1; SELECT 2")));
+    // What cannot be paged is read whole.
+    const QString statement =
+        backend == DbTestEnv::sqlite()
+            ? QStringLiteral("PRAGMA table_info(t)")
+            : QStringLiteral("INSERT INTO t VALUES (5000, 'x', 0) RETURNING id");
+    QVERIFY2(model.setQuery(m_db, statement), qPrintable(model.errorString()));
+    QVERIFY(model.isCountKnown());
+    QVERIFY(model.rowCount() >= 1);
+}
+
+// The first rows of a table of a million rows show at once: no server builds
+// the whole result first.
+void TestDbRowModel::postgresFirstRowsAtOnce()
+{
+    QUIB_NEED_BACKEND(m_env, DbTestEnv::postgres());
+    QVERIFY2(openFresh(DbTestEnv::postgres(), 1000000), qPrintable(m_env.error()));
+    QVERIFY(m_db->exec(QStringLiteral("VACUUM ANALYZE t")));
+    // The best of a few runs: the machine may be busy with other tests. A
+    // model goes away outside the clock.
+    auto best = [](const std::function<bool(std::unique_ptr<QObject> &)> &run) {
+        qint64 fastest = std::numeric_limits<qint64>::max();
+        for (int i = 0; i < 5; ++i) {
+            std::unique_ptr<QObject> keep;
+            QElapsedTimer clock;
+            clock.start();
+            if (!run(keep))
+                return qint64(-1);
+            fastest = qMin(fastest, clock.nsecsElapsed());
+        }
+        return fastest;
+    };
+    const qint64 model = best([this](std::unique_ptr<QObject> &keep) {
+        auto *rows = new DbRowModel;
+        keep.reset(rows);
+        if (!rows->setTable(m_db, QStringLiteral("t")))
+            return false;
+        for (int row = 0; row < 100; ++row)
+            if (rows->data(rows->index(row, 0)).toInt() != row + 1)
+                return false;
+        return true;
+    });
+    QVERIFY(model >= 0);
+    QVERIFY2(model < 10000000, qPrintable(QStringLiteral("%1 ms").arg(model / 1e6)));
+    const qint64 lazy = best([this](std::unique_ptr<QObject> &keep) {
+        auto *rows = new LazyQueryModel;
+        keep.reset(rows);
+        return rows->setQuery(m_db->connection(), QStringLiteral("SELECT * FROM t")) &&
+               rows->fetchUntil(100) && rows->rowCount() >= 100;
+    });
+    QVERIFY(lazy >= 0);
+    QVERIFY2(lazy < 10000000, qPrintable(QStringLiteral("%1 ms").arg(lazy / 1e6)));
+}
+
+QUIB_TEST_MAIN(TestDbRowModel)
+#include "tst_dbrowmodel.moc"
