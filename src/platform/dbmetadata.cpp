@@ -1,5 +1,7 @@
 #include "dbmetadata.h"
 
+#include "dbhandles.h"
+
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -825,3 +827,300 @@ QList<QPair<QString, QString>> DbMetadata::columnComments(const QString &table) 
     return out;
 }
 
+namespace {
+
+// The expressions of the CHECK constraints in a CREATE TABLE statement.
+QStringList checkExpressions(const QString &createSql)
+{
+    static const QRegularExpression checkWord(QStringLiteral("\\bCHECK\\s*\\("),
+                                              QRegularExpression::CaseInsensitiveOption);
+    QStringList out;
+    QRegularExpressionMatchIterator it = checkWord.globalMatch(createSql);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        int depth = 1;
+        qsizetype i = m.capturedEnd();
+        QChar quote;
+        for (; i < createSql.size() && depth > 0; ++i) {
+            const QChar c = createSql.at(i);
+            if (!quote.isNull()) {
+                if (c == quote)
+                    quote = QChar();
+            } else if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+                quote = c;
+            } else if (c == QLatin1Char('(')) {
+                ++depth;
+            } else if (c == QLatin1Char(')')) {
+                --depth;
+            }
+        }
+        out << createSql.mid(m.capturedEnd(), i - m.capturedEnd() - 1);
+    }
+    return out;
+}
+
+bool mentionsColumn(const QString &expression, const QString &column)
+{
+    const QRegularExpression word(QStringLiteral("(^|[^A-Za-z0-9_$])[\"`\\[]?") +
+                                      QRegularExpression::escape(column) +
+                                      QStringLiteral("[\"`\\]]?($|[^A-Za-z0-9_$])"),
+                                  QRegularExpression::CaseInsensitiveOption);
+    return word.match(expression).hasMatch();
+}
+
+// SQLite's affinity of a declared type, by its own rules.
+QString sqliteAffinity(const QString &declared)
+{
+    const QString upper = declared.toUpper();
+    if (upper.contains(QLatin1String("INT")))
+        return QStringLiteral("INTEGER");
+    if (upper.contains(QLatin1String("CHAR")) || upper.contains(QLatin1String("CLOB")) ||
+        upper.contains(QLatin1String("TEXT")))
+        return QStringLiteral("TEXT");
+    if (upper.isEmpty() || upper.contains(QLatin1String("BLOB")))
+        return QStringLiteral("BLOB");
+    if (upper.contains(QLatin1String("REAL")) || upper.contains(QLatin1String("FLOA")) ||
+        upper.contains(QLatin1String("DOUB")))
+        return QStringLiteral("REAL");
+    return QStringLiteral("NUMERIC");
+}
+
+} // namespace
+
+std::optional<DbTableTypeInfo> DbMetadata::tableTypeInfo(const QString &table) const
+{
+    const std::optional<TableRef> ref = resolve(table);
+    if (!ref)
+        return std::nullopt;
+    DbTableTypeInfo info;
+    if (m_dialect == SqlDialect::SQLite) {
+        sqlite3 *handle = DbHandles::sqlite(m_db);
+        const QString schema = SqlText::quoteIdentifier(ref->schema, SqlDialect::SQLite);
+        const SqliteEntry entry = sqliteEntry(*ref);
+        const QString &type = entry.type;
+        const QString &createSql = entry.sql;
+        info.id = entry.rootPage;
+        static const QRegularExpression withoutRowid(QStringLiteral("\\bWITHOUT\\s+ROWID\\b"),
+                                                     QRegularExpression::CaseInsensitiveOption);
+        const bool isTable = type == QLatin1String("table") || type.isEmpty();
+        const bool isVirtual =
+            createSql.startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive);
+        info.name = !isTable    ? type.toUpper()
+                    : isVirtual ? QStringLiteral("VIRTUAL TABLE")
+                    : withoutRowid.match(createSql).hasMatch()
+                        ? QStringLiteral("TABLE WITHOUT ROWID")
+                        : QStringLiteral("TABLE");
+        info.text = QStringLiteral("SQLite ") + QString::fromLatin1(sqlite3_libversion());
+        auto pragma = [this, &schema](const char *name) {
+            QSqlQuery q(m_db);
+            return q.exec(QStringLiteral("PRAGMA %1.%2").arg(schema, QLatin1String(name))) &&
+                           q.next()
+                       ? q.value(0)
+                       : QVariant();
+        };
+        info.format = QStringLiteral("SQLite format 3, %1-byte pages, %2 journal")
+                          .arg(pragma("page_size").toInt())
+                          .arg(pragma("journal_mode").toString().toUpper());
+        const QByteArray schemaName = ref->schema.toUtf8();
+        const bool readOnly = handle && sqlite3_db_readonly(handle, schemaName.constData()) == 1;
+        info.readWrite = isTable && !readOnly;
+        info.canCreate = !readOnly;
+        info.canRestructure = isTable && !isVirtual && !readOnly;
+        info.validityChecks = isTable && !isVirtual;
+        info.canProtect = false;
+        info.referentialIntegrity = isTable && !isVirtual && pragma("foreign_keys").toInt() == 1;
+        info.primaryKeys = isTable && !isVirtual;
+        info.secondaryIndexes = isTable && !isVirtual;
+        info.physicalTypes = 5; // NULL, INTEGER, REAL, TEXT, BLOB
+        info.maxRecordSize = handle ? sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, -1) : 0;
+        info.maxFields = handle ? sqlite3_limit(handle, SQLITE_LIMIT_COLUMN, -1) : 0;
+        info.maxFieldNameLength = 0;
+        info.level = sqlite3_libversion_number();
+        return info;
+    }
+    if (m_dialect == SqlDialect::PostgreSQL) {
+        QSqlQuery q(m_db);
+        if (!q.exec(
+                QStringLiteral("SELECT c.relkind, COALESCE(am.amname, ''), "
+                               "pg_catalog.has_table_privilege(c.oid, 'INSERT, UPDATE, DELETE'), "
+                               "pg_catalog.has_schema_privilege(c.relnamespace, 'CREATE'), "
+                               "pg_catalog.pg_has_role(c.relowner, 'USAGE'), "
+                               "pg_catalog.current_setting('server_version'), "
+                               "pg_catalog.current_setting('server_version_num')::integer, "
+                               "pg_catalog.current_setting('block_size')::integer, "
+                               "pg_catalog.current_setting('max_identifier_length')::integer, "
+                               "pg_catalog.current_setting('transaction_read_only') = 'on', "
+                               "(SELECT count(*) FROM pg_catalog.pg_type t WHERE t.typtype = 'b' "
+                               "AND t.typcategory <> 'A' AND t.typisdefined) "
+                               "FROM pg_catalog.pg_class c "
+                               "LEFT JOIN pg_catalog.pg_am am ON am.oid = c.relam WHERE c.oid = %1")
+                    .arg(ref->oid)) ||
+            !q.next()) {
+            m_error = q.lastError().text();
+            return std::nullopt;
+        }
+        const QString kind = q.value(0).toString();
+        const bool table = kind == QLatin1String("r") || kind == QLatin1String("p");
+        info.id = ref->oid;
+        info.name = kind == QLatin1String("r")   ? QStringLiteral("TABLE")
+                    : kind == QLatin1String("p") ? QStringLiteral("PARTITIONED TABLE")
+                    : kind == QLatin1String("v") ? QStringLiteral("VIEW")
+                    : kind == QLatin1String("m") ? QStringLiteral("MATERIALIZED VIEW")
+                    : kind == QLatin1String("f") ? QStringLiteral("FOREIGN TABLE")
+                                                 : kind.toUpper();
+        info.text = QStringLiteral("PostgreSQL ") + q.value(5).toString();
+        info.format = q.value(1).toString().isEmpty() ? info.name.toLower() : q.value(1).toString();
+        const bool readOnly = q.value(9).toBool();
+        info.readWrite = (table || kind == QLatin1String("f")) && q.value(2).toBool() && !readOnly;
+        info.canCreate = q.value(3).toBool() && !readOnly;
+        info.canRestructure = q.value(4).toBool() && !readOnly;
+        info.validityChecks = table || kind == QLatin1String("f");
+        info.canProtect = true;
+        info.referentialIntegrity = table;
+        info.primaryKeys = table;
+        info.secondaryIndexes = table || kind == QLatin1String("m");
+        info.physicalTypes = q.value(10).toInt();
+        info.maxRecordSize = q.value(7).toLongLong();
+        info.maxFields = 1600; // the server's limit of columns in a table
+        info.maxFieldNameLength = q.value(8).toInt();
+        info.level = q.value(6).toInt();
+        return info;
+    }
+    // Other servers: what Qt SQL tells.
+    info.name = m_db.tables(QSql::Views).contains(ref->name) ? QStringLiteral("VIEW")
+                                                             : QStringLiteral("TABLE");
+    info.text = m_db.driverName();
+    info.readWrite = info.name == QLatin1String("TABLE");
+    info.primaryKeys = info.readWrite;
+    info.secondaryIndexes = info.readWrite;
+    return info;
+}
+
+QList<DbPhysicalField> DbMetadata::physicalFields(const QString &table) const
+{
+    QList<DbPhysicalField> out;
+    const std::optional<TableRef> ref = resolve(table);
+    if (!ref)
+        return out;
+    if (m_dialect == SqlDialect::SQLite) {
+        const SqliteEntry entry = sqliteEntry(*ref);
+        const QString &type = entry.type;
+        const QString &createSql = entry.sql;
+        const QStringList checks = checkExpressions(createSql);
+        sqlite3 *handle = DbHandles::sqlite(m_db);
+        const QByteArray schemaName = ref->schema.toUtf8();
+        const bool readOnly = type != QLatin1String("table") ||
+                              (handle && sqlite3_db_readonly(handle, schemaName.constData()) == 1);
+        static const QRegularExpression declaration(QStringLiteral(
+            "^\\s*([^(]*?)\\s*(?:\\(\\s*([+-]?\\d+)\\s*(?:,\\s*([+-]?\\d+)\\s*)?\\))?"
+            "\\s*$"));
+        QSqlQuery q(m_db);
+        q.prepare(QStringLiteral("SELECT cid, name, type, \"notnull\", dflt_value, hidden "
+                                 "FROM pragma_table_xinfo(?, ?) ORDER BY cid"));
+        q.addBindValue(ref->name);
+        q.addBindValue(ref->schema);
+        if (!q.exec()) {
+            m_error = q.lastError().text();
+            return out;
+        }
+        while (q.next()) {
+            const int hidden = q.value(5).toInt();
+            if (hidden == 1) // hidden column of a virtual table
+                continue;
+            DbPhysicalField field;
+            field.number = q.value(0).toInt() + 1;
+            field.name = q.value(1).toString();
+            const QString declared = q.value(2).toString();
+            const QRegularExpressionMatch m = declaration.match(declared);
+            field.typeName = (m.hasMatch() ? m.captured(1) : declared).simplified().toUpper();
+            field.subtypeName = sqliteAffinity(declared);
+            field.units1 = m.hasMatch() ? m.captured(2).toInt() : 0;
+            field.units2 = m.hasMatch() ? m.captured(3).toInt() : 0;
+            field.length = field.subtypeName == QLatin1String("INTEGER") ||
+                                   field.subtypeName == QLatin1String("REAL")
+                               ? 8
+                               : -1;
+            field.calculated = hidden == 2 || hidden == 3;
+            bool checked = q.value(3).toInt() != 0 || !q.value(4).isNull();
+            for (const QString &check : checks)
+                checked = checked || mentionsColumn(check, field.name);
+            field.validity = checked ? DbPhysicalField::Checked : DbPhysicalField::NoChecks;
+            field.rights = readOnly || field.calculated ? DbPhysicalField::ReadOnly
+                                                        : DbPhysicalField::ReadWrite;
+            out << field;
+        }
+        if (out.isEmpty())
+            m_error = QStringLiteral("No columns found for %1").arg(ref->name);
+        return out;
+    }
+    if (m_dialect == SqlDialect::PostgreSQL) {
+        QSqlQuery q(m_db);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral(
+                        "SELECT a.attnum, a.attname, t.typname, "
+                        "CASE WHEN t.typtype = 'd' THEN bt.typname ELSE COALESCE(et.typname, '') "
+                        "END, "
+                        "CASE WHEN t.typtype = 'd' THEN t.typtypmod ELSE a.atttypmod END, "
+                        "COALESCE(bt.typname, t.typname), t.typlen, "
+                        "a.attnotnull OR a.atthasdef OR EXISTS (SELECT 1 FROM "
+                        "pg_catalog.pg_constraint k WHERE k.conrelid = a.attrelid AND k.contype = "
+                        "'c' AND a.attnum = ANY (k.conkey)), "
+                        "pg_catalog.has_column_privilege(a.attrelid, a.attnum, 'UPDATE'), "
+                        "pg_catalog.has_column_privilege(a.attrelid, a.attnum, 'SELECT'), "
+                        "a.attgenerated <> '' "
+                        "FROM pg_catalog.pg_attribute a "
+                        "JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
+                        "LEFT JOIN pg_catalog.pg_type bt ON bt.oid = t.typbasetype "
+                        "LEFT JOIN pg_catalog.pg_type et ON et.oid = t.typelem AND t.typlen = -1 "
+                        "WHERE a.attrelid = %1 AND a.attnum > 0 AND NOT a.attisdropped "
+                        "ORDER BY a.attnum")
+                        .arg(ref->oid))) {
+            m_error = q.lastError().text();
+            return out;
+        }
+        int number = 0;
+        while (q.next()) {
+            DbPhysicalField field;
+            field.number = ++number;
+            field.name = q.value(1).toString();
+            field.typeName = q.value(2).toString();
+            field.subtypeName = q.value(3).toString();
+            const int typmod = q.value(4).toInt();
+            const QString base = q.value(5).toString();
+            if (base == QLatin1String("numeric") && typmod >= 4) {
+                field.units1 = ((typmod - 4) >> 16) & 0xffff;
+                field.units2 = (typmod - 4) & 0xffff;
+            } else if ((base == QLatin1String("varchar") || base == QLatin1String("bpchar")) &&
+                       typmod >= 4) {
+                field.units1 = typmod - 4;
+            } else if (typmod >= 0) {
+                // Fractional digits of times, lengths of bit strings.
+                field.units1 = typmod;
+            }
+            const int typlen = q.value(6).toInt();
+            field.length = typlen > 0 ? typlen : -1;
+            field.validity =
+                q.value(7).toBool() ? DbPhysicalField::Checked : DbPhysicalField::NoChecks;
+            field.calculated = q.value(10).toBool();
+            field.rights = q.value(8).toBool() && !field.calculated ? DbPhysicalField::ReadWrite
+                           : q.value(9).toBool()                    ? DbPhysicalField::ReadOnly
+                                                                    : DbPhysicalField::NoRights;
+            out << field;
+        }
+        return out;
+    }
+    int number = 0;
+    for (const DbField &column : fields(table)) {
+        DbPhysicalField field;
+        field.number = ++number;
+        field.name = column.name;
+        field.typeName = column.nativeType;
+        field.units1 = column.precision > 0 ? column.precision : column.size;
+        field.units2 = column.precision > 0 ? column.size : 0;
+        field.length = column.dataSize > 0 ? column.dataSize : -1;
+        field.validity =
+            column.required ? DbPhysicalField::Checked : DbPhysicalField::ChecksUnknown;
+        out << field;
+    }
+    return out;
+}

@@ -23,6 +23,67 @@ struct DbRowIdentity
     bool updatable = false;
 };
 
+// What the storage of a table can do, as the table information lists it.
+struct DbTableTypeInfo
+{
+    // The table's own number on the server: PostgreSQL's oid, SQLite's root
+    // page (0 for a view).
+    qint64 id = 0;
+    // The kind of relation: "TABLE", "VIEW", "MATERIALIZED VIEW" ...
+    QString name;
+    // The server and its version ("SQLite 3.40.1").
+    QString text;
+    // How the rows are stored: SQLite's file format, page size and journal
+    // mode; PostgreSQL's access method.
+    QString format;
+    bool readWrite = false;
+    bool canCreate = false;
+    bool canRestructure = false;
+    bool validityChecks = false;
+    bool canProtect = false;
+    bool referentialIntegrity = false;
+    bool primaryKeys = false;
+    bool secondaryIndexes = false;
+    // Types the server stores values as: SQLite's storage classes,
+    // PostgreSQL's base types.
+    int physicalTypes = 0;
+    // Largest row in bytes: SQLite's length limit, PostgreSQL's page size (a
+    // longer row moves its long values out of line).
+    qint64 maxRecordSize = 0;
+    int maxFields = 0;
+    // 0 where the server sets no limit.
+    int maxFieldNameLength = 0;
+    // The server's version number (3040001, 150005).
+    int level = 0;
+};
+
+// One column of a table as the server stores it.
+struct DbPhysicalField
+{
+    enum Validity { NoChecks = 0, Checked = 1, ChecksUnknown = 2 };
+    enum Rights { ReadWrite = 0, ReadOnly = 1, NoRights = 2, RightsUnknown = 3 };
+
+    QString name;
+    // From 1, in table order.
+    int number = 0;
+    // The type as declared (SQLite, without its length) or stored (PostgreSQL).
+    QString typeName;
+    // SQLite: the column's affinity; PostgreSQL: a domain's base type or an
+    // array's element type; else empty.
+    QString subtypeName;
+    // Declared length or precision, and decimal places.
+    int units1 = 0;
+    int units2 = 0;
+    // Bytes a value takes; -1 for values of any length.
+    int length = -1;
+    // Checked when the column must have a value, has a default or takes part
+    // in a CHECK constraint.
+    Validity validity = NoChecks;
+    Rights rights = RightsUnknown;
+    // Computed from other columns (a generated column).
+    bool calculated = false;
+};
+
 // What a connection knows about its database: tables and views, their
 // fields, indexes and comments, and stored procedures with their parameters.
 // SQLite is read through its PRAGMA functions, PostgreSQL through its
@@ -54,6 +115,13 @@ public:
     // Indexes, the primary one first. An SQLite INTEGER PRIMARY KEY column
     // (the rowid) is reported as the primary index "PRIMARY".
     QList<DbIndex> indexes(const QString &table) const;
+
+    // What the table's storage can do; nullopt with errorString() when the
+    // table is unknown.
+    std::optional<DbTableTypeInfo> tableTypeInfo(const QString &table) const;
+    // The table's columns as the server stores them; empty with errorString()
+    // when the table is unknown.
+    QList<DbPhysicalField> physicalFields(const QString &table) const;
 
     // Functions and procedures of the user: none on SQLite; on PostgreSQL
     // those outside the system schemas and not part of an extension. An

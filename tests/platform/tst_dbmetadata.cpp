@@ -33,6 +33,10 @@ private Q_SLOTS:
     void comments();
     void unknownTable_data() { DbTestEnv::addBackendRows(); }
     void unknownTable();
+    void tableTypeCapabilities_data() { DbTestEnv::addBackendRows(); }
+    void tableTypeCapabilities();
+    void physicalFieldLines_data() { DbTestEnv::addBackendRows(); }
+    void physicalFieldLines();
     void rowIdentity_data() { DbTestEnv::addBackendRows(); }
     void rowIdentity();
 
@@ -394,6 +398,119 @@ void TestDbMetadata::unknownTable()
     QVERIFY(!meta.errorString().isEmpty());
     QVERIFY(meta.indexes(QStringLiteral("missing")).isEmpty());
     QVERIFY(!meta.tableExists(QStringLiteral("missing")));
+}
+
+void TestDbMetadata::tableTypeCapabilities()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    QVERIFY2(openFresh(backend), qPrintable(m_env.error()));
+    QUIB_EXEC(sql(), QStringLiteral("CREATE TABLE cap (id integer PRIMARY KEY, name varchar(20))"));
+    QUIB_EXEC(sql(), QStringLiteral("CREATE VIEW capview AS SELECT name FROM cap"));
+    const DbMetadata meta = m_db->metadata();
+    const bool pg = backend == DbTestEnv::postgres();
+
+    const std::optional<DbTableTypeInfo> table = meta.tableTypeInfo(QStringLiteral("cap"));
+    QVERIFY2(table, qPrintable(meta.errorString()));
+    QVERIFY(table->id > 0);
+    QCOMPARE(table->name, QStringLiteral("TABLE"));
+    QVERIFY2(
+        table->text.startsWith(pg ? QStringLiteral("PostgreSQL 1") : QStringLiteral("SQLite 3.")),
+        qPrintable(table->text));
+    if (pg)
+        QCOMPARE(table->format, QStringLiteral("heap"));
+    else
+        QVERIFY2(table->format.contains(QStringLiteral("WAL")), qPrintable(table->format));
+    QVERIFY(table->readWrite);
+    QVERIFY(table->canCreate);
+    QVERIFY(table->canRestructure);
+    QVERIFY(table->validityChecks);
+    QCOMPARE(table->canProtect, pg);
+    QVERIFY(table->primaryKeys);
+    QVERIFY(table->secondaryIndexes);
+    QCOMPARE(table->physicalTypes > 0, true);
+    if (!pg)
+        QCOMPARE(table->physicalTypes, 5);
+    QCOMPARE(table->maxFields, pg ? 1600 : 2000);
+    QCOMPARE(table->maxFieldNameLength, pg ? 63 : 0);
+    QVERIFY(table->maxRecordSize >= 8192);
+    QVERIFY(table->level > (pg ? 100000 : 3000000));
+    // Foreign keys are enforced on PostgreSQL always, on SQLite when switched on.
+    QCOMPARE(table->referentialIntegrity, pg);
+    if (!pg) {
+        QUIB_EXEC(sql(), QStringLiteral("PRAGMA foreign_keys = ON"));
+        QVERIFY(meta.tableTypeInfo(QStringLiteral("cap"))->referentialIntegrity);
+    }
+
+    const std::optional<DbTableTypeInfo> view = meta.tableTypeInfo(QStringLiteral("capview"));
+    QVERIFY(view);
+    QCOMPARE(view->name, QStringLiteral("VIEW"));
+    QVERIFY(!view->readWrite);
+    QVERIFY(!view->primaryKeys);
+    QVERIFY(!view->secondaryIndexes);
+
+    QVERIFY(!meta.tableTypeInfo(QStringLiteral("nosuchtable")));
+    QVERIFY(!meta.errorString().isEmpty());
+}
+
+void TestDbMetadata::physicalFieldLines()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    QVERIFY2(openFresh(backend), qPrintable(m_env.error()));
+    const bool pg = backend == DbTestEnv::postgres();
+    QUIB_EXEC(sql(), QStringLiteral("CREATE TABLE phys (id integer PRIMARY KEY, "
+                                    "code varchar(12) NOT NULL, price numeric(10,2), "
+                                    "note text, qty integer CHECK (qty >= 0), "
+                                    "total integer GENERATED ALWAYS AS (qty * 2) STORED)"));
+    const QList<DbPhysicalField> lines = m_db->metadata().physicalFields(QStringLiteral("phys"));
+    QCOMPARE(lines.size(), 6);
+    QStringList names;
+    for (const DbPhysicalField &line : lines)
+        names << line.name;
+    QCOMPARE(names,
+             (QStringList{QStringLiteral("id"), QStringLiteral("code"), QStringLiteral("price"),
+                          QStringLiteral("note"), QStringLiteral("qty"), QStringLiteral("total")}));
+    QCOMPARE(lines.at(0).number, 1);
+    QCOMPARE(lines.at(5).number, 6);
+
+    const DbPhysicalField &code = lines.at(1);
+    QCOMPARE(code.typeName, pg ? QStringLiteral("varchar") : QStringLiteral("VARCHAR"));
+    QCOMPARE(code.units1, 12);
+    QCOMPARE(code.length, -1);
+    QCOMPARE(code.validity, DbPhysicalField::Checked); // NOT NULL
+    if (!pg)
+        QCOMPARE(code.subtypeName, QStringLiteral("TEXT"));
+
+    const DbPhysicalField &price = lines.at(2);
+    QCOMPARE(price.units1, 10);
+    QCOMPARE(price.units2, 2);
+    QCOMPARE(lines.at(3).validity, DbPhysicalField::NoChecks);
+    QCOMPARE(lines.at(4).validity, DbPhysicalField::Checked); // CHECK (qty >= 0)
+    QCOMPARE(lines.at(0).length, pg ? 4 : 8);
+    QCOMPARE(lines.at(3).rights, DbPhysicalField::ReadWrite);
+    QVERIFY(!lines.at(3).calculated);
+    QVERIFY(lines.at(5).calculated);
+    QCOMPARE(lines.at(5).rights, DbPhysicalField::ReadOnly);
+
+    if (pg) {
+        // A role that may read one column only.
+        QUIB_EXEC(sql(), QStringLiteral("CREATE ROLE phys_reader"));
+        QUIB_EXEC(sql(), QStringLiteral("GRANT SELECT (code) ON phys TO phys_reader"));
+        QUIB_EXEC(sql(), QStringLiteral("SET ROLE phys_reader"));
+        const QList<DbPhysicalField> seen = m_db->metadata().physicalFields(QStringLiteral("phys"));
+        QUIB_EXEC(sql(), QStringLiteral("RESET ROLE"));
+        QUIB_EXEC(sql(), QStringLiteral("DROP OWNED BY phys_reader"));
+        QUIB_EXEC(sql(), QStringLiteral("DROP ROLE phys_reader"));
+        QCOMPARE(seen.size(), 6);
+        QCOMPARE(seen.at(1).rights, DbPhysicalField::ReadOnly);
+        QCOMPARE(seen.at(2).rights, DbPhysicalField::NoRights);
+    } else {
+        QUIB_EXEC(sql(), QStringLiteral("CREATE VIEW physview AS SELECT code FROM phys"));
+        QCOMPARE(m_db->metadata().physicalFields(QStringLiteral("physview")).value(0).rights,
+                 DbPhysicalField::ReadOnly);
+    }
+    QVERIFY(m_db->metadata().physicalFields(QStringLiteral("nosuchtable")).isEmpty());
 }
 
 void TestDbMetadata::rowIdentity()
