@@ -616,20 +616,22 @@ private Q_SLOTS:
         // Closed: the bar does not offer to move and a drag changes nothing.
         QVERIFY(!panel->opened());
         QCOMPARE(bar->cursor().shape(), Qt::ArrowCursor);
+        // The opened width depends on what earlier runs stored; only changes count.
+        const int opened = panel->sizeWhenOpened();
         drag(-60);
         QTRY_COMPARE(panel->width(), panel->sizeWhenClosed());
-        QCOMPARE(panel->sizeWhenOpened(), 112);
+        QCOMPARE(panel->sizeWhenOpened(), opened);
 
         // Open: dragging to the left widens it, and that width is kept.
         panel->Open();
-        QTRY_COMPARE(panel->width(), 112);
+        QTRY_COMPARE(panel->width(), opened);
         QCOMPARE(bar->cursor().shape(), Qt::SplitHCursor);
         drag(-60);
-        QTRY_COMPARE(panel->width(), 172);
-        QCOMPARE(panel->sizeWhenOpened(), 172);
+        QTRY_COMPARE(panel->width(), opened + 60);
+        QCOMPARE(panel->sizeWhenOpened(), opened + 60);
         panel->Close();
         panel->Open();
-        QTRY_COMPARE(panel->width(), 172);
+        QTRY_COMPARE(panel->width(), opened + 60);
 
         // The bar goes with the panel.
         panel->hide();
