@@ -1,24 +1,28 @@
-// Database engine layer: a 1,000,000-row table read through the lazy model on
-// SQLite and on a throwaway PostgreSQL cluster, against the sqlite3 and psql
-// command-line clients; and the table list of a PostgreSQL database with
-// 10,000 tables.
+// Database engine layer: a 1,000,000-row table read through the lazy model
+// and shown through the grid's row model (first rows, a jump to the last row,
+// a scroll through every row) on SQLite and on a throwaway PostgreSQL
+// cluster, against the sqlite3 and psql command-line clients; and the table
+// list of a PostgreSQL database with 10,000 tables.
 
 // The throwaway cluster of the tests, compiled in directly.
 #include "../tests/common/pgserver.cpp"
 
 #include "platform/dbdatabase.h"
 #include "platform/dbmetadata.h"
+#include "platform/dbrowmodel.h"
 #include "platform/dbsession.h"
 #include "platform/lazyquerymodel.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -105,6 +109,94 @@ ModelRun readThroughModel(const QSqlDatabase &db)
     return run;
 }
 
+struct RowModelRun
+{
+    double firstRows = 0;
+    double reopenFirstRows = 0;
+    double lastRow = 0;
+    double scrollAll = 0;
+    double peakMb = 0;
+};
+
+// Opens the table and reads the first 100 rows as a grid paints them.
+void showFirstRows(DbRowModel &model, DbDatabase *db)
+{
+    if (!model.setTable(db, QStringLiteral("big")))
+        die(model.errorString());
+    for (int row = 0; row < 100; ++row) {
+        if (!model.data(model.index(row, 0)).isValid())
+            die(QStringLiteral("row %1 is missing").arg(row));
+        for (int c = 1; c < model.columnCount(); ++c)
+            model.data(model.index(row, c));
+    }
+}
+
+// The grid's way: the first screen of rows, then a jump to the last row once
+// the count is in, then every row from the top as a scroll would read them.
+// The clock starts when the table is opened from the table list, which the
+// browser has read before. The first opening after connecting also waits for
+// the server to read its catalog; the table opened again shows what later
+// openings take.
+RowModelRun showThroughRowModel(DbDatabase *db)
+{
+    RowModelRun run;
+    if (!db->metadata()
+             .tableNames(QStringLiteral("*"), false)
+             .contains(QStringLiteral("big"), Qt::CaseInsensitive))
+        die(QStringLiteral("the table list lacks the table"));
+    malloc_trim(0);
+    const double before = memoryMb("VmRSS:");
+    resetPeak();
+    QElapsedTimer clock;
+    clock.start();
+    {
+        DbRowModel model;
+        showFirstRows(model, db);
+        const int columns = model.columnCount();
+        run.firstRows = clock.nsecsElapsed() / 1e9;
+        if (!model.isCountKnown()) {
+            QEventLoop loop;
+            QObject::connect(&model, &DbRowModel::rowCountKnown, &loop, &QEventLoop::quit);
+            QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        if (model.rowCount() != tableRows)
+            die(QStringLiteral("the row model counted %1 rows").arg(model.rowCount()));
+        for (int c = 0; c < columns; ++c)
+            model.data(model.index(tableRows - 1, c));
+        if (model.data(model.index(tableRows - 1, 0)).toInt() != tableRows)
+            die(QStringLiteral("the last row is wrong"));
+        run.lastRow = clock.nsecsElapsed() / 1e9;
+        QElapsedTimer scroll;
+        scroll.start();
+        for (int row = 0; row < tableRows; ++row)
+            for (int c = 0; c < columns; ++c)
+                model.data(model.index(row, c));
+        run.scrollAll = scroll.nsecsElapsed() / 1e9;
+        run.peakMb = memoryMb("VmHWM:") - before;
+    }
+    clock.restart();
+    {
+        DbRowModel again;
+        showFirstRows(again, db);
+        run.reopenFirstRows = clock.nsecsElapsed() / 1e9;
+    }
+    return run;
+}
+
+void printRowModel(const char *server, const RowModelRun &run)
+{
+    auto line = [server](const char *figure, double value) {
+        const QByteArray name = QByteArray("rowmodel_") + server + '_' + figure;
+        print(name.constData(), value);
+    };
+    line("first_100_rows_seconds", run.firstRows);
+    line("first_100_rows_reopened_seconds", run.reopenFirstRows);
+    line("last_row_seconds", run.lastRow);
+    line("scroll_all_rows_seconds", run.scrollAll);
+    line("peak_memory_mb", run.peakMb);
+}
+
 double timeClient(const QString &program, const QStringList &args,
                   const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
 {
@@ -151,15 +243,19 @@ int main(int argc, char **argv)
     print("sqlite_last_row_seconds", liteRun.lastRow);
     print("sqlite_last_row_peak_memory_mb", liteRun.lastPeakMb);
     const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    double client = 0;
     if (!sqlite3.isEmpty()) {
-        const double client =
-            timeClient(sqlite3, {sqliteFile, QStringLiteral("SELECT * FROM big;")});
+        client = timeClient(sqlite3, {sqliteFile, QStringLiteral("SELECT * FROM big;")});
         print("sqlite3_client_all_rows_seconds", client);
         print("sqlite_first_100_rows_ratio_vs_sqlite3", liteRun.firstRows / client);
         print("sqlite_last_row_ratio_vs_sqlite3", liteRun.lastRow / client);
     } else {
         std::fprintf(stderr, "bench_dbengine: sqlite3 client not found, no SQLite ratio\n");
     }
+    const RowModelRun liteRows = showThroughRowModel(lite);
+    printRowModel("sqlite", liteRows);
+    if (client > 0)
+        print("rowmodel_sqlite_last_row_ratio_vs_sqlite3", liteRows.lastRow / client);
     lite->close();
 
     // PostgreSQL.
@@ -205,6 +301,21 @@ int main(int argc, char **argv)
     print("psql_client_all_rows_seconds", psql);
     print("postgres_first_100_rows_ratio_vs_psql", pgRun.firstRows / psql);
     print("postgres_last_row_ratio_vs_psql", pgRun.lastRow / psql);
+
+    const RowModelRun pgRows = showThroughRowModel(pg);
+    printRowModel("postgres", pgRows);
+    const double psqlUnaligned = timeClient(
+        server.psqlPath(),
+        {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"), QStringLiteral("-h"),
+         server.host(), QStringLiteral("-p"), QString::number(server.port()), QStringLiteral("-U"),
+         server.userName(), QStringLiteral("-d"), database, QStringLiteral("-c"),
+         QStringLiteral("SELECT * FROM big")},
+        env);
+    print("psql_unaligned_all_rows_seconds", psqlUnaligned);
+    print("rowmodel_postgres_last_row_ratio_vs_psql", pgRows.lastRow / psqlUnaligned);
+    print("rowmodel_postgres_first_100_rows_ratio_vs_10ms_target", pgRows.firstRows / 0.010);
+    print("rowmodel_postgres_first_100_rows_reopened_ratio_vs_10ms_target",
+          pgRows.reopenFirstRows / 0.010);
     pg->close();
 
     // 10,000 tables, made in batches so that no one transaction holds too many locks.
