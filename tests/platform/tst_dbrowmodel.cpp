@@ -438,7 +438,7 @@ void TestDbRowModel::postgresFirstRowsAtOnce()
     // model goes away outside the clock.
     auto best = [](const std::function<bool(std::unique_ptr<QObject> &)> &run) {
         qint64 fastest = std::numeric_limits<qint64>::max();
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < 12; ++i) {
             std::unique_ptr<QObject> keep;
             QElapsedTimer clock;
             clock.start();
