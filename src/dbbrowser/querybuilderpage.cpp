@@ -419,7 +419,9 @@ void TQueryBuilderPage::RefreshConditionList()
         wh->addItem(QString::number(index));
     const bool hasGroup = currentGroup() >= 0;
     btnAddWhere->setEnabled(hasGroup);
-    btnEditWhere->setEnabled(hasGroup);
+    btnEditWhere->setEnabled(hasGroup && !m_shown.isEmpty());
+    btnDeleteWhere->setEnabled(!m_shown.isEmpty());
+    btnShowAllGroup->setEnabled(kcs->count() > 0);
     btnEditGroup->setEnabled(hasGroup);
     btnDeleteGroup->setEnabled(hasGroup && kcs->count() > 1);
 }

@@ -351,6 +351,10 @@ void TestQueryBuilderPage::textValueBecomesLiteral()
 
 void TestQueryBuilderPage::showAllGroups()
 {
+    // Nothing to show or delete yet.
+    QVERIFY(!m_page->btnShowAllGroup->isEnabled());
+    QVERIFY(!m_page->btnDeleteWhere->isEnabled());
+    QVERIFY(!m_page->btnAddWhere->isEnabled());
     addGroup(QStringLiteral("a"), 0, QStringLiteral("and"));
     addCondition(QStringLiteral("EMP.SAL"), QStringLiteral(">="), QStringLiteral("10"));
     addGroup(QStringLiteral("b"), 1, QStringLiteral("or"));
