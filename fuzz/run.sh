@@ -19,23 +19,27 @@ seconds=${1:-60}
 jobs=${FUZZ_JOBS:-2}
 build=build-fuzz
 
-# Only the compiler and its runtime come on top of what the normal build needs.
-compiler_version() { clang++ --version 2>/dev/null | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -1; }
-version=$(compiler_version)
-packages=(clang "libclang-rt-${version:-14}-dev")
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
+# Only the compiler and its runtime come on top of what the normal build needs
+# (scripts/setup.sh): Debian's clang with the sanitizers' and libFuzzer's
+# runtime of the same version.
+install_missing() {
+    local missing=() p
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    ((${#missing[@]})) || return 0
     if [[ $(id -u) -eq 0 ]]; then
-        DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+        DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}" ||
+            { apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"; }
     else
         echo "Missing packages. Install them with:" >&2
         echo "  sudo apt-get install -y --no-install-recommends ${missing[*]}" >&2
         exit 1
     fi
-fi
+}
+command -v clang++ >/dev/null || install_missing clang libclang-rt-dev
+version=$(clang++ --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -1)
+install_missing "libclang-rt-$version-dev"
 
 if [[ ! -f $build/CMakeCache.txt ]]; then
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

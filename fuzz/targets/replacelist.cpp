@@ -9,8 +9,21 @@
 #include "editor/textfileformat.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
+
+namespace {
+
+// What writing text into a document takes for the end of a line.
+const QRegularExpression &lineBreak()
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("\\r\\n|[\\r\\n\\x{2029}\\x{fdd0}\\x{fdd1}]"));
+    return pattern;
+}
+
+} // namespace
 
 QUIB_FUZZ_TARGET(replacelist, data, size)
 {
@@ -38,22 +51,36 @@ QUIB_FUZZ_TARGET(replacelist, data, size)
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
         expected.append(block.text());
     QList<ReplaceLogRow> log;
+    DocumentLines docLines(&doc);
     const LineReplaceOptions optionSets[] = {{false, false}, {true, false}, {true, true}};
     int round = 0;
     for (const QString &line : std::as_const(lines).first(std::min<qsizetype>(lines.size(), 32))) {
+        // Rules whose replacements hold what later rules find grow the text
+        // as fast as the list asks for; past a few pages that is all a run
+        // would show.
+        if (doc.characterCount() > 4096)
+            break;
         const ReplaceRule rule = SplitReplaceRule(line, separator);
         QUIB_FUZZ_CHECK(rule.replacement.size() <= 255);
         const LineReplaceOptions options = optionSets[round++ % 3];
-        for (QString &before : expected) {
+        QStringList next;
+        for (const QString &before : std::as_const(expected)) {
             const QString after = ReplaceInLine(before, rule.find, rule.replacement, options);
             if (rule.find.isEmpty())
                 QUIB_FUZZ_CHECK(after == before);
             else if (!options.ignoreCase)
                 QUIB_FUZZ_CHECK(after == QString(before).replace(rule.find, rule.replacement));
-            before = after;
+            // A changed line is written back, and a line break the replacement
+            // holds makes lines of their own, never searched again by this rule.
+            if (after == before)
+                next.append(before);
+            else
+                next.append(after.split(lineBreak()));
         }
-        ReplaceInDocument(&doc, rule.find, rule.replacement, options, QStringLiteral("fuzz"), {},
-                          &log, true);
+        expected = next;
+        // As a list run does: the document's lines kept from rule to rule.
+        ReplaceInDocument(docLines, rule.find, rule.replacement, options, QStringLiteral("fuzz"),
+                          {}, &log, true);
     }
     // The document changed exactly as its lines did one by one.
     QStringList shown;

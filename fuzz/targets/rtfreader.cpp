@@ -9,12 +9,12 @@
 
 namespace {
 
-// RTF has no place for control characters other than tabs and line breaks:
-// readers drop them as they stand in the text.
+// Control characters are written as "\uN" and read back, but for NUL, which
+// readers take for no character at all.
 QString storableText(const QTextDocument &doc)
 {
     QString text = doc.toRawText();
-    text.removeIf([](QChar c) { return c.unicode() < 0x20 && c != u'\t'; });
+    text.remove(QChar(0));
     return text;
 }
 

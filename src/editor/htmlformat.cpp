@@ -121,6 +121,31 @@ QList<Kept> keptParts(const QString &text)
     return kept;
 }
 
+// The tags that reach over a line break, from their "<" to past their ">"
+// (a tag ends at the first ">" with no "<" before it): a blank line inside one
+// belongs to the tag, in an attribute's value maybe, and is no blank line of
+// the page.
+QList<Kept> tagsOverLines(const QString &text)
+{
+    QList<Kept> tags;
+    qsizetype open = -1;
+    bool broken = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('<')) {
+            open = i;
+            broken = false;
+        } else if (c == QLatin1Char('\n')) {
+            broken = true;
+        } else if (c == QLatin1Char('>') && open >= 0) {
+            if (broken)
+                tags.append({open, i + 1});
+            open = -1;
+        }
+    }
+    return tags;
+}
+
 void announce(const StepShown &step, int message)
 {
     if (step)
@@ -183,10 +208,12 @@ QString BreakHTMLLines(const QString &text, bool breakTags, bool deleteBlank, co
         // one. Blank lines inside kept content stay.
         const bool endsWithBreak = result.endsWith(QLatin1Char('\n'));
         const qsizetype n = endsWithBreak ? result.size() - 1 : result.size();
+        const QList<Kept> tags = tagsOverLines(result);
         QString out;
         out.reserve(result.size());
         bool first = true;
         qsizetype part = 0;
+        qsizetype tag = 0;
         if (n > 0 || !endsWithBreak) {
             qsizetype start = 0;
             while (true) {
@@ -198,7 +225,11 @@ QString BreakHTMLLines(const QString &text, bool breakTags, bool deleteBlank, co
                     ++part;
                 const bool inKept =
                     part < kept.size() && kept[part].start <= start && start < kept[part].end;
-                if (inKept || !isBlankLine(line)) {
+                while (tag < tags.size() && tags[tag].end <= start)
+                    ++tag;
+                const bool inTag =
+                    tag < tags.size() && tags[tag].start < start && start < tags[tag].end;
+                if (inKept || inTag || !isBlankLine(line)) {
                     if (!first)
                         out += QLatin1Char('\n');
                     out += line;

@@ -129,7 +129,10 @@ QString foldedAscii(const QString &text)
 bool breaksLines(const QString &text)
 {
     for (QChar c : text) {
-        if (c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator)
+        // U+FDD0 and U+FDD1 are the document's frame marks: written as text,
+        // they break the line too.
+        if (c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == u'\xfdd0' ||
+            c == u'\xfdd1')
             return true;
     }
     return false;
@@ -191,24 +194,39 @@ const QString &DocumentLines::folded(qsizetype k)
     return m_folded.at(k);
 }
 
-void DocumentLines::write(qsizetype k, const QString &text)
+qsizetype DocumentLines::write(qsizetype k, const QString &text)
 {
     refresh();
     if (!m_doc || k >= m_lines.size())
-        return;
+        return 0;
     QTextCursor c(m_doc->findBlockByNumber(int(k)));
     c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     m_writing = true;
     c.insertText(text);
     m_writing = false;
-    // A line break in the text splits the line: the lines are read again.
-    if (breaksLines(text)) {
-        m_stale = true;
-        return;
+    // A line break in the text splits the line: the new lines are read in
+    // where it stood (reading the whole document again after each such write
+    // would make a list run slow).
+    const qsizetype added = c.blockNumber() - k;
+    if (added > 0 || breaksLines(text)) {
+        const bool withFolded = m_folded.size() == m_lines.size();
+        m_lines.insert(k + 1, added, QString());
+        QTextBlock block = m_doc->findBlockByNumber(int(k));
+        for (qsizetype i = k; i <= k + added; ++i, block = block.next())
+            m_lines[i] = block.text();
+        if (withFolded) {
+            m_folded.insert(k + 1, added, QString());
+            for (qsizetype i = k; i <= k + added; ++i)
+                m_folded[i] = foldedAscii(m_lines[i]);
+        } else {
+            m_folded.clear();
+        }
+        return added + 1;
     }
     m_lines[k] = text;
     if (k < m_folded.size())
         m_folded[k] = foldedAscii(text);
+    return 1;
 }
 
 int ReplaceInDocument(QTextDocument *doc, const QString &find, const QString &repl,
@@ -251,7 +269,10 @@ int ReplaceInDocument(DocumentLines &lines, const QString &find, const QString &
             // The question may have let the line change or go meanwhile.
             write = write && k < lines.count() && lines.line(k) == before;
             if (write) {
-                lines.write(k, after);
+                // A replacement holding a line break (a list line with a lone
+                // CR) makes lines of its own: go on after them, or one holding
+                // the find text would be replaced again without end.
+                k += std::max<qsizetype>(lines.write(k, after), 1) - 1;
                 ++changed;
                 if (log) {
                     ReplaceLogRow row{caption, lineNo, before, after, logRule, {}, {}};

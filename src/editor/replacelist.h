@@ -87,8 +87,9 @@ public:
     // The line with A to Z folded to small letters, as the case-insensitive
     // replace compares.
     const QString &folded(qsizetype k);
-    // Replaces the text of line k in the document.
-    void write(qsizetype k, const QString &text);
+    // Replaces the text of line k in the document; returns how many lines
+    // the text takes there (more than one where it holds line breaks).
+    qsizetype write(qsizetype k, const QString &text);
 
 private:
     void refresh();

@@ -74,6 +74,13 @@ private Q_SLOTS:
                                                 << "\n<!-- \n<pre>\n -->\n<b>\n x\n</b>\n";
         QTest::newRow("longer names are not pre")
             << "<prefix> a </prefix>" << true << true << "<prefix>\n a \n</prefix>\n";
+        // A blank line inside a tag that reaches over lines is part of the
+        // tag (of an attribute's value here), not a blank line of the page.
+        QTest::newRow("blank lines in a tag kept")
+            << "<img alt=\"a\n\n  \nb\"\n\n src=x>\n\n<p>" << true << true
+            << "<img alt=\"a\n\n  \nb\"\n\n src=x>\n<p>\n";
+        QTest::newRow("blank lines in a tag kept without breaking")
+            << "<b\n\n>\n\n</b>" << false << true << "<b\n\n>\n</b>";
         // Script and style are broken as any other text.
         QTest::newRow("script broken") << "<script>if (a<b) x();</script>" << true << true
                                        << "<script>\nif (a\n<b) x();\n</script>\n";

@@ -232,6 +232,22 @@ private Q_SLOTS:
         QCOMPARE(lines.line(3), QStringLiteral("z"));
     }
 
+    // What a replacement puts into a line is not searched again, not even
+    // where its line break makes lines of their own (which count in the
+    // line numbers of the log from then on).
+    void replacementWithLineBreak()
+    {
+        QTextDocument doc;
+        doc.setPlainText(QStringLiteral("b\nx\nb"));
+        QList<ReplaceLogRow> log;
+        const int changed = ReplaceInDocument(&doc, QStringLiteral("b"), QStringLiteral("a\rb"), {},
+                                              QStringLiteral("doc.txt"), {}, &log, false);
+        QCOMPARE(changed, 2);
+        QCOMPARE(doc.toPlainText(), QStringLiteral("a\nb\nx\na\nb"));
+        QCOMPARE(log.size(), 2);
+        QCOMPARE(log[1].line, 4);
+    }
+
     // Quotes and commas inside fields read back in the same columns.
     void logCsvRoundTrip()
     {
