@@ -861,6 +861,14 @@ OlkStatus OlkArchive::extract(quint64 index, const OlkEntry &entry, qint64 mtime
         done += n;
         progress(done, entry.size);
     }
+    // Data that ends before the declared size is as damaged as data that goes
+    // on past it.
+    if (status && done != entry.size)
+        status =
+            failure(OlkError::Damaged, QStringLiteral("%1: holds %2 of the %3 bytes it declares")
+                                           .arg(stored)
+                                           .arg(done)
+                                           .arg(entry.size));
     const int closeCode = zip_fclose(zf);
     if (status && closeCode != 0) {
         zip_error_t ze;

@@ -516,7 +516,9 @@ private:
                     return false;
                 bytes.append(char(n));
             }
-            while (bytes.endsWith('\0'))
+            // The one NUL that ends the string; any before it belong to the
+            // text, as they did when it was written.
+            if (bytes.endsWith('\0'))
                 bytes.chop(1);
             v.type = ValueType::String;
             v.text = QString::fromUtf8(bytes);

@@ -341,8 +341,8 @@ private Q_SLOTS:
     void brokenArchivesAreErrors();
     void damagedEntryLeavesNoFile();
     void damagedDeflateSaysWhatFailed();
-    void entryNeverWritesBeyondItsSize_data();
-    void entryNeverWritesBeyondItsSize();
+    void entryWritesExactlyItsSize_data();
+    void entryWritesExactlyItsSize();
     void overlappingEntriesAreRefused_data();
     void overlappingEntriesAreRefused();
     void roomIsCheckedBeforeExtracting();
@@ -792,27 +792,34 @@ void TestOlkArchive::damagedDeflateSaysWhatFailed()
     QVERIFY(leftIn(target.path()).isEmpty());
 }
 
-void TestOlkArchive::entryNeverWritesBeyondItsSize_data()
+void TestOlkArchive::entryWritesExactlyItsSize_data()
 {
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<quint16>("method");
     QTest::addColumn<quint32>("declared");
-    QTest::addColumn<bool>("extracted");
+    QTest::addColumn<OlkError>("error");
     const QByteArray bomb(4 * 1024 * 1024, 'a');
-    QTest::newRow("deflate, 4 MB declared as 100 bytes") << bomb << quint16(8) << 100u << false;
-    QTest::newRow("deflate, one byte more") << bomb.left(101) << quint16(8) << 100u << false;
+    QTest::newRow("deflate, 4 MB declared as 100 bytes")
+        << bomb << quint16(8) << 100u << OlkError::Oversized;
+    QTest::newRow("deflate, one byte more")
+        << bomb.left(101) << quint16(8) << 100u << OlkError::Oversized;
     QTest::newRow("stored, 1000 bytes declared as 100")
-        << QByteArray(1000, 'b') << quint16(0) << 100u << false;
-    QTest::newRow("deflate, as declared") << bomb.left(100) << quint16(8) << 100u << true;
-    QTest::newRow("empty, as declared") << QByteArray() << quint16(0) << 0u << true;
+        << QByteArray(1000, 'b') << quint16(0) << 100u << OlkError::Oversized;
+    QTest::newRow("deflate, as declared") << bomb.left(100) << quint16(8) << 100u << OlkError::None;
+    QTest::newRow("empty, as declared") << QByteArray() << quint16(0) << 0u << OlkError::None;
+    // Data that ends early leaves no short file that looks whole.
+    QTest::newRow("deflate, 100 bytes declared as 1000")
+        << bomb.left(100) << quint16(8) << 1000u << OlkError::Damaged;
+    QTest::newRow("deflate, one byte less")
+        << bomb.left(99) << quint16(8) << 100u << OlkError::Damaged;
 }
 
-void TestOlkArchive::entryNeverWritesBeyondItsSize()
+void TestOlkArchive::entryWritesExactlyItsSize()
 {
     QFETCH(QByteArray, data);
     QFETCH(quint16, method);
     QFETCH(quint32, declared);
-    QFETCH(bool, extracted);
+    QFETCH(OlkError, error);
     const QString path = m_dir.filePath(QStringLiteral("liar.zip"));
     const QByteArray packed = method == 8 ? rawDeflate(data) : data;
     QVERIFY(!writeFile(path, rawZip({{"liar.txt", packed, method, crc32Of(data), declared}}))
@@ -824,12 +831,12 @@ void TestOlkArchive::entryNeverWritesBeyondItsSize()
     QCOMPARE(entries.first().size, qint64(declared));
     QTemporaryDir target;
     const OlkStatus status = archive.Olk_GetJoinedFile(path, 1, target.path(), true);
-    if (extracted) {
+    if (error == OlkError::None) {
         QVERIFY2(status.ok(), qPrintable(status.message));
         QCOMPARE(readFile(target.filePath(QStringLiteral("liar.txt"))), data);
         return;
     }
-    QCOMPARE(status.error, OlkError::Oversized);
+    QCOMPARE(status.error, error);
     QVERIFY2(status.message.contains(QStringLiteral("liar.txt")), qPrintable(status.message));
     // Not even the declared part stays behind.
     QVERIFY(leftIn(target.path()).isEmpty());

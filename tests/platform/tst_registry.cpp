@@ -81,9 +81,18 @@ private Q_SLOTS:
         QVERIFY(!reg.readInteger(QStringLiteral("Name")).has_value());
     }
 
-    void lineBreaksSurviveRoundTrip()
+    void controlCharactersSurviveRoundTrip_data()
     {
-        const QString text = QStringLiteral("first\n\rsecond\r\nthird");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("line breaks") << QStringLiteral("first\n\rsecond\r\nthird");
+        // The hex form ends with one NUL of its own; those of the text stay.
+        QTest::newRow("NUL at the end") << QStringLiteral("792") + QChar(0);
+        QTest::newRow("NULs inside and at the end")
+            << QChar(0) + QStringLiteral("a") + QChar(0) + QChar(0);
+    }
+    void controlCharactersSurviveRoundTrip()
+    {
+        QFETCH(QString, text);
         {
             Registry reg;
             QVERIFY(reg.openKey(QStringLiteral("Software\\Quib"), true));
