@@ -1,9 +1,8 @@
 #include "messagetable.h"
 
 // The built-in Hungarian message texts, kept as the program has always shown
-// them (odd spacing included), except that the real letters "ő" and "ű" stand
-// where the old texts had "ô" and "û". Placeholders follow the class library's
-// format syntax; a line break inside a text is written LF CR.
+// them (odd spacing included). Placeholders follow the class library's format
+// syntax; a line break inside a text is written LF CR.
 namespace {
 // clang-format off
 const BuiltInMessage Messages[] = {

@@ -36,7 +36,7 @@ QString CopyPart(const QString &text, qsizetype index, qsizetype count);
 // text without its first n characters.
 QString RightFrom(const QString &text, qsizetype n);
 
-// A stored name as the user sees it: the old texts wrote "ô" and "û" where
-// Hungarian has "ő" and "ű" (and Hungarian has no "ô" or "û" of its own), so
-// a name kept byte for byte in the registry shows with the real letters.
+// A stored name as the user sees it. Registry keys and section names stay byte
+// for byte as earlier versions wrote them, with the code page's stand-ins for
+// "ő" and "ű" (letters Hungarian never uses otherwise); shown, they read right.
 QString ShownText(const QString &text);
