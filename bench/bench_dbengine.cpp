@@ -7,6 +7,8 @@
 // The throwaway cluster of the tests, compiled in directly.
 #include "../tests/common/pgserver.cpp"
 
+#include "benchcommon.h"
+
 #include "platform/dbdatabase.h"
 #include "platform/dbmetadata.h"
 #include "platform/dbrowmodel.h"
@@ -43,27 +45,6 @@ void print(const char *name, double value)
 {
     std::fprintf(stderr, "bench_dbengine: %s\n", qPrintable(message));
     std::exit(1);
-}
-
-// VmRSS or VmHWM of this process in megabytes.
-double memoryMb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> lines = status.readAll().split('\n');
-    for (const QByteArray &line : lines)
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
-}
-
-// Starts a new peak: the kernel sets the high-water mark back to the current size.
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
 }
 
 bool exec(const QSqlDatabase &db, const QString &sql)

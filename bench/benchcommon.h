@@ -45,6 +45,27 @@ inline double peakMiB()
     return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
 }
 
+// VmRSS or VmHWM of this process in megabytes.
+inline double memoryMb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> lines = status.readAll().split('\n');
+    for (const QByteArray &line : lines)
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
+}
+
+// Starts a new peak: the kernel sets the high-water mark back to the current size.
+inline void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
 // Peak resident memory of a running process, from the kernel's high-water mark.
 inline double peakMiBOf(qint64 pid)
 {

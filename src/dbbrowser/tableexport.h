@@ -1,0 +1,124 @@
+#pragma once
+
+#include "platform/dbtypes.h"
+#include "platform/sqltext.h"
+
+#include <QList>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+// The options of a table export, as the export dialog sets them.
+struct TableExportOptions
+{
+    enum Format { Csv = 0, FixedWidth = 1, Html = 2, Insert = 3, PerLine = 4 };
+    // How the one-value-per-line format writes memo and binary values.
+    enum MemoMode { MemoAsText = 0, MemoAsLines = 1, MemoTextFile = 2, MemoBinaryFile = 3 };
+
+    Format format = Csv;
+    bool header = false;    // field names first
+    bool fieldDefs = false; // field types and widths first
+    bool boolAsNumber = false;
+    // Date and time pattern in the class library's notation ("yyyy.mm.dd
+    // hh:nn"); empty writes the value's own text.
+    QString dateFormat;
+    QString textPad = QStringLiteral(" ");
+    QString numberPad = QStringLiteral("0");
+    bool numbersRight = false;
+    QString tableName;        // INSERT: the table the statements name
+    bool listColumns = false; // INSERT: a column list in every statement
+    // INSERT: text after each statement, "|" standing for a line break.
+    QString lineEnd;
+    bool breakPerColumn = false; // INSERT: a line break after every value
+    bool oem = false;            // INSERT: values in the OEM code page
+    bool deleteFirst = false;    // INSERT: a delete statement first
+    MemoMode memoMode = MemoAsText;
+    // HTML title: the database and the table or page name.
+    QString databaseName;
+    QString title;
+};
+
+// Writes the rows of one query into a text file in the formats of the table
+// export. The rows are read forward-only in blocks from a statement of their
+// own, so memory stays flat whatever the row count; only plain queries are
+// run, so exporting never repeats a statement that changes data.
+//
+// The file is written in windows-1250 as the program's other files; when a
+// value needs a character that code page lacks, what was written so far is
+// recoded and the file goes on in UTF-8 with a byte order mark. It is built
+// in a temporary file beside the target and replaces it only when complete.
+class TableExporter : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TableExporter(QObject *parent = nullptr);
+
+    void setOptions(const TableExportOptions &options) { m_options = options; }
+    const TableExportOptions &options() const { return m_options; }
+    // The result columns to write, in result order; empty writes all.
+    void setColumns(const QList<int> &columns) { m_columns = columns; }
+    // Milliseconds between progress signals.
+    void setProgressInterval(int ms) { m_progressMs = ms; }
+
+    // Runs sql with params bound to its "?" placeholders and writes every row
+    // into fileName. False with errorString() when the statement or the file
+    // fails or the export was cancelled; the old file is then left as it was.
+    bool exportQuery(const QSqlDatabase &db, const QString &sql, const QVariantList &params,
+                     const QString &fileName);
+    // Stops a running export at the next row (from a slot run by progress()).
+    void cancel() { m_cancelled = true; }
+    bool isRunning() const { return m_running; }
+
+    qint64 rowsWritten() const { return m_rows; }
+    // Whether the file had to be written in UTF-8.
+    bool wroteUtf8() const { return m_utf8; }
+    // Side files written (MEMO1.txt ...), in order.
+    QStringList sideFiles() const { return m_sideFiles; }
+    QString errorString() const { return m_error; }
+
+    // The field's width in fixed-width files: its record data size less one.
+    static int fieldWidth(const DbField &field);
+    // A date and time written with a pattern in the class library's notation.
+    static QString formatDateTime(const QDateTime &value, const QString &pattern);
+
+Q_SIGNALS:
+    // Rows written so far, at most once per progress interval.
+    void progress(qint64 rows);
+
+private:
+    struct Column
+    {
+        int index = 0;
+        DbField field;
+        DbValueClass valueClass = DbValueClass::String;
+        QString typeName;
+        int width = 0;
+    };
+    class Output;
+
+    QString recordText(const QVariant *cells);
+    bool writePerLine(const QVariant *cells, Output &out);
+    QString plainText(const QVariant &value, const Column &column) const;
+    QString dateText(const QVariant &value) const;
+    QString csvQuote(const QString &text) const;
+    QString sqlValue(const QVariant &value, const Column &column) const;
+    QString writeSideFile(const QByteArray &bytes, const QString &suffix);
+    QString fixedWidthValue(const QVariant &value, const Column &column) const;
+
+    TableExportOptions m_options;
+    QList<int> m_columns;
+    QList<Column> m_fields;
+    SqlDialect m_dialect = SqlDialect::Generic;
+    QString m_folder;
+    QStringList m_sideFiles;
+    int m_memoCounter = 0;
+    int m_progressMs = 100;
+    qint64 m_rows = 0;
+    bool m_utf8 = false;
+    bool m_running = false;
+    bool m_cancelled = false;
+    QString m_error;
+};

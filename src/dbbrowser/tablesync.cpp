@@ -1,0 +1,415 @@
+#include "tablesync.h"
+
+#include "platform/dbcursor.h"
+#include "platform/dbdatabase.h"
+#include "platform/sqltext.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSqlDatabase>
+
+#include <cmath>
+
+void TableSyncPairs::clear()
+{
+    m_slots.fill({-1, -1});
+    m_initialised = true;
+    for (qsizetype i = 0; i < m_checked.size(); ++i)
+        m_checked[i] = false;
+}
+
+void TableSyncPairs::setDestinationCount(int count)
+{
+    if (!m_initialised)
+        clear();
+    m_checked = QList<bool>(qMax(0, count), false);
+}
+
+bool TableSyncPairs::connect(int source, int destination)
+{
+    if (!m_initialised)
+        clear();
+    if (source < 0 || destination < 0)
+        return false;
+    for (auto &slot : m_slots) {
+        if (slot.first < 0) {
+            slot = {source, destination};
+            setChecked(destination, true);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TableSyncPairs::disconnectDestination(int destination)
+{
+    if (!m_initialised)
+        clear();
+    for (auto &slot : m_slots) {
+        if (slot.second == destination)
+            slot = {-1, -1};
+    }
+    setChecked(destination, false);
+}
+
+void TableSyncPairs::autoPair(const QList<DbField> &source, const QList<DbField> &destination,
+                              const std::function<bool(const QString &)> &askDifferent)
+{
+    clear();
+    for (int s = 0; s < source.size(); ++s) {
+        if (usedSlots() >= slotCount)
+            return;
+        const DbField &from = source.at(s);
+        for (int d = 0; d < destination.size(); ++d) {
+            const DbField &to = destination.at(d);
+            if (to.name != from.name || to.type == DbFieldType::AutoInc)
+                continue;
+            const bool alike = to.type == from.type || to.dataSize == from.dataSize;
+            if (alike || (askDifferent && askDifferent(from.name))) {
+                connect(s, d);
+                break;
+            }
+        }
+    }
+}
+
+int TableSyncPairs::sourceFor(int destination) const
+{
+    for (const auto &slot : m_slots) {
+        if (m_initialised && slot.first >= 0 && slot.second == destination)
+            return slot.first;
+    }
+    return -1;
+}
+
+int TableSyncPairs::usedSlots() const
+{
+    if (!m_initialised)
+        return 0;
+    int used = 0;
+    for (const auto &slot : m_slots)
+        used += slot.first >= 0 ? 1 : 0;
+    return used;
+}
+
+bool TableSyncPairs::isChecked(int destination) const
+{
+    return destination >= 0 && destination < m_checked.size() && m_checked.at(destination);
+}
+
+void TableSyncPairs::setChecked(int destination, bool checked)
+{
+    if (destination >= m_checked.size() && checked)
+        m_checked.resize(destination + 1, false);
+    if (destination >= 0 && destination < m_checked.size())
+        m_checked[destination] = checked;
+}
+
+namespace {
+
+// Whether two connections reach the same database.
+bool sameDatabase(DbDatabase *a, DbDatabase *b)
+{
+    if (a == b)
+        return true;
+    const QSqlDatabase x = a->connection();
+    const QSqlDatabase y = b->connection();
+    if (x.driverName() != y.driverName())
+        return false;
+    if (a->dialect() == SqlDialect::SQLite)
+        return QFileInfo(x.databaseName()).canonicalFilePath() ==
+               QFileInfo(y.databaseName()).canonicalFilePath();
+    return x.hostName() == y.hostName() && x.port() == y.port() &&
+           x.databaseName() == y.databaseName();
+}
+
+bool isTextType(DbFieldType type)
+{
+    switch (type) {
+    case DbFieldType::String:
+    case DbFieldType::FixedChar:
+    case DbFieldType::Memo:
+    case DbFieldType::FmtMemo:
+    case DbFieldType::WideString:
+    case DbFieldType::OraClob:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isBinaryType(DbFieldType type)
+{
+    switch (type) {
+    case DbFieldType::Blob:
+    case DbFieldType::Graphic:
+    case DbFieldType::Bytes:
+    case DbFieldType::VarBytes:
+    case DbFieldType::OraBlob:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A value as the text PostgreSQL reads for any type.
+QString serverText(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(value.toDouble(), 'g', 17);
+    case QMetaType::QDate:
+        return value.toDate().toString(Qt::ISODate);
+    case QMetaType::QTime:
+        return value.toTime().toString(QStringLiteral("HH:mm:ss.zzz"));
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        QString text = dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        if (dt.timeSpec() != Qt::LocalTime) {
+            const int offset = dt.offsetFromUtc();
+            text += QStringLiteral("%1%2:%3")
+                        .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                        .arg(std::abs(offset) / 3600, 2, 10, QLatin1Char('0'))
+                        .arg(std::abs(offset) % 3600 / 60, 2, 10, QLatin1Char('0'));
+        }
+        return text;
+    }
+    default:
+        return value.toString();
+    }
+}
+
+} // namespace
+
+TableSync::TableSync(QObject *parent) : QObject(parent) {}
+
+bool TableSync::sameTable() const
+{
+    if (!m_source.database || !m_destination.database)
+        return false;
+    return sameDatabase(m_source.database, m_destination.database) &&
+           m_source.table.compare(m_destination.table, Qt::CaseInsensitive) == 0;
+}
+
+QList<TableSync::Target> TableSync::targets() const
+{
+    QList<Target> out;
+    for (int d = 0; d < m_destination.fields.size(); ++d) {
+        if (!m_pairs.isChecked(d))
+            continue;
+        out << Target{d, m_pairs.sourceFor(d)};
+    }
+    return out;
+}
+
+QString TableSync::defaultFor(int destination, QStringList &defaults)
+{
+    if (defaults.size() <= destination)
+        defaults.resize(destination + 1);
+    if (defaults.at(destination).isEmpty() && askDefault)
+        defaults[destination] = askDefault(m_destination.fields.at(destination).name);
+    return defaults.at(destination);
+}
+
+TableSyncResult TableSync::copyRows()
+{
+    TableSyncResult result;
+    m_cancelled = false;
+    if (!m_source.database || !m_destination.database || m_source.table.isEmpty() ||
+        m_destination.table.isEmpty()) {
+        result.error = QStringLiteral("Nincs kiválasztva a forrás és a cél tábla.");
+        return result;
+    }
+    if (sameTable()) {
+        result.error = QStringLiteral("A forrás és a cél tábla ugyanaz.");
+        return result;
+    }
+    const QList<Target> columns = targets();
+    if (columns.isEmpty()) {
+        result.error = QStringLiteral("Nincs egy hozzárendelt vagy bejelölt cél mező sem.");
+        return result;
+    }
+
+    const SqlDialect from = m_source.database->dialect();
+    const SqlDialect to = m_destination.database->dialect();
+    // The source columns read, each once, in the order the pairs use them.
+    QList<int> read;
+    QStringList readNames;
+    for (const Target &t : columns) {
+        if (t.source >= 0 && !read.contains(t.source)) {
+            read << t.source;
+            readNames << SqlText::quoteIdentifier(m_source.fields.at(t.source).name, from);
+        }
+    }
+    QStringList names;
+    QStringList marks;
+    for (const Target &t : columns) {
+        const DbField &field = m_destination.fields.at(t.destination);
+        names << SqlText::quoteIdentifier(field.name, to);
+        // PostgreSQL takes a text value for a typed column only through a
+        // cast; values of every other kind keep their own type.
+        if (to == SqlDialect::PostgreSQL && !isTextType(field.type) && !isBinaryType(field.type) &&
+            !field.nativeType.trimmed().isEmpty())
+            marks << QStringLiteral("CAST(? AS ") + field.nativeType.trimmed() + QLatin1Char(')');
+        else
+            marks << QStringLiteral("?");
+    }
+    const QString insert =
+        QStringLiteral("INSERT INTO ") + SqlText::quoteQualifiedName(m_destination.table, to) +
+        QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+        marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+
+    DbCursor cursor(m_source.database->connection());
+    const QString select =
+        QStringLiteral("SELECT ") +
+        (read.isEmpty() ? QStringLiteral("1") : readNames.join(QStringLiteral(", "))) +
+        QStringLiteral(" FROM ") + SqlText::quoteQualifiedName(m_source.table, from);
+    if (!cursor.exec(select)) {
+        result.error = cursor.errorString();
+        return result;
+    }
+    DbDatabase *dest = m_destination.database;
+    if (!dest->startTransaction()) {
+        result.error = dest->errorString();
+        return result;
+    }
+    QStringList defaults;
+    std::vector<QVariant> cells;
+    const int width = int(cursor.record().count());
+    QElapsedTimer clock;
+    clock.start();
+    while (!cursor.atEnd() && !m_cancelled) {
+        cells.clear();
+        const qint64 got = cursor.fetch(256, cells);
+        if (got < 0) {
+            result.error = cursor.errorString();
+            break;
+        }
+        for (qint64 r = 0; r < got && !m_cancelled; ++r) {
+            const QVariant *row = cells.data() + r * width;
+            QVariantList values;
+            values.reserve(columns.size());
+            for (qsizetype c = 0; c < columns.size(); ++c) {
+                const Target &t = columns.at(c);
+                const DbField &field = m_destination.fields.at(t.destination);
+                QVariant value;
+                if (t.source >= 0) {
+                    value = row[read.indexOf(t.source)];
+                } else {
+                    const QString text = defaultFor(t.destination, defaults);
+                    if (text.isEmpty() && !isTextType(field.type))
+                        value = QVariant(QMetaType::fromType<QString>());
+                    else
+                        value = text;
+                }
+                if (!value.isNull() && marks.at(c) != QLatin1String("?"))
+                    value = serverText(value);
+                else if (!value.isNull() && to == SqlDialect::PostgreSQL &&
+                         isBinaryType(field.type) && value.typeId() != QMetaType::QByteArray)
+                    value = value.toString().toUtf8();
+                values << value;
+            }
+            // A failing row is undone alone (the layer's savepoint per
+            // statement) and the copy goes on.
+            if (dest->exec(insert, values)) {
+                ++result.copied;
+            } else {
+                ++result.failed;
+                result.lastRowError = dest->errorString();
+            }
+            if (clock.elapsed() >= 100) {
+                clock.restart();
+                Q_EMIT progress(result.copied);
+            }
+        }
+    }
+    cursor.close();
+    if (!result.error.isEmpty() || m_cancelled) {
+        dest->rollback();
+        if (m_cancelled && result.error.isEmpty())
+            result.error = QStringLiteral("A másolás megszakítva.");
+        result.copied = 0;
+        return result;
+    }
+    if (!dest->commit()) {
+        result.error = dest->errorString();
+        result.copied = 0;
+        return result;
+    }
+    Q_EMIT progress(result.copied);
+    return result;
+}
+
+QString TableSync::prepareScript(QString *error)
+{
+    if (!m_source.database || !m_destination.database) {
+        *error = QStringLiteral("Nincs kiválasztva a forrás és a cél tábla.");
+        return {};
+    }
+    const SqlDialect to = m_destination.database->dialect();
+    QString sourceName;
+    QString attach;
+    QString detach;
+    if (sameDatabase(m_source.database, m_destination.database)) {
+        sourceName = SqlText::quoteQualifiedName(m_source.table, to);
+    } else if (to == SqlDialect::SQLite && m_source.database->dialect() == SqlDialect::SQLite) {
+        // Another SQLite file is reached by attaching it for the statement.
+        attach = QStringLiteral("ATTACH DATABASE ") +
+                 SqlText::quoteLiteral(m_source.database->connection().databaseName()) +
+                 QStringLiteral(" AS quibsource;\n");
+        detach = QStringLiteral(";\nDETACH DATABASE quibsource");
+        sourceName = QStringLiteral("quibsource.") +
+                     SqlText::quoteIdentifier(m_source.table, SqlDialect::SQLite);
+    } else {
+        *error = QStringLiteral("A két tábla nem érhető el egy SQL utasításból: a script nem "
+                                "készíthető el, a sorok másolása viszont működik.");
+        return {};
+    }
+    if (sameTable()) {
+        *error = QStringLiteral("A forrás és a cél tábla ugyanaz.");
+        return {};
+    }
+    const SqlDialect from = to;
+    QStringList columns;
+    QStringList values;
+    QStringList defaults;
+    for (const Target &t : targets()) {
+        columns << SqlText::quoteIdentifier(m_destination.fields.at(t.destination).name, to);
+        if (t.source >= 0) {
+            values << SqlText::quoteIdentifier(m_source.fields.at(t.source).name, from);
+        } else {
+            const QString text = defaultFor(t.destination, defaults);
+            values << (text == QLatin1String("null") ? QStringLiteral("null")
+                                                     : SqlText::quoteLiteral(text));
+        }
+    }
+    if (columns.isEmpty()) {
+        *error = QStringLiteral("Nincs egy hozzárendelt vagy bejelölt cél mező sem.");
+        return {};
+    }
+    return attach + QStringLiteral("insert into ") +
+           SqlText::quoteQualifiedName(m_destination.table, to) + QLatin1Char('\n') +
+           QStringLiteral("( ") + columns.join(QLatin1Char(',')) + QStringLiteral(" )\n") +
+           QStringLiteral("select ") + values.join(QLatin1Char(',')) + QStringLiteral(" from ") +
+           sourceName + detach;
+}
+
+bool TableSync::emptyDestination(QString *error)
+{
+    if (!m_destination.database || m_destination.table.isEmpty()) {
+        *error = QStringLiteral("Nincs kiválasztva a cél tábla.");
+        return false;
+    }
+    const QString sql =
+        QStringLiteral("DELETE FROM ") +
+        SqlText::quoteQualifiedName(m_destination.table, m_destination.database->dialect());
+    if (!m_destination.database->exec(sql)) {
+        *error = m_destination.database->errorString();
+        return false;
+    }
+    return true;
+}
