@@ -1,6 +1,8 @@
 // Table export: 1,000,000 rows of six columns written as CSV, HTML and INSERT
 // statements from SQLite and from a throwaway PostgreSQL cluster, beside
-// sqlite3 -csv, sqlite3's insert mode and psql's \copy to CSV.
+// sqlite3 -csv (and -html, the nearer peer of the HTML page), sqlite3's
+// insert mode and psql's \copy to CSV. "bench_dbexport ROWS" runs a smaller
+// table, for profiling.
 
 // The throwaway cluster of the tests, compiled in directly.
 #include "../tests/common/pgserver.cpp"
@@ -22,12 +24,14 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <functional>
 
 #include <malloc.h>
 
 namespace {
 
-constexpr int tableRows = 1000000;
+// Rows of the table; a smaller count can be given for profiling.
+int tableRows = 1000000;
 
 [[noreturn]] void die(const QString &message)
 {
@@ -47,6 +51,21 @@ struct Run
     double seconds = 0;
     double peakMb = 0; // growth of the peak over the size before the export
 };
+
+// Each figure is the best of this many runs, ours and the peers' alike, so
+// that other work on a shared machine skews the ratios less.
+constexpr int repeats = 3;
+
+Run best(const std::function<Run()> &once)
+{
+    Run out = once();
+    for (int i = 1; i < repeats; ++i) {
+        const Run next = once();
+        out.seconds = qMin(out.seconds, next.seconds);
+        out.peakMb = qMax(out.peakMb, next.peakMb);
+    }
+    return out;
+}
 
 Run exportOnce(const QSqlDatabase &db, TableExportOptions::Format format, const QString &file)
 {
@@ -79,15 +98,17 @@ Run exportOnce(const QSqlDatabase &db, TableExportOptions::Format format, const 
 Run client(const QString &program, const QStringList &args, const QString &output,
            const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
 {
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.setStandardOutputFile(output.isEmpty() ? QProcess::nullDevice() : output);
-    Run run;
-    run.seconds = timeProcess(process, program, args, &run.peakMb);
-    if (run.seconds < 0 || process.exitCode() != 0)
-        die(program + QStringLiteral(" failed: ") +
-            QString::fromLocal8Bit(process.readAllStandardError()));
-    return run;
+    return best([&] {
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setStandardOutputFile(output.isEmpty() ? QProcess::nullDevice() : output);
+        Run run;
+        run.seconds = timeProcess(process, program, args, &run.peakMb);
+        if (run.seconds < 0 || process.exitCode() != 0)
+            die(program + QStringLiteral(" failed: ") +
+                QString::fromLocal8Bit(process.readAllStandardError()));
+        return run;
+    });
 }
 
 void report(const QByteArray &name, const Run &ours, const Run &theirs, const QByteArray &peer)
@@ -102,6 +123,8 @@ void report(const QByteArray &name, const Run &ours, const Run &theirs, const QB
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc > 1)
+        tableRows = qMax(1, QByteArray(argv[1]).toInt());
     QTemporaryDir dir;
     useScratchHome(dir.path());
     DbSession session;
@@ -126,9 +149,12 @@ int main(int argc, char **argv)
     exec(lite->connection(),
          fill.arg(QStringLiteral("datetime('2020-01-01', '+' || x || ' seconds')")));
 
-    const Run liteCsv = exportOnce(lite->connection(), TableExportOptions::Csv, out);
-    const Run liteHtml = exportOnce(lite->connection(), TableExportOptions::Html, out);
-    const Run liteInsert = exportOnce(lite->connection(), TableExportOptions::Insert, out);
+    const Run liteCsv =
+        best([&] { return exportOnce(lite->connection(), TableExportOptions::Csv, out); });
+    const Run liteHtml =
+        best([&] { return exportOnce(lite->connection(), TableExportOptions::Html, out); });
+    const Run liteInsert =
+        best([&] { return exportOnce(lite->connection(), TableExportOptions::Insert, out); });
     const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
     if (sqlite3.isEmpty())
         die(QStringLiteral("the sqlite3 client is missing"));
@@ -138,11 +164,15 @@ int main(int argc, char **argv)
                                     {QStringLiteral("-cmd"), QStringLiteral(".mode insert big"),
                                      sqliteFile, QStringLiteral("SELECT * FROM big;")},
                                     out);
+    const Run sqliteHtml = client(
+        sqlite3, {QStringLiteral("-html"), sqliteFile, QStringLiteral("SELECT * FROM big;")}, out);
     print("sqlite3_csv_seconds", sqliteCsv.seconds);
     print("sqlite3_csv_peak_memory_mb", sqliteCsv.peakMb);
     print("sqlite3_insert_seconds", sqliteInsert.seconds);
     report("sqlite_csv", liteCsv, sqliteCsv, "sqlite3_csv");
+    print("sqlite3_html_seconds", sqliteHtml.seconds);
     report("sqlite_html", liteHtml, sqliteCsv, "sqlite3_csv");
+    print("sqlite_html_ratio_vs_sqlite3_html", liteHtml.seconds / sqliteHtml.seconds);
     report("sqlite_insert", liteInsert, sqliteInsert, "sqlite3_insert");
     lite->close();
 
@@ -162,9 +192,12 @@ int main(int argc, char **argv)
     exec(pg->connection(), create);
     exec(pg->connection(),
          fill.arg(QStringLiteral("timestamp '2020-01-01' + x * interval '1 second'")));
-    const Run pgCsv = exportOnce(pg->connection(), TableExportOptions::Csv, out);
-    const Run pgHtml = exportOnce(pg->connection(), TableExportOptions::Html, out);
-    const Run pgInsert = exportOnce(pg->connection(), TableExportOptions::Insert, out);
+    const Run pgCsv =
+        best([&] { return exportOnce(pg->connection(), TableExportOptions::Csv, out); });
+    const Run pgHtml =
+        best([&] { return exportOnce(pg->connection(), TableExportOptions::Html, out); });
+    const Run pgInsert =
+        best([&] { return exportOnce(pg->connection(), TableExportOptions::Insert, out); });
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PGPASSWORD"), server.password());
     const Run psql =

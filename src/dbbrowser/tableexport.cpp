@@ -15,6 +15,7 @@
 #include <QTime>
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -25,19 +26,10 @@ namespace {
 const QString crlf = QStringLiteral("\r\n");
 const QString nullText = QStringLiteral("null");
 
-bool isAscii(const QString &text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x80)
-            return false;
-    }
-    return true;
-}
-
 // A number as SQL and CSV may carry it bare: optional sign, digits, at most
 // one decimal point and an exponent. Anything else a loosely typed column
 // holds is written as text, so it can never become part of a statement.
-bool isPlainNumber(const QString &text)
+bool isPlainNumber(QStringView text)
 {
     qsizetype i = 0;
     const qsizetype n = text.size();
@@ -72,14 +64,118 @@ bool isPlainNumber(const QString &text)
     return i == n;
 }
 
+void appendInteger(QString &out, qlonglong value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(QLatin1String(digits, end - digits));
+}
+
+void appendUnsigned(QString &out, qulonglong value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(QLatin1String(digits, end - digits));
+}
+
 // Shortest digits that read back as the same double, without an exponent
 // where the number has a sensible fixed-point form.
-QString numberText(double value)
+void appendDouble(QString &out, double value)
 {
     const double magnitude = std::fabs(value);
-    if (std::isfinite(value) && (magnitude == 0 || (magnitude >= 1e-5 && magnitude < 1e16)))
-        return QString::number(value, 'f', QLocale::FloatingPointShortest);
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+    if (std::isfinite(value) && (magnitude == 0 || (magnitude >= 1e-5 && magnitude < 1e16))) {
+        char digits[64];
+        const auto result =
+            std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed);
+        if (result.ec == std::errc()) {
+            out.append(QLatin1String(digits, result.ptr - digits));
+            return;
+        }
+    }
+    out += QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+// Two digits of a date or time part.
+void appendTwo(QString &out, int value)
+{
+    const char digits[2] = {char('0' + value / 10), char('0' + value % 10)};
+    out.append(QLatin1String(digits, 2));
+}
+
+// yyyy-MM-dd written digit by digit: the exports write a date per row and the
+// general formatter costs more than the rest of the row.
+void appendIsoDate(QString &out, QDate date)
+{
+    const int year = date.year();
+    if (year < 1000 || year > 9999) {
+        out += date.toString(Qt::ISODate);
+        return;
+    }
+    appendTwo(out, year / 100);
+    appendTwo(out, year % 100);
+    out += QLatin1Char('-');
+    appendTwo(out, date.month());
+    out += QLatin1Char('-');
+    appendTwo(out, date.day());
+}
+
+// HH:mm:ss, with the milliseconds when there are any.
+void appendIsoTime(QString &out, QTime time)
+{
+    appendTwo(out, time.hour());
+    out += QLatin1Char(':');
+    appendTwo(out, time.minute());
+    out += QLatin1Char(':');
+    appendTwo(out, time.second());
+    if (const int ms = time.msec()) {
+        out += QLatin1Char('.');
+        appendTwo(out, ms / 10);
+        out += QLatin1Char(char('0' + ms % 10));
+    }
+}
+
+// text between quote characters, every quote inside it doubled; the runs
+// between quotes go over whole.
+void appendQuoted(QString &out, QStringView text, QChar quote)
+{
+    out += quote;
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf(quote); at >= 0; at = text.indexOf(quote, from)) {
+        out += text.mid(from, at + 1 - from);
+        out += quote;
+        from = at + 1;
+    }
+    out += text.mid(from);
+    out += quote;
+}
+
+void appendHtmlEscaped(QString &out, QStringView text)
+{
+    qsizetype from = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        QLatin1String entity;
+        switch (text[i].unicode()) {
+        case '&':
+            entity = QLatin1String("&amp;");
+            break;
+        case '<':
+            entity = QLatin1String("&lt;");
+            break;
+        case '>':
+            entity = QLatin1String("&gt;");
+            break;
+        case '"':
+            entity = QLatin1String("&quot;");
+            break;
+        default:
+            continue;
+        }
+        out += text.mid(from, i - from);
+        out += entity;
+        from = i + 1;
+    }
+    out += text.mid(from);
 }
 
 bool isBinary(const QVariant &value)
@@ -90,25 +186,7 @@ bool isBinary(const QVariant &value)
 QString htmlEscaped(const QString &text)
 {
     QString out;
-    out.reserve(text.size() + 8);
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '&':
-            out += QLatin1String("&amp;");
-            break;
-        case '<':
-            out += QLatin1String("&lt;");
-            break;
-        case '>':
-            out += QLatin1String("&gt;");
-            break;
-        case '"':
-            out += QLatin1String("&quot;");
-            break;
-        default:
-            out += c;
-        }
-    }
+    appendHtmlEscaped(out, text);
     return out;
 }
 
@@ -154,6 +232,7 @@ public:
     bool open(const QString &target, QString *error)
     {
         m_target = target;
+        m_buffer.reserve(flushSize + 64 * 1024);
         m_file = newTemporary(error);
         return m_file != nullptr;
     }
@@ -185,7 +264,8 @@ public:
             m_failed = true;
             m_error = m_file->errorString();
         }
-        m_buffer.clear();
+        // Keeps the buffer's room for the next lines.
+        m_buffer.resize(0);
         return !m_failed;
     }
 
@@ -235,9 +315,21 @@ private:
 
     void append(const QString &text)
     {
-        if (isAscii(text)) {
-            m_buffer += text.toLatin1();
-        } else if (m_utf8) {
+        // Nearly every value is plain ASCII: its bytes go straight into the
+        // buffer, and only a line with another letter takes the code page's
+        // way.
+        const qsizetype n = text.size();
+        const qsizetype start = m_buffer.size();
+        m_buffer.resize(start + n);
+        char *to = m_buffer.data() + start;
+        const ushort *from = text.utf16();
+        qsizetype i = 0;
+        for (; i < n && from[i] < 0x80; ++i)
+            to[i] = char(from[i]);
+        if (i == n)
+            return;
+        m_buffer.resize(start);
+        if (m_utf8) {
             m_buffer += text.toUtf8();
         } else if (m_lockedEightBit || CodePage::fitsWin1250(text)) {
             m_buffer += CodePage::toWin1250(text);
@@ -369,17 +461,25 @@ QString TableExporter::formatDateTime(const QDateTime &value, const QString &pat
     return out;
 }
 
-QString TableExporter::dateText(const QVariant &value) const
+void TableExporter::appendDate(QString &out, const QVariant &value) const
 {
     QDateTime moment;
     bool hasDate = true;
     bool hasTime = true;
-    switch (value.metaType().id()) {
+    switch (value.typeId()) {
     case QMetaType::QDate:
+        if (m_options.dateFormat.isEmpty()) {
+            appendIsoDate(out, value.toDate());
+            return;
+        }
         moment = QDateTime(value.toDate(), QTime(0, 0));
         hasTime = false;
         break;
     case QMetaType::QTime:
+        if (m_options.dateFormat.isEmpty()) {
+            appendIsoTime(out, value.toTime());
+            return;
+        }
         moment = QDateTime(QDate(1899, 12, 30), value.toTime());
         hasDate = false;
         break;
@@ -389,8 +489,10 @@ QString TableExporter::dateText(const QVariant &value) const
     default: {
         // Dates a loosely typed server keeps as text.
         const QString text = value.toString();
-        if (m_options.dateFormat.isEmpty())
-            return text;
+        if (m_options.dateFormat.isEmpty()) {
+            out += text;
+            return;
+        }
         moment = QDateTime::fromString(text, Qt::ISODateWithMs);
         if (!moment.isValid()) {
             const QDate date = QDate::fromString(text, Qt::ISODate);
@@ -402,80 +504,164 @@ QString TableExporter::dateText(const QVariant &value) const
             if (time.isValid())
                 moment = QDateTime(QDate(1899, 12, 30), time);
         }
-        if (!moment.isValid())
-            return text;
+        if (!moment.isValid()) {
+            out += text;
+            return;
+        }
     }
     }
-    if (!m_options.dateFormat.isEmpty())
-        return formatDateTime(moment, m_options.dateFormat);
-    const QTime time = moment.time();
-    const QString timeText =
-        time.msec() ? time.toString(QStringLiteral("HH:mm:ss.zzz")) : time.toString(Qt::ISODate);
-    if (!hasTime)
-        return moment.date().toString(Qt::ISODate);
-    if (!hasDate)
-        return timeText;
-    return moment.date().toString(Qt::ISODate) + QLatin1Char(' ') + timeText;
+    if (!m_options.dateFormat.isEmpty()) {
+        out += formatDateTime(moment, m_options.dateFormat);
+        return;
+    }
+    if (hasDate)
+        appendIsoDate(out, moment.date());
+    if (hasDate && hasTime)
+        out += QLatin1Char(' ');
+    if (hasTime)
+        appendIsoTime(out, moment.time());
+}
+
+QString TableExporter::dateText(const QVariant &value) const
+{
+    QString out;
+    appendDate(out, value);
+    return out;
+}
+
+void TableExporter::appendPlain(QString &out, const QVariant &value, const Column &column) const
+{
+    if (value.isNull())
+        return;
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        out += *static_cast<const QString *>(value.constData());
+        return;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Long:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
+    case QMetaType::ULong: {
+        const int type = value.typeId();
+        if (column.valueClass == DbValueClass::Boolean)
+            out += value.toULongLong() ? QLatin1String("True") : QLatin1String("False");
+        else if (type == QMetaType::ULongLong || type == QMetaType::ULong)
+            appendUnsigned(out, value.toULongLong());
+        else
+            appendInteger(out, value.toLongLong());
+        return;
+    }
+    case QMetaType::Bool:
+        out += value.toBool() ? QLatin1String("True") : QLatin1String("False");
+        return;
+    case QMetaType::QByteArray:
+        out += QLatin1String(value.toByteArray().toHex());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        appendDouble(out, value.toDouble());
+        return;
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+    case QMetaType::QDateTime:
+        appendDate(out, value);
+        return;
+    default:
+        break;
+    }
+    const QString text = value.toString();
+    if (column.valueClass == DbValueClass::Boolean && value.canConvert<int>() &&
+        isPlainNumber(text))
+        out += value.toInt() ? QLatin1String("True") : QLatin1String("False");
+    else
+        out += text;
 }
 
 QString TableExporter::plainText(const QVariant &value, const Column &column) const
 {
-    if (value.isNull())
-        return {};
-    switch (value.metaType().id()) {
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::QByteArray:
-        return QString::fromLatin1(value.toByteArray().toHex());
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return numberText(value.toDouble());
-    case QMetaType::QDate:
-    case QMetaType::QTime:
-    case QMetaType::QDateTime:
-        return dateText(value);
-    default:
-        break;
+    QString out;
+    appendPlain(out, value, column);
+    return out;
+}
+
+// A number's text as SQL or CSV takes it bare, or quoted as text when it is
+// not a plain number; written in place at the end of out.
+void TableExporter::appendNumber(QString &out, const QVariant &value, const Column &column,
+                                 bool sql) const
+{
+    const qsizetype start = out.size();
+    appendPlain(out, value, column);
+    if (sql) {
+        for (qsizetype i = start; i < out.size(); ++i) {
+            if (out.at(i) == QLatin1Char(','))
+                out[i] = QLatin1Char('.');
+        }
     }
-    if (column.valueClass == DbValueClass::Boolean && value.canConvert<int>() &&
-        isPlainNumber(value.toString()))
-        return value.toInt() ? QStringLiteral("True") : QStringLiteral("False");
-    return value.toString();
+    if (isPlainNumber(QStringView(out).mid(start)))
+        return;
+    const QString text = out.mid(start);
+    out.truncate(start);
+    appendQuoted(out, text, sql ? QLatin1Char('\'') : QLatin1Char('"'));
 }
 
 QString TableExporter::csvQuote(const QString &text) const
 {
-    QString out = text;
-    out.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + out + QLatin1Char('"');
+    QString out;
+    appendQuoted(out, text, QLatin1Char('"'));
+    return out;
 }
 
-QString TableExporter::sqlValue(const QVariant &value, const Column &column) const
+void TableExporter::appendSqlValue(QString &out, const QVariant &value, const Column &column) const
 {
-    if (value.isNull())
-        return nullText;
+    if (value.isNull()) {
+        out += nullText;
+        return;
+    }
     if (isBinary(value)) {
-        const QString hex = QString::fromLatin1(value.toByteArray().toHex());
         // PostgreSQL reads X'..' as a bit string; its bytea takes '\x..'.
-        return m_dialect == SqlDialect::PostgreSQL
-                   ? QStringLiteral("'\\x") + hex + QLatin1Char('\'')
-                   : QStringLiteral("X'") + hex + QLatin1Char('\'');
+        out += m_dialect == SqlDialect::PostgreSQL ? QLatin1String("'\\x") : QLatin1String("X'");
+        out += QLatin1String(value.toByteArray().toHex());
+        out += QLatin1Char('\'');
+        return;
     }
     switch (column.valueClass) {
-    case DbValueClass::Number: {
-        QString text = plainText(value, column);
-        text.replace(QLatin1Char(','), QLatin1Char('.'));
-        return isPlainNumber(text) ? text : SqlText::quoteLiteral(text);
-    }
+    case DbValueClass::Number:
+        appendNumber(out, value, column, true);
+        return;
     case DbValueClass::Boolean:
-        if (m_options.boolAsNumber)
-            return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-        return SqlText::quoteLiteral(plainText(value, column));
-    case DbValueClass::DateTime:
-        return SqlText::quoteLiteral(dateText(value));
-    default:
-        return SqlText::quoteLiteral(plainText(value, column));
+        if (m_options.boolAsNumber) {
+            out += value.toBool() ? QLatin1Char('1') : QLatin1Char('0');
+            return;
+        }
+        break;
+    case DbValueClass::DateTime: {
+        if (m_options.dateFormat.isEmpty()) {
+            if (value.typeId() == QMetaType::QString)
+                break;
+            // Written from its parts: no quote can be inside.
+            out += QLatin1Char('\'');
+            appendDate(out, value);
+            out += QLatin1Char('\'');
+            return;
+        }
+        const qsizetype start = out.size();
+        appendDate(out, value);
+        const QString text = out.mid(start);
+        out.truncate(start);
+        appendQuoted(out, text, QLatin1Char('\''));
+        return;
     }
+    default:
+        break;
+    }
+    if (value.typeId() == QMetaType::QString) {
+        appendQuoted(out, *static_cast<const QString *>(value.constData()), QLatin1Char('\''));
+        return;
+    }
+    appendQuoted(out, plainText(value, column), QLatin1Char('\''));
 }
 
 QString TableExporter::fixedWidthValue(const QVariant &value, const Column &column) const
@@ -580,13 +766,17 @@ bool TableExporter::writePerLine(const QVariant *cells, Output &out)
     return true;
 }
 
-QString TableExporter::recordText(const QVariant *cells)
+// A text value written as it stands, without a look at what it holds.
+bool TableExporter::isPlainString(const QVariant &value, const Column &column) const
+{
+    return value.typeId() == QMetaType::QString && column.valueClass != DbValueClass::Boolean &&
+           (column.valueClass != DbValueClass::DateTime || m_options.dateFormat.isEmpty());
+}
+
+void TableExporter::appendRecord(QString &line, const QVariant *cells) const
 {
     const TableExportOptions &o = m_options;
-    QString line;
-    line.reserve(128);
     bool first = true;
-    const QString valueBreak = o.breakPerColumn ? crlf : QString();
     for (const Column &column : std::as_const(m_fields)) {
         if (column.valueClass == DbValueClass::Failed)
             continue;
@@ -598,39 +788,49 @@ QString TableExporter::recordText(const QVariant *cells)
             if (value.isNull()) {
                 line += nullText;
             } else if (column.valueClass == DbValueClass::Number) {
-                const QString text = plainText(value, column);
-                line += isPlainNumber(text) ? text : csvQuote(text);
+                appendNumber(line, value, column, false);
             } else if (column.valueClass == DbValueClass::Boolean && o.boolAsNumber) {
                 line += value.toBool() ? QLatin1Char('1') : QLatin1Char('0');
+            } else if (isPlainString(value, column)) {
+                appendQuoted(line, *static_cast<const QString *>(value.constData()),
+                             QLatin1Char('"'));
             } else if (column.valueClass == DbValueClass::DateTime) {
-                line += csvQuote(dateText(value));
+                appendQuoted(line, dateText(value), QLatin1Char('"'));
             } else {
-                line += csvQuote(plainText(value, column));
+                appendQuoted(line, plainText(value, column), QLatin1Char('"'));
             }
             break;
         }
         case TableExportOptions::Insert:
-            if (!first)
-                line += QLatin1Char(',') + valueBreak;
-            line += sqlValue(value, column);
+            if (!first) {
+                line += QLatin1Char(',');
+                if (o.breakPerColumn)
+                    line += crlf;
+            }
+            appendSqlValue(line, value, column);
             break;
         case TableExportOptions::Html:
             if (value.isNull()) {
                 line += QLatin1String("<td align=center>null</td>");
-            } else if (column.valueClass == DbValueClass::Number) {
-                line += QLatin1String("<td align=right>") + htmlEscaped(plainText(value, column)) +
-                        QLatin1String("</td>");
-            } else if (column.valueClass == DbValueClass::Boolean && o.boolAsNumber) {
-                line += QLatin1String("<td>") +
-                        (value.toBool() ? QLatin1Char('1') : QLatin1Char('0')) +
-                        QLatin1String("</td>");
-            } else if (column.valueClass == DbValueClass::DateTime) {
-                line +=
-                    QLatin1String("<td>") + htmlEscaped(dateText(value)) + QLatin1String("</td>");
-            } else {
-                line += QLatin1String("<td>") + htmlEscaped(plainText(value, column)) +
-                        QLatin1String("</td>");
+                break;
             }
+            if (column.valueClass == DbValueClass::Number) {
+                line += QLatin1String("<td align=right>");
+                appendHtmlEscaped(line, plainText(value, column));
+            } else if (column.valueClass == DbValueClass::Boolean && o.boolAsNumber) {
+                line += QLatin1String("<td>");
+                line += value.toBool() ? QLatin1Char('1') : QLatin1Char('0');
+            } else if (isPlainString(value, column)) {
+                line += QLatin1String("<td>");
+                appendHtmlEscaped(line, *static_cast<const QString *>(value.constData()));
+            } else if (column.valueClass == DbValueClass::DateTime) {
+                line += QLatin1String("<td>");
+                appendHtmlEscaped(line, dateText(value));
+            } else {
+                line += QLatin1String("<td>");
+                appendHtmlEscaped(line, plainText(value, column));
+            }
+            line += QLatin1String("</td>");
             break;
         case TableExportOptions::FixedWidth:
             line += fixedWidthValue(value, column);
@@ -640,7 +840,6 @@ QString TableExporter::recordText(const QVariant *cells)
         }
         first = false;
     }
-    return line;
 }
 
 bool TableExporter::exportQuery(const QSqlDatabase &db, const QString &sql,
@@ -783,6 +982,8 @@ bool TableExporter::exportQuery(const QSqlDatabase &db, const QString &sql,
     const QString insertTail = QStringLiteral(") ") + lineEnd;
     const int width = cursor.record().count();
     std::vector<QVariant> cells;
+    QString line;
+    line.reserve(1024);
     QElapsedTimer clock;
     clock.start();
     qint64 lastSignal = 0;
@@ -795,21 +996,33 @@ bool TableExporter::exportQuery(const QSqlDatabase &db, const QString &sql,
         }
         for (qint64 r = 0; r < got && ok; ++r) {
             const QVariant *row = cells.data() + r * width;
-            if (o.format == TableExportOptions::PerLine) {
+            // One line buffer for every row: it keeps its room, so a row
+            // costs no allocation of its own.
+            line.resize(0);
+            switch (o.format) {
+            case TableExportOptions::PerLine:
                 ok = writePerLine(row, out);
-            } else {
-                const QString values = recordText(row);
-                switch (o.format) {
-                case TableExportOptions::Html:
-                    ok = out.writeLine(QStringLiteral("<tr>") + values + QStringLiteral("</tr>"));
-                    break;
-                case TableExportOptions::Insert:
-                    ok = o.oem ? out.writeLine(insertHead, CodePage::toIbm852(values), insertTail)
-                               : out.writeLine(insertHead + values + insertTail);
-                    break;
-                default:
-                    ok = out.writeLine(values);
+                break;
+            case TableExportOptions::Html:
+                line += QLatin1String("<tr>");
+                appendRecord(line, row);
+                line += QLatin1String("</tr>");
+                ok = out.writeLine(line);
+                break;
+            case TableExportOptions::Insert:
+                if (o.oem) {
+                    appendRecord(line, row);
+                    ok = out.writeLine(insertHead, CodePage::toIbm852(line), insertTail);
+                } else {
+                    line += insertHead;
+                    appendRecord(line, row);
+                    line += insertTail;
+                    ok = out.writeLine(line);
                 }
+                break;
+            default:
+                appendRecord(line, row);
+                ok = out.writeLine(line);
             }
             if (!ok)
                 break;

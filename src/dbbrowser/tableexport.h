@@ -99,12 +99,17 @@ private:
     };
     class Output;
 
-    QString recordText(const QVariant *cells);
+    // The values of one row, written onto the end of line.
+    void appendRecord(QString &line, const QVariant *cells) const;
+    bool isPlainString(const QVariant &value, const Column &column) const;
     bool writePerLine(const QVariant *cells, Output &out);
+    void appendPlain(QString &out, const QVariant &value, const Column &column) const;
     QString plainText(const QVariant &value, const Column &column) const;
+    void appendDate(QString &out, const QVariant &value) const;
     QString dateText(const QVariant &value) const;
+    void appendNumber(QString &out, const QVariant &value, const Column &column, bool sql) const;
     QString csvQuote(const QString &text) const;
-    QString sqlValue(const QVariant &value, const Column &column) const;
+    void appendSqlValue(QString &out, const QVariant &value, const Column &column) const;
     QString writeSideFile(const QByteArray &bytes, const QString &suffix);
     QString fixedWidthValue(const QVariant &value, const Column &column) const;
 

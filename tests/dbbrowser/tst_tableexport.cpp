@@ -43,6 +43,8 @@ private Q_SLOTS:
     void failedFileKeepsOldOne();
     void boundParametersAndColumns();
     void dateFormatPattern();
+    void valueTexts_data();
+    void valueTexts();
 
 private:
     bool openFresh(const QString &backend);
@@ -451,6 +453,54 @@ void TestTableExport::dateFormatPattern()
     QCOMPARE(exportTo(options), QByteArray("1,\"05.03.2024\",\"x\"\r\n2,null,\"y\"\r\n"));
     options.format = TableExportOptions::FixedWidth;
     QCOMPARE(exportTo(options), QByteArray("10000005.03.2024x   \r\n200000..........y   \r\n"));
+}
+
+void TestTableExport::valueTexts_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QByteArray>("insert");
+    const QString numbers =
+        QStringLiteral("SELECT CAST(0.1 AS double precision), CAST(1e-7 AS double precision), "
+                       "CAST(1e20 AS double precision), CAST(-123456789.125 AS double precision), "
+                       "CAST(0 AS double precision), 9007199254740993, -42");
+    const QByteArray numberLine("0.1,1e-07,1e+20,-123456789.125,0,9007199254740993,-42");
+    QTest::newRow("SQLite numbers") << DbTestEnv::sqlite() << numbers << numberLine << numberLine;
+    QTest::newRow("PostgreSQL numbers")
+        << DbTestEnv::postgres() << numbers << numberLine << numberLine;
+    // PostgreSQL hands dates and times over as such, SQLite as the text it
+    // keeps: both come out in the ISO form, milliseconds only when there are
+    // any, a year before 1000 with its leading zero.
+    QTest::newRow("PostgreSQL dates")
+        << DbTestEnv::postgres()
+        << QStringLiteral("SELECT date '2024-02-29', time '07:08:09.045', "
+                          "timestamp '2024-12-31 23:59:58.5', timestamp '0999-01-02 03:04:05', "
+                          "time '00:00:00'")
+        << QByteArray("\"2024-02-29\",\"07:08:09.045\",\"2024-12-31 23:59:58.500\","
+                      "\"0999-01-02 03:04:05\",\"00:00:00\"")
+        << QByteArray("'2024-02-29','07:08:09.045','2024-12-31 23:59:58.500',"
+                      "'0999-01-02 03:04:05','00:00:00'");
+    QTest::newRow("text with quotes")
+        << DbTestEnv::sqlite() << QStringLiteral("SELECT 'it''s \"x\"', '', 'ab''''c'")
+        << QByteArray("\"it's \"\"x\"\"\",\"\",\"ab''c\"")
+        << QByteArray("'it''s \"x\"','','ab''''c'");
+}
+
+// What each kind of value looks like in CSV and in INSERT statements.
+void TestTableExport::valueTexts()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, query);
+    QFETCH(QByteArray, csv);
+    QFETCH(QByteArray, insert);
+    QUIB_NEED_BACKEND(m_env, backend);
+    QVERIFY2(openFresh(backend), qPrintable(m_env.error()));
+    TableExportOptions options;
+    QCOMPARE(exportTo(options, query), csv + "\r\n");
+    options.format = TableExportOptions::Insert;
+    options.tableName = QStringLiteral("t");
+    QCOMPARE(exportTo(options, query), "insert into t  values (" + insert + ") \r\n");
 }
 
 QUIB_TEST_MAIN(TestTableExport)
