@@ -1,3 +1,4 @@
+#include "dbbrowser/tablecommands.h"
 #include "editor/editorcommands.h"
 #include "editor/htmlcommands.h"
 #include "editor/searchcommands.h"
@@ -108,6 +109,7 @@ int main(int argc, char **argv)
     RegisterUtilitiesCommands(&main);
     RegisterSystemCommands(&main);
     RegisterArchiveCommands(&main);
+    RegisterTableCommands(&main);
     main.archiveCommandLine = &HandleArchiveCommandLine;
 
     if (terminateRequested)

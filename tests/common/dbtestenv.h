@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -81,6 +82,23 @@ public:
             return nullptr;
         }
         return db;
+    }
+
+    // The rows of a query, one "a|b|NULL" text per row (the error text when
+    // it fails), for comparing what landed in a table.
+    static QStringList rowTexts(const QSqlDatabase &db, const QString &sql)
+    {
+        QStringList out;
+        QSqlQuery query(db);
+        if (!query.exec(sql))
+            return {QStringLiteral("<error> ") + query.lastError().text()};
+        while (query.next()) {
+            QStringList cells;
+            for (int i = 0; i < query.record().count(); ++i)
+                cells << (query.isNull(i) ? QStringLiteral("NULL") : query.value(i).toString());
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
     }
 
     // Drops the PostgreSQL databases made so far (call from cleanup()).

@@ -40,17 +40,7 @@ private:
     }
     static QStringList rows(DbDatabase *db, const QString &sql)
     {
-        QStringList out;
-        QSqlQuery q(db->connection());
-        if (!q.exec(sql))
-            return {QStringLiteral("<error> ") + q.lastError().text()};
-        while (q.next()) {
-            QStringList cells;
-            for (int i = 0; i < q.record().count(); ++i)
-                cells << (q.isNull(i) ? QStringLiteral("NULL") : q.value(i).toString());
-            out << cells.join(QLatin1Char('|'));
-        }
-        return out;
+        return DbTestEnv::rowTexts(db->connection(), sql);
     }
     static DbField field(const char *name, DbFieldType type, int dataSize)
     {

@@ -1,0 +1,23 @@
+#include "tablecommands.h"
+
+#include "mditablesync.h"
+
+#include "frame/quibmain.h"
+
+#include <QAction>
+
+TmdiTableSync *doTableSync()
+{
+    auto *window = new TmdiTableSync;
+    if (QuibMain)
+        QuibMain->addChild(window);
+    else
+        window->show();
+    return window;
+}
+
+void RegisterTableCommands(TQuibMain *main)
+{
+    if (QAction *action = main->connectCommand(QStringLiteral("m6TableSync")))
+        QObject::connect(action, &QAction::triggered, main, [] { doTableSync(); });
+}
