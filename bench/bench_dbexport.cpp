@@ -1,8 +1,10 @@
 // Table export: 1,000,000 rows of six columns written as CSV, HTML and INSERT
 // statements from SQLite and from a throwaway PostgreSQL cluster, beside
 // sqlite3 -csv (and -html, the nearer peer of the HTML page), sqlite3's
-// insert mode and psql's \copy to CSV. "bench_dbexport ROWS" runs a smaller
-// table, for profiling.
+// insert mode and psql's \copy to CSV. Then the synchronisation copies
+// 100,000 rows SQLite -> SQLite and SQLite -> PostgreSQL, beside INSERT ...
+// SELECT in sqlite3 and psql's \copy from CSV. "bench_dbexport ROWS" runs a
+// smaller export table, for profiling.
 
 // The throwaway cluster of the tests, compiled in directly.
 #include "../tests/common/pgserver.cpp"
@@ -10,7 +12,9 @@
 #include "benchcommon.h"
 
 #include "dbbrowser/tableexport.h"
+#include "dbbrowser/tablesync.h"
 #include "platform/dbdatabase.h"
+#include "platform/dbmetadata.h"
 #include "platform/dbsession.h"
 
 #include <QCoreApplication>
@@ -95,6 +99,68 @@ Run exportOnce(const QSqlDatabase &db, TableExportOptions::Format format, const 
     return run;
 }
 
+// Rows the synchronisation copies (no more than the table has).
+int syncRows = 100000;
+
+// Copies every row of the source table into the destination table through
+// the synchronisation, all fields paired by name, after emptying it.
+Run syncOnce(DbDatabase *source, DbDatabase *destination, const QString &table)
+{
+    exec(destination->connection(), QStringLiteral("DELETE FROM ") + table);
+    malloc_trim(0);
+    const double before = memoryMb("VmRSS:");
+    resetPeak();
+    const TableSyncSide from{source, QStringLiteral("small"),
+                             source->metadata().fields(QStringLiteral("small"))};
+    const TableSyncSide to{destination, table, destination->metadata().fields(table)};
+    TableSyncPairs pairs;
+    pairs.setDestinationCount(int(to.fields.size()));
+    pairs.autoPair(from.fields, to.fields, [](const QString &) { return true; });
+    TableSync sync;
+    sync.setSource(from);
+    sync.setDestination(to);
+    sync.setPairs(pairs);
+    QElapsedTimer clock;
+    clock.start();
+    const TableSyncResult result = sync.copyRows();
+    Run run;
+    run.seconds = clock.nsecsElapsed() / 1e9;
+    run.peakMb = memoryMb("VmHWM:") - before;
+    if (!result.error.isEmpty())
+        die(result.error);
+    if (result.copied != syncRows || result.failed != 0)
+        die(QStringLiteral("%1 rows copied, %2 failed: %3")
+                .arg(result.copied)
+                .arg(result.failed)
+                .arg(result.lastRowError));
+    return run;
+}
+
+// An SQLite file opened through the engine layer.
+DbDatabase *openSqlite(DbSession &session, const QString &name, const QString &file)
+{
+    DbDatabase *db = session.createDatabase(name);
+    db->setDriverName(QStringLiteral("QSQLITE"));
+    db->setParams({QStringLiteral("DATABASE NAME=") + file});
+    if (!db->open())
+        die(db->errorString());
+    return db;
+}
+
+// psql on the throwaway cluster running the given commands (-c each).
+QStringList psqlArgs(const PgTestServer &server, const QString &database,
+                     const QStringList &commands)
+{
+    QStringList args = {QStringLiteral("-X"), QStringLiteral("-q"),
+                        QStringLiteral("-h"), server.host(),
+                        QStringLiteral("-p"), QString::number(server.port()),
+                        QStringLiteral("-U"), server.userName(),
+                        QStringLiteral("-d"), database};
+    for (const QString &command : commands)
+        args << QStringLiteral("-c") << command;
+    return args;
+}
+
 Run client(const QString &program, const QStringList &args, const QString &output,
            const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
 {
@@ -125,6 +191,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     if (argc > 1)
         tableRows = qMax(1, QByteArray(argv[1]).toInt());
+    syncRows = qMin(syncRows, tableRows);
     QTemporaryDir dir;
     useScratchHome(dir.path());
     DbSession session;
@@ -140,11 +207,7 @@ int main(int argc, char **argv)
 
     // SQLite.
     const QString sqliteFile = dir.filePath(QStringLiteral("big.sqlite"));
-    DbDatabase *lite = session.createDatabase(QStringLiteral("lite"));
-    lite->setDriverName(QStringLiteral("QSQLITE"));
-    lite->setParams({QStringLiteral("DATABASE NAME=") + sqliteFile});
-    if (!lite->open())
-        die(lite->errorString());
+    DbDatabase *lite = openSqlite(session, QStringLiteral("lite"), sqliteFile);
     exec(lite->connection(), create);
     exec(lite->connection(),
          fill.arg(QStringLiteral("datetime('2020-01-01', '+' || x || ' seconds')")));
@@ -174,7 +237,31 @@ int main(int argc, char **argv)
     report("sqlite_html", liteHtml, sqliteCsv, "sqlite3_csv");
     print("sqlite_html_ratio_vs_sqlite3_html", liteHtml.seconds / sqliteHtml.seconds);
     report("sqlite_insert", liteInsert, sqliteInsert, "sqlite3_insert");
-    lite->close();
+
+    // Synchronisation, SQLite to SQLite: 100,000 rows into another file,
+    // beside sqlite3 running INSERT ... SELECT from the attached source.
+    exec(lite->connection(),
+         QString(create).replace(QStringLiteral("TABLE big"), QStringLiteral("TABLE small")));
+    exec(lite->connection(),
+         QStringLiteral("INSERT INTO small SELECT * FROM big WHERE id <= %1").arg(syncRows));
+    const QString copyFile = dir.filePath(QStringLiteral("copy.sqlite"));
+    DbDatabase *liteCopy = openSqlite(session, QStringLiteral("litecopy"), copyFile);
+    const QString createCopy =
+        QString(create).replace(QStringLiteral("TABLE big"), QStringLiteral("TABLE copy"));
+    exec(liteCopy->connection(), createCopy);
+    const Run liteSync = best([&] { return syncOnce(lite, liteCopy, QStringLiteral("copy")); });
+    liteCopy->close();
+    const Run insertSelect =
+        client(sqlite3,
+               {copyFile, QStringLiteral("DELETE FROM copy; ATTACH '%1' AS s; "
+                                         "INSERT INTO copy SELECT * FROM s.small;")
+                              .arg(sqliteFile)},
+               QString());
+    print("sqlite3_insert_select_seconds", insertSelect.seconds);
+    report("sync_sqlite_to_sqlite", liteSync, insertSelect, "insert_select");
+    const QString smallCsv = dir.filePath(QStringLiteral("small.csv"));
+    client(sqlite3, {QStringLiteral("-csv"), sqliteFile, QStringLiteral("SELECT * FROM small;")},
+           smallCsv);
 
     // PostgreSQL.
     const QString missing = PgTestServer::missingReason();
@@ -202,16 +289,27 @@ int main(int argc, char **argv)
     env.insert(QStringLiteral("PGPASSWORD"), server.password());
     const Run psql =
         client(server.psqlPath(),
-               {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), server.host(),
-                QStringLiteral("-p"), QString::number(server.port()), QStringLiteral("-U"),
-                server.userName(), QStringLiteral("-d"), database, QStringLiteral("-c"),
-                QStringLiteral("\\copy (SELECT * FROM big) TO '%1' csv").arg(out)},
+               psqlArgs(server, database,
+                        {QStringLiteral("\\copy (SELECT * FROM big) TO '%1' csv").arg(out)}),
                QString(), env);
     print("psql_copy_csv_seconds", psql.seconds);
     print("psql_copy_csv_peak_memory_mb", psql.peakMb);
     report("postgres_csv", pgCsv, psql, "psql_copy");
     report("postgres_html", pgHtml, psql, "psql_copy");
     report("postgres_insert", pgInsert, psql, "psql_copy");
+
+    // Synchronisation, SQLite to PostgreSQL, beside psql's \copy of the
+    // same rows from a CSV file.
+    exec(pg->connection(), createCopy);
+    const Run pgSync = best([&] { return syncOnce(lite, pg, QStringLiteral("copy")); });
+    const Run copyIn = client(server.psqlPath(),
+                              psqlArgs(server, database,
+                                       {QStringLiteral("TRUNCATE copy"),
+                                        QStringLiteral("\\copy copy FROM '%1' csv").arg(smallCsv)}),
+                              QString(), env);
+    print("psql_copy_in_seconds", copyIn.seconds);
+    report("sync_sqlite_to_postgres", pgSync, copyIn, "psql_copy_in");
     pg->close();
+    lite->close();
     return 0;
 }

@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <cmath>
 
@@ -258,10 +260,19 @@ TableSyncResult TableSync::copyRows()
         else
             marks << QStringLiteral("?");
     }
-    const QString insert =
+    const QString head =
         QStringLiteral("INSERT INTO ") + SqlText::quoteQualifiedName(m_destination.table, to) +
-        QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-        marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+        QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES ");
+    const QString rowMarks = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    const QString insert = head + rowMarks;
+    // Several rows per statement: on a server each statement is a round trip.
+    // Kept under the smallest limit of bound values (SQLite's old 999).
+    const qsizetype perStatement = qBound<qsizetype>(1, 900 / qMax<qsizetype>(1, columns.size()),
+                                                     qMin<qsizetype>(100, m_batchRows));
+    QStringList manyMarks;
+    for (qsizetype i = 0; i < perStatement; ++i)
+        manyMarks << rowMarks;
+    const QString insertMany = head + manyMarks.join(QStringLiteral(", "));
 
     DbCursor cursor(m_source.database->connection());
     const QString select =
@@ -277,12 +288,76 @@ TableSyncResult TableSync::copyRows()
         result.error = dest->errorString();
         return result;
     }
+    // The statement is prepared once. Rows go over in batches, each behind a
+    // savepoint: a batch in which a row fails is undone and its rows are
+    // inserted again one by one, each undone alone when it fails (the
+    // layer's savepoint per statement), so failures are counted row by row
+    // while most rows cost one bound insert.
+    QSqlQuery statement(dest->connection());
+    QSqlQuery many(dest->connection());
+    if (!statement.prepare(insert) || (perStatement > 1 && !many.prepare(insertMany))) {
+        result.error = (statement.lastError().isValid() ? statement : many).lastError().text();
+        dest->rollback();
+        return result;
+    }
+    const QString batchPoint = QStringLiteral("quib_copy_batch");
+    std::vector<QVariantList> batch;
+    batch.reserve(size_t(m_batchRows));
+    auto insertAll = [&] {
+        size_t next = 0;
+        if (perStatement > 1) {
+            for (; next + size_t(perStatement) <= batch.size(); next += size_t(perStatement)) {
+                int mark = 0;
+                for (size_t r = next; r < next + size_t(perStatement); ++r) {
+                    for (const QVariant &value : batch[r])
+                        many.bindValue(mark++, value);
+                }
+                if (!many.exec())
+                    return false;
+            }
+        }
+        for (; next < batch.size(); ++next) {
+            const QVariantList &values = batch[next];
+            for (qsizetype i = 0; i < values.size(); ++i)
+                statement.bindValue(int(i), values.at(i));
+            if (!statement.exec())
+                return false;
+        }
+        return true;
+    };
+    auto flush = [&] {
+        if (batch.empty())
+            return true;
+        if (!dest->savepoint(batchPoint)) {
+            result.error = dest->errorString();
+            return false;
+        }
+        if (insertAll() && dest->release(batchPoint)) {
+            result.copied += qint64(batch.size());
+            batch.clear();
+            return true;
+        }
+        if (!dest->rollbackTo(batchPoint) || !dest->release(batchPoint)) {
+            result.error = dest->errorString();
+            return false;
+        }
+        for (const QVariantList &values : batch) {
+            if (dest->exec(insert, values)) {
+                ++result.copied;
+            } else {
+                ++result.failed;
+                result.lastRowError = dest->errorString();
+            }
+        }
+        batch.clear();
+        return true;
+    };
     QStringList defaults;
     std::vector<QVariant> cells;
     const int width = int(cursor.record().count());
     QElapsedTimer clock;
     clock.start();
-    while (!cursor.atEnd() && !m_cancelled) {
+    while (!cursor.atEnd() && !m_cancelled && result.error.isEmpty()) {
         cells.clear();
         const qint64 got = cursor.fetch(256, cells);
         if (got < 0) {
@@ -313,20 +388,19 @@ TableSyncResult TableSync::copyRows()
                     value = value.toString().toUtf8();
                 values << value;
             }
-            // A failing row is undone alone (the layer's savepoint per
-            // statement) and the copy goes on.
-            if (dest->exec(insert, values)) {
-                ++result.copied;
-            } else {
-                ++result.failed;
-                result.lastRowError = dest->errorString();
-            }
+            batch.push_back(std::move(values));
+            if (qsizetype(batch.size()) >= m_batchRows && !flush())
+                break;
             if (clock.elapsed() >= 100) {
                 clock.restart();
-                Q_EMIT progress(result.copied);
+                Q_EMIT progress(result.copied + qint64(batch.size()));
             }
         }
     }
+    if (result.error.isEmpty() && !m_cancelled)
+        flush();
+    statement.finish();
+    many.finish();
     cursor.close();
     if (!result.error.isEmpty() || m_cancelled) {
         dest->rollback();

@@ -100,6 +100,8 @@ public:
     bool emptyDestination(QString *error);
 
     void cancel() { m_cancelled = true; }
+    // Rows inserted behind one savepoint while none of them fails.
+    void setBatchRows(int rows) { m_batchRows = qMax(1, rows); }
 
 Q_SIGNALS:
     // Rows copied so far, now and then while a copy runs.
@@ -120,4 +122,5 @@ private:
     TableSyncSide m_destination;
     TableSyncPairs m_pairs;
     bool m_cancelled = false;
+    qsizetype m_batchRows = 500;
 };

@@ -21,8 +21,9 @@ private Q_SLOTS:
 
     void autoPairing();
     void pairSlotsRunOut();
-    void keyViolationCountsAndGoesOn_data() { DbTestEnv::addBackendRows(); }
+    void keyViolationCountsAndGoesOn_data();
     void keyViolationCountsAndGoesOn();
+    void sqliteToPostgresKeepsValues_data();
     void sqliteToPostgresKeepsValues();
     void sameTableRefusedOtherTableOfOneFileWorks();
     void defaultsAskedOncePerRun();
@@ -117,11 +118,24 @@ void TestTableSync::pairSlotsRunOut()
     QCOMPARE(pairs.slot(5), std::make_pair(110, 110));
 }
 
+void TestTableSync::keyViolationCountsAndGoesOn_data()
+{
+    DbTestEnv::addBackendColumn();
+    QTest::addColumn<int>("batch");
+    for (const QString &backend : {DbTestEnv::sqlite(), DbTestEnv::postgres()}) {
+        // The refused row alone in its batch, in the second of two, in a
+        // statement carrying every row, and among rows inserted one by one.
+        for (const int batch : {1, 3, 5, 500})
+            QTest::addRow("%s, batches of %d", qPrintable(backend), batch) << backend << batch;
+    }
+}
+
 // A row the destination refuses is counted as failed; the others are copied
-// and stay.
+// and stay, also those of the batch it came in and of the batches before.
 void TestTableSync::keyViolationCountsAndGoesOn()
 {
     QFETCH(QString, backend);
+    QFETCH(int, batch);
     QUIB_NEED_BACKEND(m_env, backend);
     DbDatabase *db = open(backend);
     QVERIFY(db);
@@ -129,9 +143,10 @@ void TestTableSync::keyViolationCountsAndGoesOn()
     QUIB_EXEC(db->connection(),
               QStringLiteral("CREATE TABLE dst (id integer PRIMARY KEY, name varchar(20))"));
     QUIB_EXEC(db->connection(), QStringLiteral("INSERT INTO src VALUES (1, 'a'), (2, 'b'), (3, "
-                                               "'c'), (4, 'd')"));
-    QUIB_EXEC(db->connection(), QStringLiteral("INSERT INTO dst VALUES (2, 'old')"));
+                                               "'c'), (4, 'd'), (5, 'e')"));
+    QUIB_EXEC(db->connection(), QStringLiteral("INSERT INTO dst VALUES (4, 'old')"));
     TableSync sync;
+    sync.setBatchRows(batch);
     sync.setSource(side(db, QStringLiteral("src")));
     sync.setDestination(side(db, QStringLiteral("dst")));
     TableSyncPairs pairs;
@@ -141,18 +156,26 @@ void TestTableSync::keyViolationCountsAndGoesOn()
     sync.setPairs(pairs);
     const TableSyncResult result = sync.copyRows();
     QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
-    QCOMPARE(result.copied, 3);
+    QCOMPARE(result.copied, 4);
     QCOMPARE(result.failed, 1);
     QVERIFY(!result.lastRowError.isEmpty());
     QCOMPARE(rows(db, QStringLiteral("SELECT id, name FROM dst ORDER BY id")),
-             QStringList({QStringLiteral("1|a"), QStringLiteral("2|old"), QStringLiteral("3|c"),
-                          QStringLiteral("4|d")}));
+             QStringList({QStringLiteral("1|a"), QStringLiteral("2|b"), QStringLiteral("3|c"),
+                          QStringLiteral("4|old"), QStringLiteral("5|e")}));
     QVERIFY(!db->inTransaction());
 }
 
 // Values travel bound: NULL stays NULL, dates are dates, blobs keep every byte.
+void TestTableSync::sqliteToPostgresKeepsValues_data()
+{
+    QTest::addColumn<int>("batch");
+    QTest::newRow("a statement a row") << 1;
+    QTest::newRow("both rows in one statement") << 2;
+}
+
 void TestTableSync::sqliteToPostgresKeepsValues()
 {
+    QFETCH(int, batch);
     QUIB_NEED_BACKEND(m_env, DbTestEnv::postgres());
     DbDatabase *lite = open(DbTestEnv::sqlite());
     DbDatabase *pg = open(DbTestEnv::postgres());
@@ -180,6 +203,7 @@ void TestTableSync::sqliteToPostgresKeepsValues()
     TableSync sync;
     sync.setSource(side(lite, QStringLiteral("src")));
     sync.setDestination(side(pg, QStringLiteral("dst")));
+    sync.setBatchRows(batch);
     TableSyncPairs pairs;
     pairs.setDestinationCount(7);
     for (int i = 0; i < 7; ++i)
