@@ -1,5 +1,6 @@
 #include "tablecommands.h"
 
+#include "davidarexport.h"
 #include "mditablesync.h"
 
 #include "frame/quibmain.h"
@@ -18,6 +19,8 @@ TmdiTableSync *doTableSync()
 
 void RegisterTableCommands(TQuibMain *main)
 {
+    // The export dialog lives for the whole run and keeps its options.
+    new TDAVidarExport(main);
     if (QAction *action = main->connectCommand(QStringLiteral("m6TableSync")))
         QObject::connect(action, &QAction::triggered, main, [] { doTableSync(); });
 }

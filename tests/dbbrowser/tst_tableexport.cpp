@@ -52,11 +52,7 @@ private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
     QByteArray exportTo(TableExportOptions options,
                         const QString &query = QStringLiteral("SELECT * FROM t ORDER BY id"));
-    static QByteArray readAll(const QString &file)
-    {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
+    static QByteArray readAll(const QString &file) { return QuibTest::readFile(file); }
 
     DbTestEnv m_env;
     std::unique_ptr<DbSession> m_session;

@@ -1,0 +1,94 @@
+#include "tableexportcommand.h"
+
+#include "davidarexport.h"
+#include "tableexport.h"
+
+#include "frame/documentdispatcher.h"
+#include "frame/messagetable.h"
+#include "frame/quibmain.h"
+#include "shared/messagedialog.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+std::function<QString(const QString &proposed, int filterIndex)> TableExportFileDialog;
+
+namespace {
+
+QString chooseFile(QWidget *window, const QString &proposed, int filterIndex)
+{
+    if (TableExportFileDialog)
+        return TableExportFileDialog(proposed, filterIndex);
+    if (QuibMain && QuibMain->Documents && QuibMain->Documents->saveDialog)
+        return QuibMain->Documents->saveDialog(proposed, filterIndex, true);
+    const QStringList filters = DocumentDispatcher::fileFilters();
+    return QFileDialog::getSaveFileName(window, QString(), proposed,
+                                        filters.join(QStringLiteral(";;")), nullptr);
+}
+
+void setStatus(const QString &text)
+{
+    if (QuibMain)
+        QuibMain->setStatusText(text);
+}
+
+} // namespace
+
+qint64 RunTableExport(QWidget *window, const TableExportSource &source)
+{
+    if (!DAVidarExport)
+        new TDAVidarExport(QuibMain);
+    TDAVidarExport *dialog = DAVidarExport;
+    dialog->prepare(source.fields, source.tableName);
+    if (dialog->exec() != QDialog::Accepted)
+        return -1;
+
+    TableExportOptions options = dialog->options();
+    const bool isTable = !source.tableName.isEmpty();
+    const QString name = isTable ? source.tableName : source.pageCaption;
+    options.databaseName = source.databaseName;
+    options.title = name;
+    const QString fileName = chooseFile(window, name + TDAVidarExport::fileSuffix(options.format),
+                                        TDAVidarExport::filterIndex(options.format));
+    if (fileName.isEmpty())
+        return -1;
+    if (QuibMain && QuibMain->Documents && QuibMain->Documents->addToQuickList)
+        QuibMain->Documents->addToQuickList(fileName);
+
+    TableExporter exporter;
+    exporter.setOptions(options);
+    exporter.setColumns(dialog->selectedColumns());
+    // The window waits while its rows are written; closing it stops the
+    // export, which then leaves the old file as it was.
+    QPointer<QWidget> alive(window);
+    QWidget *frame = window;
+    if (auto *sub = window ? qobject_cast<QMdiSubWindow *>(window->parentWidget()) : nullptr)
+        frame = sub;
+    if (frame)
+        frame->setEnabled(false);
+    QObject::connect(&exporter, &TableExporter::progress, &exporter, [&](qint64 rows) {
+        // An empty dataset leaves the status bar as it was.
+        if (rows > 0)
+            setStatus(QString::number(rows) + QStringLiteral(" sor exportálva"));
+        QApplication::processEvents();
+        if (!alive)
+            exporter.cancel();
+    });
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = exporter.exportQuery(source.connection, source.sql, source.params, fileName);
+    QApplication::restoreOverrideCursor();
+    if (!alive)
+        return -1;
+    if (frame)
+        frame->setEnabled(true);
+    if (!ok) {
+        ShowMessageDialog(exporter.errorString(), MsgDlgType::Error, mbOK);
+        return -1;
+    }
+    ShowMessageDialog(MessageTable::instance().text(isTable ? 22 : 23), MsgDlgType::Information,
+                      mbOK);
+    return exporter.rowsWritten();
+}
