@@ -849,6 +849,26 @@ bool TableExporter::exportQuery(const QSqlDatabase &db, const QString &sql,
         m_error = QStringLiteral("Már fut egy exportálás.");
         return false;
     }
+    // Reading the rows again must not change anything: only a plain query is
+    // run a second time.
+    if (!SqlText::isCursorQuery(sql)) {
+        m_error = QStringLiteral("Csak lekérdezés eredménye exportálható.");
+        return false;
+    }
+    DbCursor cursor(db);
+    if (!cursor.exec(sql, params)) {
+        m_error = cursor.errorString();
+        return false;
+    }
+    return exportRows(cursor, SqlText::dialectForDriver(db.driverName()), fileName);
+}
+
+bool TableExporter::exportRows(DbRowSource &cursor, SqlDialect dialect, const QString &fileName)
+{
+    if (m_running) {
+        m_error = QStringLiteral("Már fut egy exportálás.");
+        return false;
+    }
     m_error.clear();
     m_rows = 0;
     m_utf8 = false;
@@ -856,21 +876,10 @@ bool TableExporter::exportQuery(const QSqlDatabase &db, const QString &sql,
     m_memoCounter = 0;
     m_sideFiles.clear();
     m_fields.clear();
-    m_dialect = SqlText::dialectForDriver(db.driverName());
-    // Reading the rows again must not change anything: only a plain query is
-    // run a second time.
-    if (!SqlText::isCursorQuery(sql)) {
-        m_error = QStringLiteral("Csak lekérdezés eredménye exportálható.");
-        return false;
-    }
+    m_dialect = dialect;
     m_running = true;
     const auto done = qScopeGuard([this] { m_running = false; });
 
-    DbCursor cursor(db);
-    if (!cursor.exec(sql, params)) {
-        m_error = cursor.errorString();
-        return false;
-    }
     const QList<DbField> fields = cursor.fields();
     QList<int> columns = m_columns;
     if (columns.isEmpty()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/dbrowsource.h"
 #include "platform/dbtypes.h"
 #include "platform/sqltext.h"
 
@@ -68,6 +69,10 @@ public:
     // fails or the export was cancelled; the old file is then left as it was.
     bool exportQuery(const QSqlDatabase &db, const QString &sql, const QVariantList &params,
                      const QString &fileName);
+    // Writes the rows a reader hands out: the result a window already holds
+    // of a statement that must not run again. dialect quotes the INSERT
+    // statements' names.
+    bool exportRows(DbRowSource &rows, SqlDialect dialect, const QString &fileName);
     // Stops a running export at the next row (from a slot run by progress()).
     void cancel() { m_cancelled = true; }
     bool isRunning() const { return m_running; }

@@ -6,6 +6,8 @@
 #include "frame/documentdispatcher.h"
 #include "frame/messagetable.h"
 #include "frame/quibmain.h"
+#include "platform/lazyquerymodel.h"
+#include "platform/sqltext.h"
 #include "shared/messagedialog.h"
 
 #include <QApplication>
@@ -28,6 +30,42 @@ QString chooseFile(QWidget *window, const QString &proposed, int filterIndex)
     return QFileDialog::getSaveFileName(window, QString(), proposed,
                                         filters.join(QStringLiteral(";;")), nullptr);
 }
+
+// The rows a window's model holds, handed out from the first on; the model
+// reads whatever it has not read yet from its own result.
+class HeldRows : public DbRowSource
+{
+public:
+    explicit HeldRows(LazyQueryModel *model) : m_model(model) {}
+
+    QSqlRecord record() const override { return m_model->record(); }
+    QList<DbField> fields() const override { return m_model->fields(); }
+    qint64 fetch(qint64 maxRows, std::vector<QVariant> &cells) override
+    {
+        if (!m_model->fetchUntil(m_next + maxRows)) {
+            m_error = QStringLiteral("A sorok nem olvashatók tovább.");
+            return -1;
+        }
+        const qint64 got = qMin<qint64>(maxRows, m_model->rowCount() - m_next);
+        const int columns = m_model->columnCount();
+        for (qint64 r = 0; r < got; ++r) {
+            for (int c = 0; c < columns; ++c)
+                cells.push_back(m_model->value(m_next + r, c));
+        }
+        m_next += got;
+        return got;
+    }
+    bool atEnd() const override
+    {
+        return !m_error.isEmpty() || (m_model->isComplete() && m_next >= m_model->rowCount());
+    }
+    QString errorString() const override { return m_error; }
+
+private:
+    LazyQueryModel *m_model;
+    qint64 m_next = 0;
+    QString m_error;
+};
 
 void setStatus(const QString &text)
 {
@@ -78,7 +116,14 @@ qint64 RunTableExport(QWidget *window, const TableExportSource &source)
             exporter.cancel();
     });
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = exporter.exportQuery(source.connection, source.sql, source.params, fileName);
+    bool ok = false;
+    if (!SqlText::isCursorQuery(source.sql) && source.heldRows) {
+        HeldRows rows(source.heldRows);
+        ok = exporter.exportRows(rows, SqlText::dialectForDriver(source.connection.driverName()),
+                                 fileName);
+    } else {
+        ok = exporter.exportQuery(source.connection, source.sql, source.params, fileName);
+    }
     QApplication::restoreOverrideCursor();
     if (!alive)
         return -1;

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class LazyQueryModel;
 class QWidget;
 
 // What a database window hands to the export command: the statement its grid
@@ -25,6 +26,10 @@ struct TableExportSource
     // selected SQL page: the HTML page's title and the proposed file name.
     QString databaseName;
     QString pageCaption;
+    // The rows the window already holds. When the statement is not a plain
+    // query (INSERT ... RETURNING), they are written from here instead: such
+    // a statement never runs a second time.
+    LazyQueryModel *heldRows = nullptr;
 };
 
 // "Tábla exportálása" for one dataset: the export dialog, the save dialog

@@ -5,6 +5,7 @@
 #include "dbbrowser/davidarexport.h"
 #include "dbbrowser/tableexportcommand.h"
 #include "platform/dbmetadata.h"
+#include "platform/lazyquerymodel.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -27,6 +28,7 @@ private Q_SLOTS:
     void tableExportWritesAndReports_data();
     void tableExportWritesAndReports();
     void queryNamedAfterPage();
+    void returningStatementNotRunAgain();
     void cancelWritesNothing_data();
     void cancelWritesNothing();
 
@@ -171,6 +173,28 @@ void TestTableExportCommand::queryNamedAfterPage()
     QVERIFY(QuibTest::readFile(m_chosen).startsWith(
         "<html><title>BOLT:Lek\xE9rdez\xE9s 1 exportja</title>"));
     QCOMPARE(answers.last().text, QStringLiteral("A lekérdezés exportálva"));
+}
+
+// The rows of an INSERT ... RETURNING come from what the window holds: the
+// export must not insert them a second time.
+void TestTableExportCommand::returningStatementNotRunAgain()
+{
+    LazyQueryModel held;
+    const QString insert =
+        QStringLiteral("INSERT INTO vevok VALUES (4, 'Dani'), (5, 'Emma') RETURNING id, nev");
+    QVERIFY2(held.setQuery(m_db->connection(), insert), qPrintable(held.errorString()));
+    m_format = 0;
+    m_chosen = m_dir.filePath(QStringLiteral("returning.csv"));
+    MessageAnswers answers;
+    answers.press(QStringLiteral("OK"));
+    QWidget window;
+    TableExportSource from = source(insert, QString());
+    from.heldRows = &held;
+    QCOMPARE(RunTableExport(&window, from), qint64(2));
+    QCOMPARE(QuibTest::readFile(m_chosen),
+             QByteArray("# FieldNames=\r\n# \"id\",\"nev\"\r\n4,\"Dani\"\r\n5,\"Emma\"\r\n"));
+    QCOMPARE(DbTestEnv::rowTexts(m_db->connection(), QStringLiteral("SELECT count(*) FROM vevok")),
+             QStringList(QStringLiteral("5")));
 }
 
 void TestTableExportCommand::cancelWritesNothing_data()
