@@ -1,3 +1,4 @@
+#include "dbbrowser/dbbrowsercommands.h"
 #include "dbbrowser/tablecommands.h"
 #include "editor/editorcommands.h"
 #include "editor/htmlcommands.h"
@@ -106,6 +107,7 @@ int main(int argc, char **argv)
         if (HtmlCommands::instance())
             HtmlCommands::instance()->doHTMLsave();
     };
+    RegisterDbBrowserCommands(&main);
     RegisterUtilitiesCommands(&main);
     RegisterSystemCommands(&main);
     RegisterArchiveCommands(&main);

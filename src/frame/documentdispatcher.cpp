@@ -311,12 +311,13 @@ void DocumentDispatcher::doSaveAs()
 void DocumentDispatcher::doSaveAll()
 {
     int overwriteAnswer = mrNone;
+    QHash<int, int> answers;
     const QList<MdiChild *> children = m_main->childWindows();
     for (const QPointer<MdiChild> child : children) {
         if (!child)
             continue;
         if (!child->isEditorWindow()) {
-            child->saveAllCommand();
+            child->saveAllCommand(answers);
             continue;
         }
         if (!child->hasFileName() && overwriteAnswer == mrNone)

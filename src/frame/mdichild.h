@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QWidget>
 
 class QMdiSubWindow;
@@ -73,7 +74,9 @@ public:
         Q_UNUSED(saveAs);
         return true;
     }
-    virtual void saveAllCommand() {}
+    // One window's part of the save-all command. answers keeps, by message
+    // number, the answers to the questions a run of the command asks once.
+    virtual void saveAllCommand(QHash<int, int> &answers) { Q_UNUSED(answers); }
     // The file a project lists for this window (a session file); empty: none.
     virtual QString projectFileName() const { return {}; }
 

@@ -77,6 +77,8 @@ public:
     bool ClosingWithoutSave = false;
     bool SaveSQLEnabled = true;
     bool SaveSessionEnabled = true;
+    // 1 after a failed SQL run on a database window's own thread.
+    int SQLErrorFlag = 0;
 
     QMdiArea *mdi() const { return m_mdi; }
     StatusPanels *Status = nullptr;

@@ -1,0 +1,137 @@
+#include "dbbrowsercommands.h"
+
+#include "davidarconnect.h"
+#include "davidarlogin.h"
+#include "davidarsessions.h"
+#include "davidarsqlproperty.h"
+#include "mdidavidar.h"
+
+#include "frame/documentdispatcher.h"
+#include "frame/messagetable.h"
+#include "frame/quibmain.h"
+#include "platform/dbengine.h"
+#include "shared/messagedialog.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace {
+
+constexpr int kSessionFilter = 6;
+constexpr int kSqlFilter = 7;
+
+void openWithFilter(int filterIndex)
+{
+    if (!QuibMain || !QuibMain->Documents || !QuibMain->Documents->openDialog)
+        return;
+    const QStringList chosen = QuibMain->Documents->openDialog(filterIndex);
+    if (chosen.isEmpty())
+        return;
+    QuibMain->PendingFiles = chosen;
+    QuibMain->OpenPendingFiles();
+}
+
+// The save command with one half of a database window's save switched off.
+void saveOnly(bool sql)
+{
+    if (!QuibMain || !QuibMain->Documents)
+        return;
+    bool &other = sql ? QuibMain->SaveSessionEnabled : QuibMain->SaveSQLEnabled;
+    other = false;
+    QuibMain->Documents->doSave();
+    other = true;
+}
+
+void onActive(void (TmdiDAVidar::*handler)())
+{
+    if (!QuibMain || QuibMain->childWindows().isEmpty())
+        return;
+    if (TmdiDAVidar *window = activeDatabaseWindow())
+        (window->*handler)();
+}
+
+} // namespace
+
+TmdiDAVidar *activeDatabaseWindow()
+{
+    return QuibMain ? qobject_cast<TmdiDAVidar *>(QuibMain->activeChild()) : nullptr;
+}
+
+TmdiDAVidar *doDBNewWindow()
+{
+    auto *window = new TmdiDAVidar(TmdiDAVidar::SessionChoice::Ask);
+    if (QuibMain)
+        QuibMain->addChild(window);
+    else
+        window->show();
+    return window;
+}
+
+void RunSQL(const QString &Text, bool UseEditor)
+{
+    if (TmdiDAVidar *window = activeDatabaseWindow())
+        window->RunSQL(Text, UseEditor);
+}
+
+bool OpenDatabaseFile(const QString &fileName, bool session, int *askInActive)
+{
+    if (session) {
+        auto *window = new TmdiDAVidar(TmdiDAVidar::SessionChoice::Private);
+        if (QuibMain)
+            QuibMain->addChild(window);
+        else
+            window->show();
+        QPointer<TmdiDAVidar> guard = window;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (guard)
+            guard->LoadSession(fileName);
+        return true;
+    }
+    TmdiDAVidar *window = activeDatabaseWindow();
+    if (window && (!askInActive || *askInActive != mrYesToAll)) {
+        const int answer = ShowMessageDialog(MessageTable::instance().format(15, {}),
+                                             MsgDlgType::Confirmation, mbYes | mbNo | mbYesToAll);
+        if (askInActive)
+            *askInActive = answer;
+        if (answer != mrYes && answer != mrYesToAll)
+            window = nullptr;
+    }
+    if (!window)
+        window = doDBNewWindow();
+    window->addPageFromFile(fileName);
+    return true;
+}
+
+void RegisterDbBrowserCommands(TQuibMain *main)
+{
+    if (!DAVidarConnect)
+        new TDAVidarConnect(main);
+    if (!DAVidarSessions)
+        new TDAVidarSessions(main);
+    if (!DAVidarSQLProperty)
+        new TDAVidarSQLProperty(main);
+    if (!DAVidarLogin)
+        new TDAVidarLogin(main);
+    DbEngine::instance().setLoginHandler(
+        [](const QString &databaseName, QString *userName, QString *password) {
+            return DAVidarLogin && DAVidarLogin->ask(databaseName, userName, password);
+        });
+
+    auto on = [main](const char *name, auto slot) {
+        if (QAction *action = main->connectCommand(QString::fromLatin1(name)))
+            QObject::connect(action, &QAction::triggered, main, slot);
+    };
+    on("m6DBNewWindow", [] { doDBNewWindow(); });
+    on("m6SQLRun", [] { RunSQL(QString(), true); });
+    on("m6mdiNWSQLPage", [] { onActive(&TmdiDAVidar::doAddPage); });
+    on("m6DelSQLPage", [] { onActive(&TmdiDAVidar::doDelPage); });
+    on("m6SQLPageProperties", [] { onActive(&TmdiDAVidar::doEditPage); });
+    on("m6SQLLoad", [] { openWithFilter(kSqlFilter); });
+    on("m6SQLSave", [] { saveOnly(true); });
+    on("m6SessionLoad", [] { openWithFilter(kSessionFilter); });
+    on("m6SessionSave", [] { saveOnly(false); });
+
+    if (main->Documents)
+        main->Documents->openDatabaseFile = &OpenDatabaseFile;
+}

@@ -1,0 +1,1905 @@
+#include "mdidavidar.h"
+
+#include "connectparams.h"
+#include "davidarconnect.h"
+#include "davidarsessions.h"
+#include "davidarsqlproperty.h"
+#include "davidarthreadinfo.h"
+#include "dbgrid.h"
+#include "dbimages.h"
+
+#include "frame/documentdispatcher.h"
+#include "frame/fullimage.h"
+#include "frame/messagetable.h"
+#include "frame/options.h"
+#include "frame/quibmain.h"
+#include "frame/translate.h"
+#include "platform/dbdatabase.h"
+#include "platform/dbmetadata.h"
+#include "platform/dbsession.h"
+#include "platform/lazyquerymodel.h"
+#include "platform/sqltext.h"
+#include "platform/sqlworker.h"
+#include "shared/messagedialog.h"
+#include "shared/paneloc.h"
+#include "shared/statuspanels.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QSaveFile>
+#include <QShortcut>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace {
+
+const QString kBreak = QStringLiteral("\n\r\n\r");
+const QString kCaption = QStringLiteral("DAVidar");
+constexpr int kPageRole = Qt::UserRole;
+constexpr int kImageRole = Qt::UserRole + 1;
+constexpr int kSessionFilter = 6;
+constexpr int kSqlFilter = 7;
+constexpr int kCountLimit = 1000;
+
+// Every database window, in the order they were made.
+QList<TmdiDAVidar *> &allWindows()
+{
+    static QList<TmdiDAVidar *> windows;
+    return windows;
+}
+
+int nextHandle()
+{
+    static int handle = 1000;
+    return ++handle;
+}
+
+QString message(int id, const QVariantList &args = {})
+{
+    return MessageTable::instance().format(id, args);
+}
+
+QString text(const char *key, const char *builtIn)
+{
+    return TranslateText(QStringLiteral("mdiDAVidar.") + QLatin1String(key),
+                         QString::fromUtf8(builtIn));
+}
+
+bool option(QCheckBox *TOptions::*box, bool fallback)
+{
+    return Options ? (Options->*box)->isChecked() : fallback;
+}
+
+int ask(int id, MsgDlgButtons buttons, const QVariantList &args = {})
+{
+    return ShowMessageDialog(message(id, args), MsgDlgType::Confirmation, buttons);
+}
+
+void errorBox(const QString &text)
+{
+    ShowMessageDialog(text, MsgDlgType::Error, mbOK);
+}
+
+void setStatus(const QString &text)
+{
+    if (QuibMain)
+        QuibMain->setStatusText(text);
+}
+
+QString stamp()
+{
+    return SqlPage::dateTimeText(QDateTime::currentDateTime());
+}
+
+// A file name chosen without an extension gets the kind's own.
+QString withDefaultSuffix(const QString &fileName, const QString &suffix)
+{
+    if (fileName.isEmpty() || !QFileInfo(fileName).suffix().isEmpty())
+        return fileName;
+    return fileName + QLatin1Char('.') + suffix;
+}
+
+QString chooseSaveFile(const QString &proposed, int filter, const QString &suffix)
+{
+    if (!QuibMain || !QuibMain->Documents || !QuibMain->Documents->saveDialog)
+        return {};
+    return withDefaultSuffix(QuibMain->Documents->saveDialog(proposed, filter, true), suffix);
+}
+
+void addToQuickList(const QString &fileName)
+{
+    if (QuibMain && QuibMain->Documents && QuibMain->Documents->addToQuickList)
+        QuibMain->Documents->addToQuickList(fileName);
+}
+
+QToolButton *tool(QWidget *parent, const char *name, int image, const char *hint,
+                  bool checkable = false)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setIcon(fullimage(image));
+    button->setAutoRaise(true);
+    button->setCheckable(checkable);
+    button->setToolTip(QString::fromUtf8(hint));
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+// The file column of the SQL tree: the whole name when it fits, else the
+// name after its last folder separator.
+class FileNameDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QString full = option->text;
+        if (option->fontMetrics.horizontalAdvance(full) <= option->rect.width() - 6)
+            return;
+        const qsizetype cut =
+            qMax(full.lastIndexOf(QLatin1Char('\\')),
+                 qMax(full.lastIndexOf(QLatin1Char(':')), full.lastIndexOf(QLatin1Char('/'))));
+        option->text = full.mid(cut + 1);
+    }
+};
+
+// The bar between the SQL tree and the editor: dragging it widens or narrows
+// the tree while the tree is open.
+class SplitterBar : public QWidget
+{
+public:
+    SplitterBar(QWidget *parent, std::function<void(int)> moved)
+        : QWidget(parent), m_moved(std::move(moved))
+    {
+        setFixedWidth(5);
+        setCursor(Qt::SplitHCursor);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override { m_last = event->globalPosition().x(); }
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (!(event->buttons() & Qt::LeftButton))
+            return;
+        const int x = int(event->globalPosition().x());
+        m_moved(x - m_last);
+        m_last = x;
+    }
+
+private:
+    std::function<void(int)> m_moved;
+    int m_last = 0;
+};
+
+} // namespace
+
+// --- creation ------------------------------------------------------------------
+
+TmdiDAVidar::TmdiDAVidar(SessionChoice choice, TmdiDAVidar *owner, QWidget *parent)
+    : MdiChild(parent), m_handle(nextHandle())
+{
+    setObjectName(QStringLiteral("mdiDAVidar"));
+    setWindowTitle(kCaption);
+    setWindowIcon(fullimage(ImgDAVidar));
+    resize(640, 470);
+    q = new LazyQueryModel(this);
+    dbtable = new LazyQueryModel(this);
+    createControls();
+    TranslateComponentTexts(this, true);
+    FTableFilter.clear();
+
+    // Before this window joins the list, so that it is not offered to itself.
+    setupSession(choice, owner);
+    allWindows().append(this);
+    nb->setCurrentIndex(1);
+    pagek->setCurrentWidget(ts1);
+
+    auto *first = new tsqls;
+    first->Caption = QStringLiteral("SQL 1.");
+    FPages << first;
+    addTreePage(first);
+    selectPage(first);
+
+    FSessionFile = QString::number(m_handle) + QStringLiteral(".qbs");
+    doUpdateControls();
+    if (FSessionOwner)
+        doAliasChange();
+}
+
+TmdiDAVidar::~TmdiDAVidar()
+{
+    allWindows().removeAll(this);
+    releaseSession();
+    clearPages();
+}
+
+void TmdiDAVidar::setupSession(SessionChoice choice, TmdiDAVidar *owner)
+{
+    if (choice == SessionChoice::Ask) {
+        owner = nullptr;
+        QList<TmdiDAVidar *> owners;
+        for (TmdiDAVidar *window : std::as_const(allWindows())) {
+            if (window->ownsSession() && !window->isClosing() && !window->m_released)
+                owners << window;
+        }
+        if (!owners.isEmpty() && DAVidarSessions)
+            owner = DAVidarSessions->chooseOwner(owners);
+    } else if (choice == SessionChoice::Private) {
+        owner = nullptr;
+    }
+    if (owner) {
+        FSessionOwner = owner;
+        log(message(392, {owner->session() ? owner->session()->sessionName() : QString()}));
+        btnConnect->setChecked(true);
+        btnConnect->setEnabled(false);
+        return;
+    }
+    FRunning = 0;
+    m_ownSession =
+        std::make_unique<DbSession>(QStringLiteral("quibsess") + QString::number(m_handle));
+    if (!m_ownSession->open()) {
+        const QString error = m_ownSession->errorString();
+        log(message(0, {error}));
+        errorBox(message(0, {error}));
+        return;
+    }
+    for (const QString &folder : temporaryFolders())
+        log(message(390, {folder}));
+    log(message(391, {m_ownSession->sessionName()}));
+    log(message(392, {m_ownSession->sessionName()}));
+}
+
+QStringList TmdiDAVidar::temporaryFolders() const
+{
+    if (!m_ownSession || !m_ownSession->isOpen())
+        return {};
+    return {m_ownSession->privateDir()};
+}
+
+void TmdiDAVidar::createControls()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(createHeader());
+
+    pagek = new QTabWidget(this);
+    pagek->setObjectName(QStringLiteral("pagek"));
+    pagek->setTabPosition(QTabWidget::West);
+    pagek->setDocumentMode(true);
+    ts1 = createSqlPage();
+    pagek->addTab(ts1, QStringLiteral("SQL Futtatása"));
+    ts3 = createLogPage();
+    pagek->addTab(ts3, QStringLiteral("SQL napló állomány"));
+    layout->addWidget(pagek, 1);
+    createLayoutMenu();
+}
+
+QWidget *TmdiDAVidar::createHeader()
+{
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto *row = new QHBoxLayout(Panel1);
+    row->setContentsMargins(2, 2, 2, 2);
+    row->setSpacing(2);
+
+    btnConnect = new QToolButton(Panel1);
+    btnConnect->setObjectName(QStringLiteral("btnConnect"));
+    btnConnect->setText(QStringLiteral("&Kapcsolódás"));
+    btnConnect->setIcon(fullimage(ImgLink));
+    btnConnect->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    btnConnect->setCheckable(true);
+    btnConnect->setAutoRaise(true);
+    btnConnect->setToolTip(QStringLiteral("Kapcsolódás az adatbázishoz, vagy a kapcsolat bontása"));
+    // The button reflects the connection; a click asks for the change.
+    connect(btnConnect, &QToolButton::clicked, this, [this] {
+        btnConnect->setChecked(isConnected());
+        btnConnectClick();
+    });
+    row->addWidget(btnConnect, 0, Qt::AlignTop);
+
+    nb = new QStackedWidget(Panel1);
+    nb->setObjectName(QStringLiteral("nb"));
+
+    // Page 0: the table-list filter.
+    auto *filterPage = new QWidget(nb);
+    filterPage->setObjectName(QStringLiteral("Tabla"));
+    auto *filterRow = new QHBoxLayout(filterPage);
+    filterRow->setContentsMargins(0, 0, 0, 0);
+    filterRow->setSpacing(2);
+    auto *filterLabel = new QLabel(QStringLiteral("Táblák szűrése:"), filterPage);
+    filterLabel->setObjectName(QStringLiteral("Label2"));
+    tablesFilter = new QLineEdit(filterPage);
+    tablesFilter->setObjectName(QStringLiteral("tablesFilter"));
+    tablesFilter->setToolTip(
+        QStringLiteral("Például: SZAML*  (* tetszőleges karakterek, ? egy karakter)"));
+    tablesFilter->installEventFilter(this);
+    filterLabel->setBuddy(tablesFilter);
+    btnSave = tool(filterPage, "btnSave", ImgSave, "A szűrés érvényesítése");
+    btnSave->setText(QStringLiteral("&Mentés"));
+    btnSave->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(btnSave, &QToolButton::clicked, this, &TmdiDAVidar::btnSaveClick);
+    btnCancel = tool(filterPage, "btnCancel", ImgClear, "Vissza a szűrés módosítása nélkül");
+    btnCancel->setText(QStringLiteral("Még&sem"));
+    btnCancel->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(btnCancel, &QToolButton::clicked, this, &TmdiDAVidar::btnCancelClick);
+    connect(tablesFilter, &QLineEdit::returnPressed, this, &TmdiDAVidar::btnSaveClick);
+    filterRow->addWidget(filterLabel);
+    filterRow->addWidget(tablesFilter, 1);
+    filterRow->addWidget(btnSave);
+    filterRow->addWidget(btnCancel);
+    nb->addWidget(filterPage);
+
+    // Page 1: the tables and their columns.
+    auto *tablePage = new QWidget(nb);
+    tablePage->setObjectName(QStringLiteral("Tablafilter"));
+    auto *rows = new QVBoxLayout(tablePage);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(2);
+    auto *tableRow = new QHBoxLayout;
+    tableRow->setSpacing(2);
+    systabl = tool(tablePage, "systabl", ImgOptions, "Rendszertáblák megjelenítése", true);
+    connect(systabl, &QToolButton::toggled, this, &TmdiDAVidar::doAliasChange);
+    s21 = tool(tablePage, "s21", ImgFind, "Táblák szűrése (F10)");
+    connect(s21, &QToolButton::clicked, this, &TmdiDAVidar::doFilterTablelist);
+    cbtables = new QComboBox(tablePage);
+    cbtables->setObjectName(QStringLiteral("cbtables"));
+    cbtables->setMinimumWidth(160);
+    cbtables->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbtables->setToolTip(QStringLiteral("Az adatbázis táblái"));
+    connect(cbtables, &QComboBox::activated, this, &TmdiDAVidar::cbtablesChange);
+    s3 = tool(tablePage, "s3", ImgTree, "A tábla megjelenítése");
+    connect(s3, &QToolButton::clicked, this, &TmdiDAVidar::s3Click);
+    s4 = tool(tablePage, "s4", ImgEditText, "A tábla megnyitása");
+    connect(s4, &QToolButton::clicked, this, &TmdiDAVidar::s4Click);
+    si1 = tool(tablePage, "si1", ImgPaste, "A tábla nevének beszúrása az SQL-be");
+    connect(si1, &QToolButton::clicked, this, &TmdiDAVidar::doInsertTableName);
+    tableRow->addWidget(systabl);
+    tableRow->addWidget(s21);
+    tableRow->addWidget(cbtables, 1);
+    tableRow->addWidget(s3);
+    tableRow->addWidget(s4);
+    tableRow->addWidget(si1);
+    rows->addLayout(tableRow);
+    auto *columnRow = new QHBoxLayout;
+    columnRow->setSpacing(2);
+    columnRow->addSpacing(2 * (s21->sizeHint().width() + 2));
+    cbcols = new QComboBox(tablePage);
+    cbcols->setObjectName(QStringLiteral("cbcols"));
+    cbcols->setMinimumWidth(160);
+    cbcols->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbcols->setToolTip(QStringLiteral("A kiválasztott tábla oszlopai"));
+    s5 = tool(tablePage, "s5", ImgSearch, "Az oszlop értékei");
+    connect(s5, &QToolButton::clicked, this, &TmdiDAVidar::s5Click);
+    si2 = tool(tablePage, "si2", ImgPaste, "Az oszlop nevének beszúrása az SQL-be");
+    connect(si2, &QToolButton::clicked, this, &TmdiDAVidar::doInsertColName);
+    columnRow->addWidget(cbcols, 1);
+    columnRow->addWidget(s5);
+    columnRow->addWidget(si2);
+    columnRow->addSpacing(s3->sizeHint().width() + 2);
+    rows->addLayout(columnRow);
+    nb->addWidget(tablePage);
+    row->addWidget(nb, 1);
+
+    auto *filterKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    filterKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(filterKey, &QShortcut::activated, this, [this] {
+        if (s21->isEnabled())
+            doFilterTablelist();
+    });
+    return Panel1;
+}
+
+QWidget *TmdiDAVidar::createSqlPage()
+{
+    auto *page = new QWidget(this);
+    page->setObjectName(QStringLiteral("ts1"));
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *split = new QSplitter(Qt::Vertical, page);
+    split->setObjectName(QStringLiteral("Splitter1"));
+    split->setChildrenCollapsible(false);
+    layout->addWidget(split);
+
+    // Top: the SQL tree and the editor.
+    auto *top = new QWidget(split);
+    top->setObjectName(QStringLiteral("pnlSQL"));
+    auto *topRow = new QHBoxLayout(top);
+    topRow->setContentsMargins(0, 0, 0, 0);
+    topRow->setSpacing(0);
+
+    pocSQLTree = new TPanelOC(top);
+    pocSQLTree->setObjectName(QStringLiteral("pocSQLTree"));
+    pocSQLTree->setCaptionBesideMark(QStringLiteral("SQL-fa"));
+    pocSQLTree->setSizeWhenClosed(18);
+    pocSQLTree->setSizeWhenOpened(230);
+    pocSQLTree->setHideComponentsbyTag(1);
+    pocSQLTree->setAlign(TPanelOC::alLeft);
+    auto *treeLayout = new QVBoxLayout(pocSQLTree);
+    treeLayout->setSpacing(0);
+    sqlk = new QTreeWidget(pocSQLTree);
+    sqlk->setObjectName(QStringLiteral("sqlk"));
+    sqlk->setProperty(TPanelOC::TagProperty, 1);
+    sqlk->setColumnCount(2);
+    sqlk->setHeaderLabels({QStringLiteral("Állomány"), QStringLiteral("Útvonal")});
+    sqlk->header()->setObjectName(QStringLiteral("hc"));
+    sqlk->header()->setSectionsClickable(false);
+    sqlk->header()->setStretchLastSection(true);
+    sqlk->header()->resizeSection(0, 120);
+    sqlk->setIconSize(QSize(12, 12));
+    sqlk->setSortingEnabled(true);
+    sqlk->sortByColumn(0, Qt::AscendingOrder);
+    sqlk->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    sqlk->setItemDelegateForColumn(1, new FileNameDelegate(sqlk));
+    auto *root = new QTreeWidgetItem(sqlk, {QStringLiteral("SQL-lapok")});
+    root->setIcon(0, DbImages::sqlImage(SqlPage::ImgNew));
+    root->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    root->setExpanded(true);
+    connect(sqlk, &QTreeWidget::currentItemChanged, this, &TmdiDAVidar::sqlkChange);
+    connect(sqlk, &QTreeWidget::itemChanged, this, &TmdiDAVidar::sqlkEdited);
+    treeLayout->addWidget(sqlk);
+    topRow->addWidget(pocSQLTree);
+    pocSQLTree->Close();
+
+    Splitter5 = new SplitterBar(top, [this](int delta) {
+        // The tree's splitter moves only while the tree is open.
+        if (!pocSQLTree->opened())
+            return;
+        const bool treeLeft = pocSQLTree->align() == TPanelOC::alLeft;
+        pocSQLTree->setSizeWhenOpened(
+            qBound(60, pocSQLTree->sizeWhenOpened() + (treeLeft ? delta : -delta), 600));
+    });
+    Splitter5->setObjectName(QStringLiteral("Splitter5"));
+    topRow->addWidget(Splitter5);
+
+    auto *editorColumn = new QWidget(top);
+    editorColumn->setObjectName(QStringLiteral("pnlEditor"));
+    auto *editorLayout = new QVBoxLayout(editorColumn);
+    editorLayout->setContentsMargins(0, 0, 0, 0);
+    editorLayout->setSpacing(0);
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(2, 1, 2, 1);
+    buttons->setSpacing(1);
+    bAddSQLPage = tool(editorColumn, "bAddSQLPage", ImgDocumentNew, "Új SQL lap");
+    connect(bAddSQLPage, &QToolButton::clicked, this, &TmdiDAVidar::doAddPage);
+    bDelSQLPage = tool(editorColumn, "bDelSQLPage", ImgDelete, "Az SQL lap törlése");
+    connect(bDelSQLPage, &QToolButton::clicked, this, &TmdiDAVidar::doDelPage);
+    bEditSQLPage = tool(editorColumn, "bEditSQLPage", ImgProperties, "Az SQL lap tulajdonságai");
+    connect(bEditSQLPage, &QToolButton::clicked, this, &TmdiDAVidar::doEditPage);
+    SpeedButton6 = tool(editorColumn, "SpeedButton6", ImgPrevious, "Előző lekérdezés");
+    connect(SpeedButton6, &QToolButton::clicked, this, &TmdiDAVidar::SpeedButton6Click);
+    SpeedButton7 = tool(editorColumn, "SpeedButton7", ImgNext, "Kiövetkező lekérdezés");
+    connect(SpeedButton7, &QToolButton::clicked, this, &TmdiDAVidar::SpeedButton7Click);
+    SpeedButton8 = tool(editorColumn, "SpeedButton8", ImgRun, "SQL futtatása (F12)");
+    connect(SpeedButton8, &QToolButton::clicked, this, [this] {
+        if (QAction *run = QuibMain ? QuibMain->menuAction(QStringLiteral("m6SQLRun")) : nullptr;
+            run && run->isEnabled())
+            run->trigger();
+        else
+            RunSQL(QString(), true);
+    });
+    for (QToolButton *b : {bAddSQLPage, bDelSQLPage, bEditSQLPage})
+        buttons->addWidget(b);
+    buttons->addSpacing(8);
+    buttons->addWidget(SpeedButton6);
+    buttons->addWidget(SpeedButton7);
+    buttons->addSpacing(8);
+    buttons->addWidget(SpeedButton8);
+    buttons->addStretch(1);
+    editorLayout->addLayout(buttons);
+    sqltext = new QPlainTextEdit(editorColumn);
+    sqltext->setObjectName(QStringLiteral("sqltext"));
+    sqltext->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont mono(QStringLiteral("Monospace"));
+    mono.setStyleHint(QFont::TypeWriter);
+    sqltext->setFont(mono);
+    sqltext->installEventFilter(this);
+    sqltext->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(sqltext, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        QMenu *menu = sqltext->createStandardContextMenu();
+        menu->addSeparator();
+        QAction *font = menu->addAction(QStringLiteral("&Betűtípus..."));
+        font->setObjectName(QStringLiteral("mnuSetFont"));
+        connect(font, &QAction::triggered, this, [this] {
+            bool ok = false;
+            const QFont chosen = QFontDialog::getFont(&ok, sqltext->font(), this);
+            if (ok)
+                sqltext->setFont(chosen);
+        });
+        QAction *wrap = menu->addAction(QStringLiteral("&Sortörés"));
+        wrap->setObjectName(QStringLiteral("mnuWordWrap"));
+        wrap->setCheckable(true);
+        wrap->setChecked(sqltext->lineWrapMode() != QPlainTextEdit::NoWrap);
+        connect(wrap, &QAction::toggled, this, [this](bool on) {
+            sqltext->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+        });
+        menu->exec(sqltext->viewport()->mapToGlobal(at));
+        delete menu;
+    });
+    connect(sqltext, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+        if (!QuibMain || !sqltext->hasFocus())
+            return;
+        const QTextCursor cursor = sqltext->textCursor();
+        QuibMain->Status->setPanelText(
+            0, message(409, {cursor.blockNumber() + 1, cursor.positionInBlock() + 1}));
+    });
+    editorLayout->addWidget(sqltext, 1);
+    topRow->addWidget(editorColumn, 1);
+
+    // Bottom: the grid under its caption.
+    auto *bottom = new QWidget(split);
+    bottom->setObjectName(QStringLiteral("pnlGrid"));
+    auto *gridLayout = new QVBoxLayout(bottom);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    gridLayout->setSpacing(0);
+    dbgCaption = new QLabel(message(410), bottom);
+    dbgCaption->setObjectName(QStringLiteral("dbgCaption"));
+    dbgCaption->setTextFormat(Qt::PlainText);
+    dbgCaption->setFrameShape(QFrame::StyledPanel);
+    dbgCaption->setMargin(2);
+    QFont bold = dbgCaption->font();
+    bold.setBold(true);
+    dbgCaption->setFont(bold);
+    gridLayout->addWidget(dbgCaption);
+    dbgPanel = new QStackedWidget(bottom);
+    dbgPanel->setObjectName(QStringLiteral("dbgPanel"));
+    dbg = new DbGrid(dbgPanel);
+    dbg->setObjectName(QStringLiteral("dbg"));
+    dbgPanel->addWidget(dbg);
+    dbgWait = new QLabel(QStringLiteral("Lekérdezés fut... Kérem várjon!"), dbgPanel);
+    dbgWait->setObjectName(QStringLiteral("dbgWait"));
+    dbgWait->setAlignment(Qt::AlignCenter);
+    dbgPanel->addWidget(dbgWait);
+    gridLayout->addWidget(dbgPanel, 1);
+
+    split->addWidget(top);
+    split->addWidget(bottom);
+    split->setStretchFactor(0, 2);
+    split->setStretchFactor(1, 3);
+    return page;
+}
+
+QWidget *TmdiDAVidar::createLogPage()
+{
+    auto *page = new QWidget(this);
+    page->setObjectName(QStringLiteral("ts3"));
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(2, 2, 2, 2);
+    sqld = new QToolButton(page);
+    sqld->setObjectName(QStringLiteral("sqld"));
+    sqld->setText(QStringLiteral("SQL napló állomány készítése"));
+    sqld->setIcon(fullimage(ImgScript));
+    sqld->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    sqld->setCheckable(true);
+    sqld->setChecked(true);
+    connect(sqld, &QToolButton::clicked, this, &TmdiDAVidar::sqldClick);
+    layout->addWidget(sqld, 0, Qt::AlignLeft);
+    debm = new QPlainTextEdit(page);
+    debm->setObjectName(QStringLiteral("debm"));
+    debm->setReadOnly(true);
+    debm->setLineWrapMode(QPlainTextEdit::NoWrap);
+    layout->addWidget(debm, 1);
+    return page;
+}
+
+void TmdiDAVidar::createLayoutMenu()
+{
+    pcPopUp = new QMenu(this);
+    pcPopUp->setObjectName(QStringLiteral("pcPopUp"));
+    QMenu *tabs = pcPopUp->addMenu(QStringLiteral("Fülek"));
+    tabs->setObjectName(QStringLiteral("mnTabs"));
+    auto *tabGroup = new QActionGroup(this);
+    const struct
+    {
+        const char *name;
+        const char *caption;
+        QTabWidget::TabPosition position;
+    } tabItems[] = {
+        {"mnTabsLeft", "Baloldalt", QTabWidget::West},
+        {"mnTabsRight", "Jobboldalt", QTabWidget::East},
+        {"mnTabsTop", "Fölül", QTabWidget::North},
+        {"mnTabsBottom", "Alul", QTabWidget::South},
+    };
+    for (const auto &item : tabItems) {
+        QAction *action = tabs->addAction(QString::fromUtf8(item.caption));
+        action->setObjectName(QString::fromLatin1(item.name));
+        action->setCheckable(true);
+        action->setChecked(item.position == QTabWidget::West);
+        tabGroup->addAction(action);
+        const QTabWidget::TabPosition position = item.position;
+        connect(action, &QAction::triggered, this,
+                [this, position] { pagek->setTabPosition(position); });
+    }
+    QMenu *tree = pcPopUp->addMenu(QStringLiteral("SQL-fa"));
+    tree->setObjectName(QStringLiteral("mnSQLTree"));
+    auto *treeGroup = new QActionGroup(this);
+    for (const bool left : {true, false}) {
+        QAction *action =
+            tree->addAction(left ? QStringLiteral("Baloldalt") : QStringLiteral("Jobb oldalt"));
+        action->setObjectName(left ? QStringLiteral("mnTreeLeft") : QStringLiteral("mnTreeRight"));
+        action->setCheckable(true);
+        action->setChecked(left);
+        treeGroup->addAction(action);
+        connect(action, &QAction::triggered, this, [this, left] {
+            auto *row = qobject_cast<QHBoxLayout *>(pocSQLTree->parentWidget()->layout());
+            if (!row)
+                return;
+            pocSQLTree->setAlign(left ? TPanelOC::alLeft : TPanelOC::alRight);
+            row->removeWidget(pocSQLTree);
+            row->removeWidget(Splitter5);
+            row->insertWidget(left ? 0 : row->count(), pocSQLTree);
+            row->insertWidget(left ? 1 : row->count() - 1, Splitter5);
+        });
+    }
+    pagek->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(pagek->tabBar(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { pcPopUp->popup(pagek->tabBar()->mapToGlobal(at)); });
+}
+
+bool TmdiDAVidar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == tablesFilter && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        btnCancelClick();
+        return true;
+    }
+    if (watched == sqltext && event->type() == QEvent::FocusOut)
+        storeEditorText();
+    return MdiChild::eventFilter(watched, event);
+}
+
+// --- session and connection ------------------------------------------------------
+
+DbSession *TmdiDAVidar::session() const
+{
+    if (FSessionOwner)
+        return FSessionOwner->session();
+    return m_ownSession.get();
+}
+
+DbDatabase *TmdiDAVidar::database() const
+{
+    if (FSessionOwner)
+        return FSessionOwner->database();
+    return m_db;
+}
+
+QString TmdiDAVidar::databaseTitle() const
+{
+    const DbDatabase *db = database();
+    return db ? db->databaseName() : QString();
+}
+
+bool TmdiDAVidar::isConnected() const
+{
+    const DbDatabase *db = database();
+    return db && db->isOpen();
+}
+
+QList<TmdiDAVidar *> TmdiDAVidar::borrowers() const
+{
+    QList<TmdiDAVidar *> out;
+    for (TmdiDAVidar *window : std::as_const(allWindows())) {
+        if (window != this && window->FSessionOwner == this && !window->m_released)
+            out << window;
+    }
+    return out;
+}
+
+void TmdiDAVidar::setDatabase(DbDatabase *database)
+{
+    if (m_db)
+        disconnect(m_db, nullptr, this, nullptr);
+    m_db = database;
+    if (!m_db)
+        return;
+    // Results read through the connection go with it, here and in the
+    // windows that borrow it.
+    connect(m_db, &DbDatabase::aboutToClose, this, [this] {
+        closeDatasets();
+        for (TmdiDAVidar *window : borrowers())
+            window->closeDatasets();
+    });
+    connect(m_db, &DbDatabase::closed, this, &TmdiDAVidar::doUpdateControls);
+    connect(m_db, &QObject::destroyed, this, [this] { m_db = nullptr; });
+}
+
+void TmdiDAVidar::btnConnectClick()
+{
+    if (FSessionOwner)
+        return;
+    if (FRunning) {
+        errorBox(message(18));
+        return;
+    }
+    DbDatabase *db = m_db;
+    if (!db || !db->isOpen()) {
+        if (!DAVidarConnect || !m_ownSession)
+            return;
+        QString error;
+        const TDAVidarConnect::Outcome outcome =
+            DAVidarConnect->ShowConnect(m_ownSession.get(), &db, &error);
+        setDatabase(db);
+        if (outcome == TDAVidarConnect::Outcome::Connected) {
+            btnConnect->setChecked(isConnected());
+            afterConnect();
+            doAliasChange();
+        } else if (outcome == TDAVidarConnect::Outcome::Failed) {
+            errorBox(message(74) + kBreak + error);
+        }
+    } else {
+        db->close();
+    }
+    btnConnect->setChecked(isConnected());
+    doUpdateControls();
+}
+
+void TmdiDAVidar::afterConnect()
+{
+    doUpdateControls();
+    const DbDatabase *db = database();
+    FIsOracle =
+        db && db->effectiveDriver().compare(QLatin1String("ORACLE"), Qt::CaseInsensitive) == 0;
+}
+
+void TmdiDAVidar::doAliasChange()
+{
+    if (btnConnect->isChecked()) {
+        DbDatabase *db = database();
+        const QString name = databaseTitle();
+        cbtables->clear();
+        cbcols->clear();
+        log(message(398, {name}));
+        setStatus(message(399));
+        log(message(399));
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QString error;
+        if (db && db->isOpen()) {
+            RefreshTableNames(systabl->isChecked());
+            error = db->metadata().errorString();
+        } else {
+            error = text("msgNotConnected", "Az adatbázis nincs megnyitva.");
+        }
+        setStatus(QString());
+        if (error.isEmpty()) {
+            setCaption();
+            log(message(401, {name}));
+        } else {
+            log(message(402, {name, error}));
+            log(error);
+            ShowMessageDialog(message(51, {QString(kBreak + error)}), MsgDlgType::Error, mbOK);
+        }
+    }
+    doUpdateControls();
+}
+
+void TmdiDAVidar::setCaption(const QString &table)
+{
+    QString caption = kCaption + QStringLiteral(" - ") + databaseTitle();
+    if (FSessionOwner)
+        caption += QLatin1Char('(') + message(400) + QLatin1Char(')');
+    if (!table.isEmpty())
+        caption += QLatin1Char(':') + table;
+    setWindowTitle(caption);
+    if (QuibMain)
+        QuibMain->RefreshWindowList();
+}
+
+void TmdiDAVidar::RefreshTableNames(bool SystemTables)
+{
+    const QString chosen = cbtables->currentText();
+    cbtables->clear();
+    const DbDatabase *db = database();
+    if (!db || !db->isOpen())
+        return;
+    const QStringList names = db->metadata().tableNames(FTableFilter, SystemTables);
+    for (const QString &name : names)
+        cbtables->addItem(fullimage(ImgTree), name);
+    cbtables->setCurrentIndex(cbtables->findText(chosen, Qt::MatchFixedString));
+}
+
+void TmdiDAVidar::doUpdateControls()
+{
+    const bool c = isConnected();
+    for (QWidget *control : std::initializer_list<QWidget *>{systabl, s3, s4, s21, s5, cbtables,
+                                                             cbcols, pagek, si1, si2})
+        control->setEnabled(c);
+    const bool columns = option(&TOptions::cbShowColumns, false);
+    for (QWidget *control : std::initializer_list<QWidget *>{s5, si2, cbcols})
+        control->setVisible(columns);
+    Panel1->setFixedHeight(columns ? 52 : 28);
+    if (FSessionOwner) {
+        btnConnect->setChecked(true);
+        btnConnect->setEnabled(false);
+    } else {
+        btnConnect->setChecked(c);
+    }
+}
+
+void TmdiDAVidar::doFilterTablelist()
+{
+    tablesFilter->setText(FTableFilter);
+    nb->setCurrentIndex(0);
+    tablesFilter->setFocus();
+    tablesFilter->selectAll();
+}
+
+void TmdiDAVidar::btnSaveClick()
+{
+    FTableFilter = tablesFilter->text();
+    RefreshTableNames(systabl->isChecked());
+    nb->setCurrentIndex(1);
+}
+
+void TmdiDAVidar::btnCancelClick()
+{
+    nb->setCurrentIndex(1);
+}
+
+// --- closing -----------------------------------------------------------------------
+
+void TmdiDAVidar::closeQuery()
+{
+    if (dbg->result() == q)
+        dbg->showResult(nullptr);
+    q->clear();
+    if (m_queryOpen)
+        dbgCaption->setText(message(410));
+    m_queryOpen = false;
+}
+
+void TmdiDAVidar::closeTable()
+{
+    if (dbg->result() == dbtable)
+        dbg->showResult(nullptr);
+    dbtable->clear();
+    if (m_tableOpen)
+        dbgCaption->setText(message(410));
+    m_tableOpen = false;
+}
+
+void TmdiDAVidar::closeDatasets()
+{
+    if (m_queryOpen)
+        log(message(394));
+    closeQuery();
+    if (m_tableOpen)
+        log(message(386, {m_tableName}));
+    closeTable();
+}
+
+void TmdiDAVidar::cancelRun()
+{
+    if (!FRunning)
+        return;
+    // Destroying the worker stops the statement on the server and waits
+    // for its thread; its outcome never arrives.
+    delete FQueryThread;
+    FQueryThread = nullptr;
+    delete m_threadInfo;
+    FRunning = 0;
+    m_workerPage = nullptr;
+    if (dbgPanel)
+        dbgPanel->setCurrentWidget(dbg);
+}
+
+bool TmdiDAVidar::queryClose()
+{
+    if (m_released)
+        return true;
+    const QList<TmdiDAVidar *> dependents = borrowers();
+    if (!dependents.isEmpty() && ownsSession() && ask(49, mbYes | mbNo, {kBreak}) != mrYes)
+        return false;
+    for (TmdiDAVidar *dependent : dependents) {
+        QPointer<TmdiDAVidar> guard = dependent;
+        if (QMdiSubWindow *sub = dependent->subWindow())
+            sub->close();
+        else
+            dependent->close();
+        if (guard && !guard->m_released)
+            return false;
+    }
+    cancelRun();
+    closeDatasets();
+    if (ownsSession() && m_db && m_db->isOpen()) {
+        if (m_db->inTransaction()) {
+            // Only a plain yes keeps the changes.
+            if (ask(50, mbYes | mbNo, {kBreak}) == mrYes)
+                m_db->commit();
+            else
+                m_db->rollback();
+        }
+    }
+    releaseSession();
+    return true;
+}
+
+void TmdiDAVidar::releaseSession()
+{
+    if (m_released)
+        return;
+    m_released = true;
+    cancelRun();
+    if (!ownsSession()) {
+        closeDatasets();
+        return;
+    }
+    for (TmdiDAVidar *window : borrowers())
+        window->closeDatasets();
+    closeDatasets();
+    if (m_db && m_db->isOpen()) {
+        log(message(395, {m_db->databaseName()}));
+        m_db->close();
+    }
+    if (m_ownSession && m_ownSession->isOpen()) {
+        log(message(396, {m_ownSession->sessionName()}));
+        // The session takes its connections and its temporary folders with it.
+        m_ownSession->close();
+    }
+    setDatabase(nullptr);
+}
+
+// --- the log -------------------------------------------------------------------------
+
+void TmdiDAVidar::log(const QString &line)
+{
+    if (sqld && sqld->isChecked() && debm)
+        debm->appendPlainText(line);
+}
+
+void TmdiDAVidar::sqldClick()
+{
+    if (!sqld->isChecked())
+        return;
+    debm->appendPlainText(QString());
+    debm->appendPlainText(message(407, {stamp()}));
+    debm->appendPlainText(QString());
+}
+
+// --- SQL pages ---------------------------------------------------------------------
+
+QList<tsqls *> TmdiDAVidar::pages() const
+{
+    return FPages;
+}
+
+QTreeWidgetItem *TmdiDAVidar::pageNode(const tsqls *page) const
+{
+    QTreeWidgetItem *root = sqlk->topLevelItem(0);
+    for (int i = 0; root && i < root->childCount(); ++i) {
+        if (root->child(i)->data(0, kPageRole).value<quintptr>() == quintptr(page))
+            return root->child(i);
+    }
+    return nullptr;
+}
+
+tsqls *TmdiDAVidar::pageAt(int position) const
+{
+    QTreeWidgetItem *root = sqlk->topLevelItem(0);
+    if (!root || position < 1 || position > root->childCount())
+        return nullptr;
+    return reinterpret_cast<tsqls *>(
+        root->child(position - 1)->data(0, kPageRole).value<quintptr>());
+}
+
+int TmdiDAVidar::pagePosition(const tsqls *page) const
+{
+    QTreeWidgetItem *node = pageNode(page);
+    return node ? node->parent()->indexOfChild(node) + 1 : 0;
+}
+
+tsqls *TmdiDAVidar::selectedPage() const
+{
+    QTreeWidgetItem *item = sqlk->currentItem();
+    if (!item || !item->parent())
+        return nullptr;
+    return reinterpret_cast<tsqls *>(item->data(0, kPageRole).value<quintptr>());
+}
+
+int TmdiDAVidar::pageImage(const tsqls *page) const
+{
+    QTreeWidgetItem *node = pageNode(page);
+    return node ? node->data(0, kImageRole).toInt() : -1;
+}
+
+void TmdiDAVidar::addTreePage(tsqls *page)
+{
+    QTreeWidgetItem *root = sqlk->topLevelItem(0);
+    const QSignalBlocker blocker(sqlk);
+    auto *node = new QTreeWidgetItem;
+    node->setText(0, page->Caption);
+    node->setText(1, page->FileName);
+    node->setToolTip(1, page->FileName);
+    node->setData(0, kPageRole, QVariant::fromValue(quintptr(page)));
+    node->setData(0, kImageRole, int(SqlPage::ImgNew));
+    node->setIcon(0, DbImages::sqlImage(SqlPage::ImgNew));
+    node->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
+    root->addChild(node);
+    root->setExpanded(true);
+}
+
+void TmdiDAVidar::selectPage(tsqls *page)
+{
+    if (QTreeWidgetItem *node = pageNode(page))
+        sqlk->setCurrentItem(node);
+}
+
+void TmdiDAVidar::setPageImage(tsqls *page)
+{
+    QTreeWidgetItem *node = pageNode(page);
+    if (!node)
+        return;
+    const int image =
+        SqlPage::statementImage(SqlPage::linesText(page->SQL), node->data(0, kImageRole).toInt());
+    const QSignalBlocker blocker(sqlk);
+    node->setData(0, kImageRole, image);
+    node->setIcon(0, DbImages::sqlImage(image));
+}
+
+QString TmdiDAVidar::editorText() const
+{
+    return sqltext->toPlainText();
+}
+
+void TmdiDAVidar::storeEditorText()
+{
+    if (m_shownPage && FPages.contains(m_shownPage))
+        m_shownPage->SQL = SqlPage::textLines(editorText());
+}
+
+void TmdiDAVidar::showPageText(tsqls *page)
+{
+    m_shownPage = page;
+    sqltext->setPlainText(page ? SqlPage::linesText(page->SQL) : QString());
+}
+
+bool TmdiDAVidar::autoRunAllowed(const QString &textShown) const
+{
+    if (!SqlPage::runsWhenEntered(textShown))
+        return false;
+    QString table;
+    if (SqlPage::editCommand(textShown, &table))
+        return true;
+    // A page runs by itself only when it is one query: a statement after it
+    // would run unasked.
+    const DbDatabase *db = database();
+    const QStringList statements = SqlText::splitStatements(
+        SqlPage::linesText(SqlPage::withoutCommentLines(SqlPage::textLines(textShown))),
+        db ? db->dialect() : SqlDialect::Generic);
+    return statements.size() == 1 && SqlText::isRowReturning(statements.first());
+}
+
+void TmdiDAVidar::sqlkChange(QTreeWidgetItem *current, QTreeWidgetItem *previous)
+{
+    if (m_changingPage)
+        return;
+    // Leaving a page keeps its text and shows its kind.
+    if (previous && previous->parent() && m_shownPage) {
+        storeEditorText();
+        setPageImage(m_shownPage);
+    }
+    if (!current)
+        return;
+    if (!current->parent()) {
+        // The root is no page: its first page is chosen instead.
+        if (current->childCount() > 0) {
+            m_changingPage = true;
+            sqlk->setCurrentItem(current->child(0));
+            m_changingPage = false;
+            sqlkChange(current->child(0), nullptr);
+        }
+        return;
+    }
+    tsqls *page = reinterpret_cast<tsqls *>(current->data(0, kPageRole).value<quintptr>());
+    if (!FPages.contains(page))
+        return;
+    FCurrentPage = page;
+    showPageText(page);
+    setPageImage(page);
+    if (option(&TOptions::cbAutoSelect, false) && autoRunAllowed(editorText()) && isConnected())
+        RunSQL(QString(), true);
+}
+
+void TmdiDAVidar::sqlkEdited(QTreeWidgetItem *item, int column)
+{
+    if (column != 0 || !item || !item->parent())
+        return;
+    tsqls *page = reinterpret_cast<tsqls *>(item->data(0, kPageRole).value<quintptr>());
+    if (FPages.contains(page))
+        page->Caption = item->text(0);
+}
+
+tsqls *TmdiDAVidar::NewSQLPage(const QString &Caption)
+{
+    storeEditorText();
+    auto *page = new tsqls;
+    page->Caption = Caption;
+    FPages << page;
+    addTreePage(page);
+    selectPage(page);
+    return page;
+}
+
+void TmdiDAVidar::doAddPage()
+{
+    if (!DAVidarSQLProperty)
+        return;
+    const std::optional<QString> caption = DAVidarSQLProperty->newPage(
+        QStringLiteral("SQL ") + QString::number(FPages.size() + 1) + QLatin1Char('.'));
+    if (caption)
+        NewSQLPage(*caption);
+}
+
+tsqls *TmdiDAVidar::addPageFromFile(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        errorBox(message(0, {file.errorString()}));
+        return nullptr;
+    }
+    const SqlPage::PageFileContent content = SqlPage::readPageFile(file.readAll());
+    storeEditorText();
+    auto *page = new tsqls;
+    page->FileName = fileName;
+    page->FromFile = true;
+    page->Caption = content.hasCaption ? content.caption : fileName;
+    page->SQL = content.sql;
+    page->BeginDate = page->EndDate = QDateTime::currentDateTime();
+    page->Rows = -1;
+    FPages << page;
+    addTreePage(page);
+    selectPage(page);
+    return page;
+}
+
+void TmdiDAVidar::removePage(tsqls *page)
+{
+    if (!FPages.contains(page))
+        return;
+    if (m_shownPage == page)
+        m_shownPage = nullptr;
+    if (FCurrentPage == page)
+        FCurrentPage = nullptr;
+    if (m_workerPage == page)
+        m_workerPage = nullptr;
+    FPages.removeAll(page);
+    {
+        const QSignalBlocker blocker(sqlk);
+        delete pageNode(page);
+    }
+    delete page;
+}
+
+void TmdiDAVidar::clearPages()
+{
+    const QList<tsqls *> all = FPages;
+    for (tsqls *page : all)
+        removePage(page);
+}
+
+void TmdiDAVidar::doDelPage()
+{
+    tsqls *page = selectedPage();
+    if (!page || pagePosition(page) <= 1)
+        return;
+    storeEditorText();
+    SaveSQLPage(pagePosition(page), true, false, false);
+    removePage(page);
+    // Another page takes the editor.
+    QTreeWidgetItem *root = sqlk->topLevelItem(0);
+    if (root && root->childCount() > 0) {
+        QTreeWidgetItem *next = sqlk->currentItem();
+        if (!next || !next->parent())
+            next = root->child(0);
+        sqlk->setCurrentItem(nullptr);
+        sqlk->setCurrentItem(next);
+    }
+}
+
+void TmdiDAVidar::doEditPage()
+{
+    tsqls *page = selectedPage();
+    if (!page || !DAVidarSQLProperty)
+        return;
+    storeEditorText();
+    std::optional<QString> chosen;
+    const std::optional<QString> caption =
+        DAVidarSQLProperty->editPage(*page, option(&TOptions::cbSQLPage, true), &chosen);
+    if (!FPages.contains(page))
+        return;
+    if (caption) {
+        page->Caption = *caption;
+        if (QTreeWidgetItem *node = pageNode(page)) {
+            const QSignalBlocker blocker(sqlk);
+            node->setText(0, *caption);
+        }
+    }
+    if (chosen)
+        sqltext->setPlainText(*chosen);
+}
+
+void TmdiDAVidar::SpeedButton6Click()
+{
+    tsqls *page = selectedPage();
+    if (!page)
+        return;
+    sqltext->setPlainText(SqlPage::olderHistoryEntry(*page, editorText()));
+}
+
+void TmdiDAVidar::SpeedButton7Click()
+{
+    tsqls *page = selectedPage();
+    if (!page)
+        return;
+    sqltext->setPlainText(SqlPage::newerHistoryEntry(*page, editorText()));
+}
+
+void TmdiDAVidar::doInsertTableName()
+{
+    if (cbtables->currentText().isEmpty())
+        return;
+    sqltext->insertPlainText(cbtables->currentText());
+    sqltext->setFocus();
+}
+
+void TmdiDAVidar::doInsertColName()
+{
+    const QString item = cbcols->currentText();
+    if (item.isEmpty())
+        return;
+    sqltext->insertPlainText(item.section(QLatin1Char('|'), 0, 0));
+    sqltext->setFocus();
+}
+
+bool TmdiDAVidar::writePageFile(tsqls *page, const QString &fileName)
+{
+    QSaveFile file(fileName);
+    const QByteArray bytes = SqlPage::pageFileBytes(*page);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        errorBox(message(0, {QString(fileName + QStringLiteral(": ") + file.errorString())}));
+        return false;
+    }
+    return true;
+}
+
+QString TmdiDAVidar::SaveSQLPage(int PageNode, bool Ask, bool SaveAs, bool OnlyIfFile)
+{
+    tsqls *page = pageAt(PageNode);
+    if (!page)
+        return {};
+    if (page == selectedPage())
+        storeEditorText();
+    if (page->SQL.isEmpty())
+        return {};
+    if (Ask && ask(65, mbYes | mbNo, {page->Caption}) != mrYes)
+        return {};
+    QString target;
+    const bool exists = QFileInfo(page->FileName).isFile();
+    if (OnlyIfFile) {
+        if (!page->FromFile || !exists)
+            return {};
+        target = page->FileName;
+    } else {
+        if (SaveAs)
+            target = chooseSaveFile(page->FileName, kSqlFilter, QStringLiteral("sql"));
+        if (target.isEmpty() && page->FromFile && exists)
+            target = page->FileName;
+        if (target.isEmpty())
+            target = chooseSaveFile(page->FileName, kSqlFilter, QStringLiteral("sql"));
+        if (target.isEmpty())
+            return {};
+    }
+    addToQuickList(target);
+    if (!writePageFile(page, target))
+        return {};
+    page->FromFile = true;
+    page->FileName = target;
+    if (QTreeWidgetItem *node = pageNode(page)) {
+        const QSignalBlocker blocker(sqlk);
+        node->setText(1, target);
+        node->setToolTip(1, target);
+    }
+    if (option(&TOptions::cbSaveMsg, false))
+        ShowMessageDialog(message(1, {target}), MsgDlgType::Information, mbOK);
+    return target;
+}
+
+// --- running SQL ---------------------------------------------------------------------
+
+void TmdiDAVidar::showGrid(LazyQueryModel *model, const QString &caption)
+{
+    dbgPanel->setCurrentWidget(dbg);
+    dbg->showResult(model);
+    dbgCaption->setText(caption);
+}
+
+void TmdiDAVidar::RunSQL(const QString &Text, bool UseEditor)
+{
+    if (FRunning) {
+        errorBox(message(18));
+        return;
+    }
+    if (UseEditor && !editorText().isEmpty() && option(&TOptions::cbThread, false)) {
+        startWorker();
+        return;
+    }
+    QString runText = Text;
+    QStringList lines;
+    if (UseEditor) {
+        runText = editorText();
+        FCurrentPage = selectedPage();
+        storeEditorText();
+        lines = SqlPage::textLines(runText);
+    } else {
+        FCurrentPage = nullptr;
+        lines = QStringList{Text};
+    }
+    if (runText.isEmpty())
+        return;
+    QString table;
+    if (SqlPage::editCommand(runText, &table)) {
+        const int index = cbtables->findText(table, Qt::MatchFixedString);
+        if (index >= 0) {
+            cbtables->setCurrentIndex(index);
+            s4Click();
+        }
+        return;
+    }
+    runOnWindowThread(lines, UseEditor);
+    Q_EMIT runFinished();
+}
+
+void TmdiDAVidar::reportRunError(const QString &error)
+{
+    setStatus(message(315));
+    log(message(316, {error}));
+    errorBox(message(19, {QString(kBreak + error)}));
+    setStatus(message(0, {error}));
+    if (FCurrentPage && FPages.contains(FCurrentPage))
+        FCurrentPage->Run = false;
+    if (QuibMain)
+        QuibMain->SQLErrorFlag = 1;
+}
+
+bool TmdiDAVidar::runOnWindowThread(const QStringList &lines, bool fromEditor)
+{
+    tsqls *page = fromEditor ? FCurrentPage : nullptr;
+    if (page && !FPages.contains(page))
+        page = nullptr;
+    if (m_queryOpen)
+        log(QStringLiteral("Query bezárva"));
+    closeQuery();
+    closeTable();
+    m_querySql = SqlPage::withoutCommentLines(lines);
+    if (QuibMain)
+        QuibMain->SQLErrorFlag = 0;
+    DbDatabase *db = database();
+    const QString runText = SqlPage::linesText(m_querySql);
+    const QStringList statements =
+        SqlText::splitStatements(runText, db ? db->dialect() : SqlDialect::Generic);
+    if (statements.isEmpty())
+        return true;
+    const bool rows = SqlText::isRowReturning(statements.last());
+    if (rows) {
+        showGrid(q, message(410));
+        log(message(313, {stamp()}));
+    } else {
+        showGrid(nullptr, message(410));
+        log(message(317, {stamp()}));
+    }
+    if (page)
+        page->BeginDate = QDateTime::currentDateTime();
+    if (!db || !db->isOpen()) {
+        reportRunError(text("msgNotConnected", "Az adatbázis nincs megnyitva."));
+        return false;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QSqlDatabase connection = db->connection();
+    // A script runs statement by statement and stops at the first error.
+    QString error;
+    for (qsizetype i = 0; i < statements.size() && error.isEmpty(); ++i) {
+        const bool last = i + 1 == statements.size();
+        LazyQueryModel scratch;
+        LazyQueryModel *target = last ? q : &scratch;
+        if (!target->setQuery(connection, statements.at(i))) {
+            error = target->errorString();
+            if (statements.size() > 1)
+                error = text("msgStatementFailed", "%1. utasítás: %2").arg(i + 1).arg(error);
+        }
+    }
+    QApplication::restoreOverrideCursor();
+    if (!error.isEmpty()) {
+        q->clear();
+        showGrid(nullptr, message(410));
+        reportRunError(error);
+        return false;
+    }
+    if (page) {
+        page->EndDate = QDateTime::currentDateTime();
+        page->Run = true;
+    }
+    if (q->isSelect()) {
+        m_queryOpen = true;
+        const tsqls *shown = selectedPage();
+        showGrid(q, message(413, {shown ? shown->Caption : QString()}));
+        if (page)
+            page->Rows = -1;
+        if (option(&TOptions::cbRecCount, false) && q->rowCount() > 0) {
+            // The count stops past the limit; the result itself is not cut.
+            q->fetchUntil(kCountLimit + 1);
+            const int count = q->rowCount();
+            dbg->scrollToTop();
+            setStatus(count <= kCountLimit ? message(308, {count}) : message(307));
+        } else {
+            setStatus(message(309));
+        }
+        log(message(314, {stamp()}));
+    } else {
+        showGrid(nullptr, message(410));
+        const qint64 affected = q->rowsAffected();
+        if (page)
+            page->Rows = qint32(affected);
+        log(message(314, {stamp()}));
+        setStatus(message(319, {affected}));
+    }
+    if (page && option(&TOptions::cbSQLPage, true))
+        SqlPage::recordRun(*page, runText);
+    return true;
+}
+
+void TmdiDAVidar::startWorker()
+{
+    DbDatabase *db = database();
+    tsqls *page = selectedPage();
+    storeEditorText();
+    FCurrentPage = page;
+    const QStringList lines = page ? page->SQL : SqlPage::textLines(editorText());
+    if (m_queryOpen)
+        log(QStringLiteral("Query bezárva"));
+    closeQuery();
+    closeTable();
+    m_querySql = SqlPage::withoutCommentLines(lines);
+    m_workerStatements = SqlText::splitStatements(SqlPage::linesText(m_querySql),
+                                                  db ? db->dialect() : SqlDialect::Generic);
+    if (m_workerStatements.isEmpty())
+        return;
+    m_workerPage = page;
+    m_workerNext = 0;
+    m_workerStarted = QDateTime();
+
+    if (!FQueryThread) {
+        FQueryThread = new SqlWorker(this);
+        connect(FQueryThread, &SqlWorker::finished, this, &TmdiDAVidar::workerFinished);
+        connect(FQueryThread, &SqlWorker::progress, this, [this] {
+            if (m_threadInfo)
+                m_threadInfo->StepProgress();
+        });
+    }
+    auto *info = new TDAVidarThreadInfo(this);
+    info->Label2->setText(windowTitle());
+    info->Label3->setText(page ? page->Caption : QString());
+    info->show();
+    m_threadInfo = info;
+    showGrid(nullptr, message(410));
+    dbgPanel->setCurrentWidget(dbgWait);
+    FRunning = 1;
+    if (!db || !db->isOpen()) {
+        applyWorkerOutcome(false, false, -1, QDateTime::currentDateTime(),
+                           QDateTime::currentDateTime(),
+                           text("msgNotConnected", "Az adatbázis nincs megnyitva."));
+        return;
+    }
+    startNextWorkerStatement();
+}
+
+void TmdiDAVidar::startNextWorkerStatement()
+{
+    const DbDatabase *db = database();
+    const QString statement = m_workerStatements.value(m_workerNext++);
+    if (!db || !db->isOpen() || !FQueryThread->start(db->connectionName(), statement))
+        applyWorkerOutcome(false, false, -1, QDateTime::currentDateTime(),
+                           QDateTime::currentDateTime(),
+                           text("msgNotConnected", "Az adatbázis nincs megnyitva."));
+}
+
+void TmdiDAVidar::workerFinished()
+{
+    if (!FRunning || !FQueryThread)
+        return;
+    const SqlRunResult result = FQueryThread->result();
+    if (!m_workerStarted.isValid())
+        m_workerStarted = result.started;
+    if (result.ok && m_workerNext < m_workerStatements.size()) {
+        startNextWorkerStatement();
+        return;
+    }
+    QString error = result.errorString;
+    if (!result.ok && m_workerStatements.size() > 1)
+        error = text("msgStatementFailed", "%1. utasítás: %2").arg(m_workerNext).arg(error);
+    if (result.ok && result.isSelect)
+        q->setSource(FQueryThread->takeRows());
+    applyWorkerOutcome(result.ok, result.isSelect, result.rowsAffected, m_workerStarted,
+                       result.finished, error);
+}
+
+void TmdiDAVidar::applyWorkerOutcome(bool ok, bool isSelect, qint64 rows, const QDateTime &started,
+                                     const QDateTime &finished, const QString &error)
+{
+    tsqls *page = m_workerPage && FPages.contains(m_workerPage) ? m_workerPage : nullptr;
+    if (ok && isSelect) {
+        m_queryOpen = true;
+        const tsqls *shown = selectedPage();
+        showGrid(q, message(413, {shown ? shown->Caption : QString()}));
+        if (page) {
+            page->BeginDate = started;
+            page->EndDate = finished;
+            page->Run = true;
+            page->Rows = -1;
+        }
+        setStatus(QStringLiteral("A leválogatás elkészült"));
+        log(QStringLiteral("Query megnyitása: ") + SqlPage::dateTimeText(started));
+        log(QStringLiteral("Query lefutott: ") + SqlPage::dateTimeText(finished));
+    } else if (ok) {
+        showGrid(nullptr, message(410));
+        if (page) {
+            page->BeginDate = started;
+            page->EndDate = finished;
+            page->Run = true;
+            page->Rows = qint32(rows);
+        }
+        log(QStringLiteral("Query futattása: ") + SqlPage::dateTimeText(started));
+        log(QStringLiteral("Query lefutott: ") + SqlPage::dateTimeText(finished));
+        setStatus(QStringLiteral("Módosítva: ") + QString::number(rows) + QStringLiteral(" sor"));
+    } else {
+        q->clear();
+        setStatus(QStringLiteral("Hiba a script futtatásakor!"));
+        log(QStringLiteral("Hiba a script futtatásakor!") + error);
+        setStatus(QStringLiteral("Hiba: ") + error);
+        if (page)
+            page->Run = false;
+    }
+    delete m_threadInfo;
+    FRunning = 0;
+    m_workerPage = nullptr;
+    dbgPanel->setCurrentWidget(dbg);
+    Q_EMIT runFinished();
+}
+
+// --- tables ----------------------------------------------------------------------------
+
+void TmdiDAVidar::cbtablesChange()
+{
+    const QString table = cbtables->currentText();
+    DbDatabase *db = database();
+    if (table.isEmpty() || !db || !db->isOpen())
+        return;
+    cbcols->clear();
+    log(message(387, {table}));
+    if (option(&TOptions::cbShowColumns, false)) {
+        log(message(389, {table}));
+        setStatus(message(404));
+        log(message(404));
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        const DbMetadata metadata = db->metadata();
+        const QList<DbField> fields = metadata.fields(table);
+        setStatus(QString());
+        if (fields.isEmpty() && !metadata.errorString().isEmpty()) {
+            log(message(388, {table, metadata.errorString()}));
+            errorBox(message(0, {metadata.errorString()}));
+            return;
+        }
+        for (const DbField &field : fields)
+            cbcols->addItem(field.listItem(message(368)));
+    }
+    setCaption(table);
+    log(message(386, {table}));
+}
+
+void TmdiDAVidar::s3Click()
+{
+    const DbDatabase *db = database();
+    if (!isConnected() || cbtables->currentText().isEmpty())
+        return;
+    RunSQL(QStringLiteral("select * from ") +
+               SqlText::quoteQualifiedName(cbtables->currentText(), db->dialect()),
+           false);
+}
+
+void TmdiDAVidar::s5Click()
+{
+    const DbDatabase *db = database();
+    const QString column = cbcols->currentText().section(QLatin1Char('|'), 0, 0);
+    if (!isConnected() || cbtables->currentText().isEmpty() || column.isEmpty())
+        return;
+    RunSQL(QStringLiteral("select distinct ") + SqlText::quoteIdentifier(column, db->dialect()) +
+               QStringLiteral(" from ") +
+               SqlText::quoteQualifiedName(cbtables->currentText(), db->dialect()),
+           false);
+}
+
+void TmdiDAVidar::s4Click()
+{
+    if (!isConnected() || cbtables->currentText().isEmpty())
+        return;
+    if (FRunning) {
+        errorBox(message(18));
+        return;
+    }
+    openTable(cbtables->currentText());
+}
+
+void TmdiDAVidar::openTable(const QString &table)
+{
+    DbDatabase *db = database();
+    if (m_tableOpen)
+        log(message(386, {m_tableName}));
+    closeTable();
+    if (m_queryOpen)
+        log(message(406));
+    closeQuery();
+    cbcols->clear();
+    m_tableName = table;
+    log(message(387, {table}));
+    if (!db || !db->isOpen())
+        return;
+    if (!dbtable->setQuery(db->connection(),
+                           QStringLiteral("select * from ") +
+                               SqlText::quoteQualifiedName(table, db->dialect()))) {
+        const QString error = dbtable->errorString();
+        log(message(388, {table, error}));
+        errorBox(message(0, {error}));
+        return;
+    }
+    m_tableOpen = true;
+    showGrid(dbtable, message(411, {table}));
+}
+
+// --- saving and session files ------------------------------------------------------------
+
+bool TmdiDAVidar::saveSessionWithDialog()
+{
+    if (FSessionOwner) {
+        errorBox(message(4));
+        return false;
+    }
+    const QString name = chooseSaveFile(FSessionFile, kSessionFilter, QStringLiteral("qbs"));
+    if (name.isEmpty())
+        return false;
+    if (!SaveSession(name))
+        return false;
+    addToQuickList(name);
+    // The next save proposes it, and a project lists it.
+    FSessionFile = name;
+    return true;
+}
+
+bool TmdiDAVidar::saveCommand(bool saveAs)
+{
+    if (!QuibMain)
+        return false;
+    const bool sqlEnabled = QuibMain->SaveSQLEnabled;
+    const bool sessionEnabled = QuibMain->SaveSessionEnabled;
+    bool ok = true;
+    if (saveAs) {
+        if (ask(2, mbYes | mbNo) == mrYes)
+            ok = !SaveSQLPage(pagePosition(selectedPage()), false, true, false).isEmpty();
+        if (ask(3, mbYes | mbNo) == mrYes)
+            ok = saveSessionWithDialog() && ok;
+        return ok;
+    }
+    if (sqlEnabled && (!sessionEnabled || ask(2, mbYes | mbNo) == mrYes))
+        ok = !SaveSQLPage(pagePosition(selectedPage()), false, false, false).isEmpty();
+    if (sessionEnabled && (!sqlEnabled || ask(3, mbYes | mbNo) == mrYes))
+        ok = saveSessionWithDialog() && ok;
+    return ok;
+}
+
+void TmdiDAVidar::saveAllCommand(QHash<int, int> &answers)
+{
+    for (const int id : {2, 3}) {
+        if (!answers.contains(id))
+            answers.insert(id, ask(id, mbYes | mbNo));
+    }
+    if (answers.value(2) == mrYes) {
+        for (int position = 1; position <= FPages.size(); ++position)
+            SaveSQLPage(position, false, false, true);
+    }
+    // A borrowed session is saved with the window that owns it.
+    if (answers.value(3) == mrYes && !FSessionOwner)
+        saveSessionWithDialog();
+}
+
+SessionFile::Window TmdiDAVidar::sessionBlock()
+{
+    storeEditorText();
+    SessionFile::Window block;
+    block.tableName = m_tableName;
+    block.querySql = m_querySql;
+    block.tableOpen = m_tableOpen;
+    block.queryOpen = m_queryOpen;
+    const tsqls *selected = selectedPage();
+    for (const tsqls *page : std::as_const(FPages)) {
+        SessionFile::Page record;
+        record.fileName = page->FileName;
+        record.fromFile = page->FromFile;
+        record.caption = page->Caption;
+        record.sql = page->SQL;
+        record.selected = page == selected;
+        block.pages << record;
+    }
+    return block;
+}
+
+bool TmdiDAVidar::SaveSession(const QString &FileName)
+{
+    SessionFile::Content content;
+    if (const DbDatabase *db = database()) {
+        content.connection.alias = !db->aliasName().isEmpty();
+        content.connection.aliasName = db->aliasName();
+        content.connection.params = db->params();
+        content.connection.databaseName = db->databaseName();
+    }
+    content.window = sessionBlock();
+    for (TmdiDAVidar *window : borrowers())
+        content.borrowers << window->sessionBlock();
+    const QByteArray bytes = SessionFile::write(content);
+    QSaveFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        errorBox(message(0, {QString(FileName + QStringLiteral(": ") + file.errorString())}));
+        return false;
+    }
+    if (option(&TOptions::cbSaveMsg, false))
+        ShowMessageDialog(message(48, {FileName}), MsgDlgType::Information, mbOK);
+    return true;
+}
+
+void TmdiDAVidar::applySessionBlock(const SessionFile::Window &block)
+{
+    const QSignalBlocker blocker(sqlk);
+    clearPages();
+    tsqls *selected = nullptr;
+    for (const SessionFile::Page &record : block.pages) {
+        auto *page = new tsqls;
+        if (!record.fileName.isEmpty())
+            page->FileName = record.fileName;
+        page->FromFile = record.fromFile;
+        page->Caption = record.caption;
+        page->SQL = record.sql;
+        FPages << page;
+        addTreePage(page);
+        setPageImage(page);
+        if (record.selected && !selected)
+            selected = page;
+    }
+    if (FPages.isEmpty()) {
+        auto *page = new tsqls;
+        page->Caption = QStringLiteral("SQL 1.");
+        FPages << page;
+        addTreePage(page);
+    }
+    if (!selected)
+        selected = pageAt(1);
+    m_shownPage = nullptr;
+    FCurrentPage = selected;
+    if (QTreeWidgetItem *node = pageNode(selected))
+        sqlk->setCurrentItem(node);
+    showPageText(selected);
+    setPageImage(selected);
+
+    m_tableName = block.tableName;
+    m_querySql = block.querySql;
+    if (!isConnected())
+        return;
+    if (block.tableOpen && !block.tableName.isEmpty()) {
+        const int index = cbtables->findText(block.tableName, Qt::MatchFixedString);
+        if (index >= 0)
+            cbtables->setCurrentIndex(index);
+        openTable(block.tableName);
+        return;
+    }
+    if (!block.queryOpen)
+        return;
+    // The file's query opens again only when it is one plain query: a file
+    // must not run statements that change the database.
+    const QStringList statements =
+        SqlText::splitStatements(SqlPage::linesText(block.querySql), database()->dialect());
+    if (statements.size() == 1 && SqlText::isCursorQuery(statements.first()))
+        runOnWindowThread(block.querySql, false);
+}
+
+bool TmdiDAVidar::LoadSession(const QString &FileName)
+{
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        errorBox(message(0, {QString(FileName + QStringLiteral(": ") + file.errorString())}));
+        return false;
+    }
+    SessionFile::Content content;
+    QString error;
+    if (!SessionFile::read(file.readAll(), &content, &error)) {
+        errorBox(message(0, {QString(FileName + QStringLiteral(": ") + error)}));
+        return false;
+    }
+    FSessionFile = FileName;
+
+    // The connection, as the file names it; the password is asked for.
+    const SessionFile::Connection &connection = content.connection;
+    const bool wanted =
+        connection.alias ? !connection.aliasName.isEmpty() : !connection.databaseName.isEmpty();
+    if (wanted && m_ownSession) {
+        QString driver;
+        QString name = connection.databaseName;
+        if (connection.alias) {
+            name = connection.aliasName;
+        } else {
+            driver = ConnectParams::driverOfDatabaseName(connection.databaseName,
+                                                         m_ownSession->driverNames());
+        }
+        DbDatabase *db = nullptr;
+        if (connection.alias || !driver.isEmpty())
+            db = m_ownSession->createDatabase(name);
+        if (db) {
+            if (connection.alias) {
+                db->setAliasName(connection.aliasName);
+            } else {
+                db->setDriverName(driver);
+                db->setParams(connection.params);
+            }
+            db->setLoginPrompt(true);
+            setDatabase(db);
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            const bool ok = db->open();
+            QApplication::restoreOverrideCursor();
+            db->setParams(ConnectParams::emptied(db->params()));
+            if (ok) {
+                btnConnect->setChecked(true);
+                afterConnect();
+                doAliasChange();
+            } else {
+                errorBox(message(74) + kBreak + db->errorString());
+            }
+        } else {
+            errorBox(message(74) + kBreak +
+                     (driver.isEmpty() && !connection.alias
+                          ? text("msgUnknownDriver", "Ismeretlen driver: %1")
+                                .arg(connection.databaseName)
+                          : m_ownSession->errorString()));
+        }
+    }
+    applySessionBlock(content.window);
+    doUpdateControls();
+
+    // The windows that borrowed the session; detail windows are not made.
+    for (const SessionFile::Window &block : std::as_const(content.borrowers)) {
+        auto *window = new TmdiDAVidar(SessionChoice::Borrow, this);
+        if (QuibMain)
+            QuibMain->addChild(window);
+        window->applySessionBlock(block);
+    }
+    return true;
+}

@@ -1,0 +1,260 @@
+#pragma once
+
+#include "sessionfile.h"
+#include "sqlpage.h"
+
+#include "frame/mdichild.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+
+#include <memory>
+
+class DbDatabase;
+class DbGrid;
+class DbSession;
+class LazyQueryModel;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QStackedWidget;
+class QTabWidget;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+class SqlWorker;
+class TDAVidarThreadInfo;
+class TPanelOC;
+
+// The database browser window ("DAVidar"). It works inside one engine session
+// and one connection: a private session with temporary folders of its own,
+// or the session and connection of another database window that it borrows.
+// It keeps SQL pages in a tree, shows the selected one in its editor, runs
+// SQL on its own thread or on a worker thread and shows the result in its
+// grid, keeps an SQL log and saves its pages and its session.
+class TmdiDAVidar : public MdiChild
+{
+    Q_OBJECT
+
+public:
+    enum class SessionChoice {
+        // Offer the sessions of the other windows (when there are any).
+        Ask,
+        // A private session without asking.
+        Private,
+        // The session of the given owner, without asking.
+        Borrow,
+    };
+
+    explicit TmdiDAVidar(SessionChoice choice = SessionChoice::Ask, TmdiDAVidar *owner = nullptr,
+                         QWidget *parent = nullptr);
+    ~TmdiDAVidar() override;
+
+    int childKind() const override { return DbBrowser; }
+    int formTag() const override { return 3; }
+    bool queryClose() override;
+    bool saveCommand(bool saveAs) override;
+    void saveAllCommand(QHash<int, int> &answers) override;
+    QString projectFileName() const override { return FSessionFile; }
+
+    // --- session and connection ---
+    DbSession *session() const;
+    DbDatabase *database() const;
+    TmdiDAVidar *sessionOwner() const { return FSessionOwner; }
+    bool ownsSession() const { return !FSessionOwner; }
+    // The connection's database name; empty before a connection.
+    QString databaseTitle() const;
+    bool isConnected() const;
+    // The windows borrowing this window's session, in window order.
+    QList<TmdiDAVidar *> borrowers() const;
+    // The number that stands for the window's handle in its session's name and
+    // its session file's default name.
+    int handle() const { return m_handle; }
+    // The temporary folders of a private session (empty for a borrowed one).
+    QStringList temporaryFolders() const;
+
+    void btnConnectClick();
+    void doAliasChange();
+    void doUpdateControls();
+    void RefreshTableNames(bool SystemTables);
+    void doFilterTablelist();
+    void btnSaveClick();
+    void btnCancelClick();
+    QString tableFilter() const { return FTableFilter; }
+
+    // --- SQL pages ---
+    void doAddPage();
+    tsqls *NewSQLPage(const QString &Caption);
+    void doDelPage();
+    void doEditPage();
+    // Saves the page at tree position PageNode (1 the first page); the file
+    // written, or empty when nothing was written.
+    QString SaveSQLPage(int PageNode, bool Ask, bool SaveAs, bool OnlyIfFile);
+    // A page read from a page file, added and selected (the file dispatch).
+    tsqls *addPageFromFile(const QString &fileName);
+    // The editor's text into the page it shows.
+    void storeEditorText();
+    void SpeedButton6Click(); // older history entry
+    void SpeedButton7Click(); // newer history entry
+    void doInsertTableName();
+    void doInsertColName();
+    void sqldClick();
+
+    QList<tsqls *> pages() const;
+    // The page of the selected tree node (nullptr when none is selected).
+    tsqls *selectedPage() const;
+    tsqls *currentPage() const { return FCurrentPage; }
+    // The page at tree position (1 the first page); nullptr when none.
+    tsqls *pageAt(int position) const;
+    int pagePosition(const tsqls *page) const;
+    QTreeWidgetItem *pageNode(const tsqls *page) const;
+    void selectPage(tsqls *page);
+    int pageImage(const tsqls *page) const;
+
+    // --- running SQL ---
+    // The one road for running SQL in this window: the editor's text
+    // (useEditor) or a statement handed in by another command.
+    void RunSQL(const QString &Text, bool UseEditor);
+    bool isRunning() const { return FRunning != 0; }
+    // The query's result (also while the grid shows nothing).
+    LazyQueryModel *query() const { return q; }
+    bool queryOpen() const { return m_queryOpen; }
+    QStringList querySql() const { return m_querySql; }
+    // Table mode: the table shown for browsing.
+    QString tableName() const { return m_tableName; }
+    bool tableOpen() const { return m_tableOpen; }
+    void cancelRun();
+
+    // --- tables ---
+    void cbtablesChange();
+    void s3Click();
+    void s4Click();
+    void s5Click();
+
+    // --- session files ---
+    bool SaveSession(const QString &FileName);
+    bool LoadSession(const QString &FileName);
+    SessionFile::Window sessionBlock();
+    void applySessionBlock(const SessionFile::Window &block);
+
+    // --- the SQL log ---
+    void log(const QString &line);
+
+    QString FSessionFile;
+
+    QWidget *Panel1 = nullptr;
+    QToolButton *btnConnect = nullptr;
+    QStackedWidget *nb = nullptr;
+    QLineEdit *tablesFilter = nullptr;
+    QToolButton *btnSave = nullptr;
+    QToolButton *btnCancel = nullptr;
+    QToolButton *systabl = nullptr;
+    QToolButton *s21 = nullptr;
+    QComboBox *cbtables = nullptr;
+    QToolButton *s3 = nullptr;
+    QToolButton *s4 = nullptr;
+    QToolButton *si1 = nullptr;
+    QComboBox *cbcols = nullptr;
+    QToolButton *s5 = nullptr;
+    QToolButton *si2 = nullptr;
+    QTabWidget *pagek = nullptr;
+    QWidget *ts1 = nullptr;
+    QWidget *ts3 = nullptr;
+    TPanelOC *pocSQLTree = nullptr;
+    QWidget *Splitter5 = nullptr;
+    QTreeWidget *sqlk = nullptr;
+    QPlainTextEdit *sqltext = nullptr;
+    QToolButton *bAddSQLPage = nullptr;
+    QToolButton *bDelSQLPage = nullptr;
+    QToolButton *bEditSQLPage = nullptr;
+    QToolButton *SpeedButton6 = nullptr;
+    QToolButton *SpeedButton7 = nullptr;
+    QToolButton *SpeedButton8 = nullptr;
+    QLabel *dbgCaption = nullptr;
+    QStackedWidget *dbgPanel = nullptr;
+    QLabel *dbgWait = nullptr;
+    DbGrid *dbg = nullptr;
+    QPlainTextEdit *debm = nullptr;
+    QToolButton *sqld = nullptr;
+    QMenu *pcPopUp = nullptr;
+
+Q_SIGNALS:
+    // A run of this window ended (on either road, also when it failed).
+    void runFinished();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createControls();
+    QWidget *createHeader();
+    QWidget *createSqlPage();
+    QWidget *createLogPage();
+    void createLayoutMenu();
+    void setupSession(SessionChoice choice, TmdiDAVidar *owner);
+    void setDatabase(DbDatabase *database);
+    void afterConnect();
+    void setCaption(const QString &table = QString());
+    void closeDatasets();
+    void closeQuery();
+    void closeTable();
+    void showGrid(LazyQueryModel *model, const QString &caption);
+    void releaseSession();
+
+    void addTreePage(tsqls *page);
+    void removePage(tsqls *page);
+    void clearPages();
+    void sqlkChange(QTreeWidgetItem *current, QTreeWidgetItem *previous);
+    void sqlkEdited(QTreeWidgetItem *item, int column);
+    void showPageText(tsqls *page);
+    void setPageImage(tsqls *page);
+    bool autoRunAllowed(const QString &text) const;
+    QString editorText() const;
+    bool writePageFile(tsqls *page, const QString &fileName);
+
+    // The window thread's road; false when the run failed.
+    bool runOnWindowThread(const QStringList &lines, bool fromEditor);
+    void startWorker();
+    void startNextWorkerStatement();
+    void workerFinished();
+    void applyWorkerOutcome(bool ok, bool isSelect, qint64 rows, const QDateTime &started,
+                            const QDateTime &finished, const QString &error);
+    void reportRunError(const QString &error);
+    void openTable(const QString &table);
+
+    bool saveSessionWithDialog();
+
+    int m_handle;
+    QPointer<TmdiDAVidar> FSessionOwner;
+    std::unique_ptr<DbSession> m_ownSession;
+    DbDatabase *m_db = nullptr;
+    bool FIsOracle = false;
+    QString FTableFilter;
+
+    QList<tsqls *> FPages;
+    tsqls *FCurrentPage = nullptr;
+    // The page whose text the editor shows.
+    tsqls *m_shownPage = nullptr;
+    bool m_changingPage = false;
+
+    LazyQueryModel *q = nullptr;
+    QStringList m_querySql;
+    bool m_queryOpen = false;
+    LazyQueryModel *dbtable = nullptr;
+    QString m_tableName;
+    bool m_tableOpen = false;
+
+    int FRunning = 0;
+    SqlWorker *FQueryThread = nullptr;
+    QPointer<TDAVidarThreadInfo> m_threadInfo;
+    tsqls *m_workerPage = nullptr;
+    QStringList m_workerStatements;
+    int m_workerNext = 0;
+    QDateTime m_workerStarted;
+    bool m_released = false;
+};

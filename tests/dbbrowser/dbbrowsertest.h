@@ -1,0 +1,189 @@
+#pragma once
+
+#include "dbbrowser/davidarconnect.h"
+#include "dbbrowser/dbbrowsercommands.h"
+#include "dbbrowser/mdidavidar.h"
+#include "dbtestenv.h"
+#include "frame/documentdispatcher.h"
+#include "frame/options.h"
+#include "frame/quibmain.h"
+#include "platform/appdirs.h"
+#include "platform/dbconfig.h"
+#include "platform/dbengine.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+// Answers the modal dialogs that come up (connect, session choice, page
+// properties, login), each with the next handler queued for its objectName.
+// A dialog without a handler is rejected and recorded, so a test never hangs.
+// The instance made last answers; the others wait until it goes.
+class ModalAnswers : public QObject
+{
+public:
+    ModalAnswers()
+    {
+        stack().append(this);
+        m_timer.setInterval(5);
+        connect(&m_timer, &QTimer::timeout, this, &ModalAnswers::poll);
+        m_timer.start();
+    }
+    ~ModalAnswers() override { stack().removeAll(this); }
+
+    ModalAnswers &on(const QString &name, std::function<void(QWidget *)> handler)
+    {
+        m_handlers.push_back({name, std::move(handler)});
+        return *this;
+    }
+    QStringList unexpected() const { return m_unexpected; }
+    QStringList seen() const { return m_seen; }
+    int pending() const { return int(m_handlers.size()); }
+
+private:
+    static QList<ModalAnswers *> &stack()
+    {
+        static QList<ModalAnswers *> instances;
+        return instances;
+    }
+
+    void poll()
+    {
+        if (stack().isEmpty() || stack().last() != this)
+            return;
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal == m_last)
+            return;
+        // Message boxes are answered by MessageAnswers.
+        if (modal->objectName().isEmpty())
+            return;
+        m_last = modal;
+        QTimer::singleShot(0, this, [this] { m_last = nullptr; });
+        m_seen << modal->objectName();
+        for (auto it = m_handlers.begin(); it != m_handlers.end(); ++it) {
+            if (it->first != modal->objectName())
+                continue;
+            auto handler = std::move(it->second);
+            m_handlers.erase(it);
+            handler(modal);
+            return;
+        }
+        m_unexpected << modal->objectName();
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    }
+
+    QTimer m_timer;
+    QList<QPair<QString, std::function<void(QWidget *)>>> m_handlers;
+    QStringList m_unexpected;
+    QStringList m_seen;
+    QPointer<QWidget> m_last;
+};
+
+// A shown main window with its settings and the database commands, as the
+// program starts them.
+struct DbBrowserFrame
+{
+    // The settings read the seeded data folder (the HTML tag list).
+    bool seeded = (AppDirs::seedDataDir(), true);
+    // Dialogs no test expects are closed (and recorded) here.
+    ModalAnswers unexpectedDialogs;
+    TQuibMain main;
+    TOptions options{&main};
+
+    DbBrowserFrame()
+    {
+        main.resize(1200, 900);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        RegisterDbBrowserCommands(&main);
+    }
+    ~DbBrowserFrame()
+    {
+        // Windows go before the dialogs they use.
+        main.ClosingWithoutSave = true;
+        for (MdiChild *child : main.childWindows())
+            delete child->subWindow();
+    }
+};
+
+namespace DbBrowserTest {
+
+// Fills the connect dialog for target (driver and parameters in the grid,
+// user and password typed) and presses its connect button.
+inline std::function<void(QWidget *)> connectTo(const DbTestEnv::Target &target,
+                                                const QString &user = QString(),
+                                                const QString &password = QString())
+{
+    return [target, user, password](QWidget *widget) {
+        auto *dialog = qobject_cast<TDAVidarConnect *>(widget);
+        QVERIFY(dialog);
+        dialog->cbAlias->setCurrentIndex(-1);
+        dialog->cbAliasChange();
+        dialog->cbDriver->setCurrentIndex(dialog->cbDriver->findText(target.driver));
+        QStringList grid;
+        QString typedUser = user;
+        QString typedPassword = password;
+        for (const QString &line : target.params) {
+            const QString name = line.section(QLatin1Char('='), 0, 0).trimmed().toUpper();
+            if (name == QLatin1String("PASSWORD")) {
+                if (typedPassword.isEmpty())
+                    typedPassword = line.section(QLatin1Char('='), 1);
+                continue;
+            }
+            if ((name == QLatin1String("USER NAME") || name == QLatin1String("USERNAME")) &&
+                typedUser.isEmpty())
+                typedUser = line.section(QLatin1Char('='), 1);
+            grid << line;
+        }
+        dialog->fillGrid(grid);
+        dialog->edUserName->setText(typedUser);
+        dialog->edPassword->setText(typedPassword);
+        dialog->btnConnect->click();
+    };
+}
+
+// Connects window through the connect dialog; false when it did not connect.
+inline bool connectWindow(TmdiDAVidar *window, const DbTestEnv::Target &target)
+{
+    ModalAnswers answers;
+    answers.on(QStringLiteral("DAVidarConnect"), connectTo(target));
+    window->btnConnectClick();
+    return window->isConnected() && answers.unexpected().isEmpty();
+}
+
+// A new window made as the menu command makes it, connected to target.
+inline TmdiDAVidar *connectedWindow(const DbTestEnv::Target &target)
+{
+    TmdiDAVidar *window = doDBNewWindow();
+    if (!window || !connectWindow(window, target))
+        return nullptr;
+    return window;
+}
+
+// Closes a child window as its title bar does; true when it went.
+inline bool closeWindow(TmdiDAVidar *window)
+{
+    QPointer<TmdiDAVidar> guard = window;
+    QMdiSubWindow *sub = window->subWindow();
+    const bool closed = sub ? sub->close() : window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return closed;
+}
+
+inline void setOption(QCheckBox *TOptions::*box, bool on)
+{
+    (Options->*box)->setChecked(on);
+}
+
+} // namespace DbBrowserTest

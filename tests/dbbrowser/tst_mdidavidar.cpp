@@ -1,0 +1,452 @@
+#include "dbbrowser/davidarsessions.h"
+#include "dbbrowsertest.h"
+#include "frame/messagetable.h"
+#include "messageanswers.h"
+#include "platform/dbsession.h"
+#include "quibtest.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QToolButton>
+
+using namespace DbBrowserTest;
+
+class TestMdiDAVidar : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(m_env.start(), qPrintable(m_env.error())); }
+    void init();
+    void cleanup();
+
+    void privateSession_data() { DbTestEnv::addBackendRows(); }
+    void privateSession();
+    void borrowedWindow_data() { DbTestEnv::addBackendRows(); }
+    void borrowedWindow();
+    void newSessionChoiceGivesPrivateSession();
+    void noTo49KeepsEveryWindow_data() { DbTestEnv::addBackendRows(); }
+    void noTo49KeepsEveryWindow();
+    void closingRemovesTemporaryFolders();
+    void closeQuestionCommitsOnlyOnYes_data();
+    void closeQuestionCommitsOnlyOnYes();
+    void tableFilterPage();
+    void failedConnectionShowsReason();
+    void plainCancelIsNoError();
+    void gridNeverShowsPassword();
+    void reconnectByDriverUsesNewLogin();
+    void connectThroughAlias();
+
+private:
+    DbTestEnv::Target fresh(const QString &backend)
+    {
+        const DbTestEnv::Target target = m_env.fresh(backend);
+        if (target.driver.isEmpty())
+            qWarning() << "no database:" << m_env.error();
+        return target;
+    }
+    // Runs statements on target through a connection of its own.
+    bool exec(const DbTestEnv::Target &target, const QStringList &statements);
+    int count(const DbTestEnv::Target &target, const QString &table);
+
+    DbTestEnv m_env;
+    std::unique_ptr<DbBrowserFrame> m_frame;
+};
+
+void TestMdiDAVidar::init()
+{
+    QuibTest::resetSandbox();
+    DbEngine::instance().resetConfig();
+    m_frame = std::make_unique<DbBrowserFrame>();
+}
+
+void TestMdiDAVidar::cleanup()
+{
+    m_frame.reset();
+    m_env.dropDatabases();
+}
+
+bool TestMdiDAVidar::exec(const DbTestEnv::Target &target, const QStringList &statements)
+{
+    DbSession session;
+    DbDatabase *db = DbTestEnv::connect(session, target);
+    if (!db)
+        return false;
+    for (const QString &statement : statements) {
+        QSqlQuery query(db->connection());
+        if (!query.exec(statement)) {
+            qWarning() << statement << query.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+int TestMdiDAVidar::count(const DbTestEnv::Target &target, const QString &table)
+{
+    DbSession session;
+    DbDatabase *db = DbTestEnv::connect(session, target);
+    if (!db)
+        return -1;
+    QSqlQuery query(db->connection());
+    if (!query.exec(QStringLiteral("select count(*) from ") + table) || !query.next())
+        return -1;
+    return query.value(0).toInt();
+}
+
+void TestMdiDAVidar::privateSession()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    const DbTestEnv::Target target = fresh(backend);
+    QVERIFY(exec(target, {"create table szamla (id integer)", "create table ugyfel (id integer)"}));
+
+    TmdiDAVidar *window = nullptr;
+    {
+        ModalAnswers modals;
+        window = doDBNewWindow();
+        // No other window: nobody is asked which session to use.
+        QVERIFY(modals.seen().isEmpty());
+    }
+    QVERIFY(window->ownsSession());
+    QCOMPARE(window->session()->sessionName(),
+             QStringLiteral("quibsess") + QString::number(window->handle()));
+    QCOMPARE(window->windowTitle(), QStringLiteral("DAVidar"));
+    QVERIFY(!window->cbtables->isEnabled());
+    QVERIFY(!window->pagek->isEnabled());
+    // Kind 4: the database commands are usable, the editor's are not.
+    QVERIFY(m_frame->main.menuAction("m6SQLRun")->isEnabled());
+    QVERIFY(m_frame->main.menuAction("m6mdiNWSQLPage")->isEnabled());
+    QVERIFY(!m_frame->main.menuAction("m6TableInfo")->isEnabled());
+
+    QVERIFY(connectWindow(window, target));
+    QCOMPARE(window->windowTitle(), QStringLiteral("DAVidar - ") + window->databaseTitle());
+    QVERIFY(window->databaseTitle().startsWith(target.driver));
+    QVERIFY(window->btnConnect->isChecked());
+    QVERIFY(window->cbtables->isEnabled());
+    QStringList tables;
+    for (int i = 0; i < window->cbtables->count(); ++i)
+        tables << window->cbtables->itemText(i);
+    QCOMPARE(tables, (QStringList{"szamla", "ugyfel"}));
+    QCOMPARE(window->pages().size(), 1);
+    QCOMPARE(window->pages().first()->Caption, QStringLiteral("SQL 1."));
+    QCOMPARE(window->pages().first()->FileName, QStringLiteral("Névtelen.sql"));
+
+    // Disconnecting empties nothing but the connection.
+    window->btnConnect->click();
+    QVERIFY(!window->isConnected());
+    QVERIFY(!window->btnConnect->isChecked());
+    QVERIFY(!window->cbtables->isEnabled());
+}
+
+void TestMdiDAVidar::borrowedWindow()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    const DbTestEnv::Target target = fresh(backend);
+    QVERIFY(exec(target, {"create table szamla (id integer)"}));
+    TmdiDAVidar *owner = connectedWindow(target);
+    QVERIFY(owner);
+
+    ModalAnswers modals;
+    QStringList offered;
+    // Notes what the session dialog offers and borrows, or not.
+    auto choose = [&offered](bool borrow) {
+        return [&offered, borrow](QWidget *w) {
+            auto *dialog = qobject_cast<TDAVidarSessions *>(w);
+            for (int i = 0; i < dialog->cbWindows->count(); ++i)
+                offered << dialog->cbWindows->itemText(i);
+            (borrow ? dialog->btnOK : dialog->btnNew)->click();
+        };
+    };
+    modals.on("DAVidarSessions", choose(true));
+    TmdiDAVidar *copy = doDBNewWindow();
+    QVERIFY(modals.unexpected().isEmpty());
+    QCOMPARE(offered, QStringList{owner->databaseTitle()});
+    QCOMPARE(copy->sessionOwner(), owner);
+    QCOMPARE(copy->database(), owner->database());
+    QCOMPARE(copy->windowTitle(),
+             QStringLiteral("DAVidar - ") + owner->databaseTitle() + QStringLiteral("(másolat)"));
+    QVERIFY(copy->btnConnect->isChecked());
+    QVERIFY(!copy->btnConnect->isEnabled());
+    QCOMPARE(copy->cbtables->count(), 1);
+    QVERIFY(copy->temporaryFolders().isEmpty());
+    QCOMPARE(owner->borrowers(), QList<TmdiDAVidar *>{copy});
+
+    // A third window is offered only the owner, not the borrowing one.
+    offered.clear();
+    modals.on("DAVidarSessions", choose(false));
+    TmdiDAVidar *third = doDBNewWindow();
+    QCOMPARE(offered, QStringList{owner->databaseTitle()});
+    QVERIFY(third->ownsSession());
+}
+
+void TestMdiDAVidar::newSessionChoiceGivesPrivateSession()
+{
+    TmdiDAVidar *first = doDBNewWindow();
+    ModalAnswers modals;
+    modals.on("DAVidarSessions",
+              [](QWidget *w) { qobject_cast<TDAVidarSessions *>(w)->btnNew->click(); });
+    TmdiDAVidar *second = doDBNewWindow();
+    QCOMPARE(modals.seen(), QStringList{"DAVidarSessions"});
+    QVERIFY(second->ownsSession());
+    QVERIFY(second->session() != first->session());
+    QVERIFY(second->session()->sessionName() != first->session()->sessionName());
+}
+
+void TestMdiDAVidar::noTo49KeepsEveryWindow()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    const DbTestEnv::Target target = fresh(backend);
+    TmdiDAVidar *owner = connectedWindow(target);
+    QVERIFY(owner);
+    ModalAnswers modals;
+    modals.on("DAVidarSessions",
+              [](QWidget *w) { qobject_cast<TDAVidarSessions *>(w)->btnOK->click(); });
+    QPointer<TmdiDAVidar> copy = doDBNewWindow();
+    QCOMPARE(copy->sessionOwner(), owner);
+    QPointer<TmdiDAVidar> guardOwner = owner;
+
+    MessageAnswers boxes;
+    boxes.press("No");
+    QVERIFY(!closeWindow(owner));
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY(
+        boxes.last().text.startsWith(QStringLiteral("Az adott session-t több ablak is használja")));
+    QVERIFY(guardOwner && copy);
+    QCOMPARE(m_frame->main.childWindows().size(), 2);
+    QVERIFY(owner->isConnected());
+
+    // A borrowing window closes alone without a question.
+    boxes.clear();
+    QVERIFY(closeWindow(copy));
+    QVERIFY(!copy);
+    QCOMPARE(boxes.count(), 0);
+    QVERIFY(owner->isConnected());
+
+    // Yes closes the borrowing windows with the owner.
+    modals.on("DAVidarSessions",
+              [](QWidget *w) { qobject_cast<TDAVidarSessions *>(w)->btnOK->click(); });
+    copy = doDBNewWindow();
+    QCOMPARE(copy->sessionOwner(), owner);
+    boxes.press("Yes");
+    QVERIFY(closeWindow(owner));
+    QVERIFY(!guardOwner);
+    QVERIFY(!copy);
+    QVERIFY(m_frame->main.childWindows().isEmpty());
+}
+
+void TestMdiDAVidar::closingRemovesTemporaryFolders()
+{
+    TmdiDAVidar *window = doDBNewWindow();
+    const QStringList folders = window->temporaryFolders();
+    QVERIFY(!folders.isEmpty());
+    for (const QString &folder : folders) {
+        QVERIFY2(QFileInfo(folder).isDir(), qPrintable(folder));
+        // Private to the user.
+        QVERIFY(!(QFile::permissions(folder) & (QFileDevice::ReadOther | QFileDevice::ReadGroup)));
+    }
+    const QString log = window->debm->toPlainText();
+    QVERIFY(log.contains(QStringLiteral("Ideiglenes könyvtár: ") + folders.first()));
+    QVERIFY(log.contains(QStringLiteral("Session (quibsess")));
+    QVERIFY(closeWindow(window));
+    for (const QString &folder : folders)
+        QVERIFY2(!QFileInfo::exists(folder), qPrintable(folder));
+}
+
+void TestMdiDAVidar::closeQuestionCommitsOnlyOnYes_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("rows");
+    for (const QString &backend : {DbTestEnv::sqlite(), DbTestEnv::postgres()}) {
+        QTest::addRow("%s yes", qPrintable(backend)) << backend << "Yes" << 1;
+        QTest::addRow("%s no", qPrintable(backend)) << backend << "No" << 0;
+        QTest::addRow("%s title bar", qPrintable(backend))
+            << backend << MessageAnswers::titleBarClose() << 0;
+    }
+}
+
+void TestMdiDAVidar::closeQuestionCommitsOnlyOnYes()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, answer);
+    QFETCH(int, rows);
+    QUIB_NEED_BACKEND(m_env, backend);
+    const DbTestEnv::Target target = fresh(backend);
+    QVERIFY(exec(target, {"create table t (id integer)"}));
+    TmdiDAVidar *window = connectedWindow(target);
+    QVERIFY(window);
+    MessageAnswers boxes;
+    window->sqltext->setPlainText("begin");
+    window->RunSQL(QString(), true);
+    window->sqltext->setPlainText("insert into t values (1)");
+    window->RunSQL(QString(), true);
+    QCOMPARE(boxes.count(), 0);
+    QVERIFY(window->database()->inTransaction());
+
+    boxes.press(answer);
+    QVERIFY(closeWindow(window));
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY(boxes.last().text.startsWith(
+        QStringLiteral("Az adatbázisban ideiglenesen tárolt tranzakciók vannak!")));
+    QCOMPARE(count(target, "t"), rows);
+}
+
+void TestMdiDAVidar::tableFilterPage()
+{
+    const DbTestEnv::Target target = fresh(DbTestEnv::sqlite());
+    QVERIFY(exec(target, {"create table szamla (id integer)", "create table szallito (id integer)",
+                          "create table ugyfel (id integer)"}));
+    TmdiDAVidar *window = connectedWindow(target);
+    QVERIFY(window);
+    QCOMPARE(window->cbtables->count(), 3);
+    window->s21->click();
+    QCOMPARE(window->nb->currentIndex(), 0);
+    QTest::keyClicks(window->tablesFilter, "sza*");
+    window->btnSave->click();
+    QCOMPARE(window->nb->currentIndex(), 1);
+    QCOMPARE(window->tableFilter(), QStringLiteral("sza*"));
+    QCOMPARE(window->cbtables->count(), 2);
+    // Escape leaves the filter as it was.
+    window->doFilterTablelist();
+    QCOMPARE(window->tablesFilter->text(), QStringLiteral("sza*"));
+    window->tablesFilter->setText("x*");
+    QTest::keyClick(window->tablesFilter, Qt::Key_Escape);
+    QCOMPARE(window->nb->currentIndex(), 1);
+    QCOMPARE(window->tableFilter(), QStringLiteral("sza*"));
+    QCOMPARE(window->cbtables->count(), 2);
+}
+
+void TestMdiDAVidar::failedConnectionShowsReason()
+{
+    TmdiDAVidar *window = doDBNewWindow();
+    DbTestEnv::Target missing;
+    missing.driver = "QSQLITE";
+    missing.params = {"DATABASE NAME=" + QDir::temp().filePath("no/such/folder/x.db")};
+    ModalAnswers modals;
+    MessageAnswers boxes;
+    boxes.press("OK").press("OK");
+    modals.on("DAVidarConnect", [&](QWidget *w) {
+        connectTo(missing)(w);
+        // The failure keeps the dialog open; leaving it now ends the attempt.
+        qobject_cast<QDialog *>(w)->reject();
+    });
+    window->btnConnectClick();
+    QVERIFY(!window->isConnected());
+    QCOMPARE(boxes.count(), 2);
+    QVERIFY(boxes.shown()[0].text.startsWith(QStringLiteral("Sikertelen kapcsolódás!")));
+    const QString report = boxes.shown()[1].text;
+    QVERIFY2(report.startsWith(QStringLiteral("Hiba történt a kapcsolódáskor!")),
+             qPrintable(report));
+    // The reason follows the message.
+    QVERIFY2(report.size() > MessageTable::instance().text(74).size() + 4, qPrintable(report));
+    QVERIFY(boxes.shown()[0].text.contains(report.mid(report.lastIndexOf('\n') + 1)));
+}
+
+void TestMdiDAVidar::plainCancelIsNoError()
+{
+    TmdiDAVidar *window = doDBNewWindow();
+    ModalAnswers modals;
+    MessageAnswers boxes;
+    modals.on("DAVidarConnect", [](QWidget *w) { qobject_cast<QDialog *>(w)->reject(); });
+    window->btnConnectClick();
+    QCOMPARE(modals.seen(), QStringList{"DAVidarConnect"});
+    QCOMPARE(boxes.count(), 0);
+    QVERIFY(!window->btnConnect->isChecked());
+}
+
+void TestMdiDAVidar::gridNeverShowsPassword()
+{
+    QUIB_NEED_BACKEND(m_env, DbTestEnv::postgres());
+    const DbTestEnv::Target target = fresh(DbTestEnv::postgres());
+    TmdiDAVidar *window = connectedWindow(target);
+    QVERIFY(window);
+    const QString password = m_env.pg().password();
+    // The connection itself keeps no password once open.
+    QVERIFY(!window->database()->params().join('\n').contains(password));
+    window->btnConnect->click(); // disconnect
+    QVERIFY(!window->isConnected());
+    ModalAnswers modals;
+    QStringList grid;
+    QString typed;
+    modals.on("DAVidarConnect", [&](QWidget *w) {
+        auto *dialog = qobject_cast<TDAVidarConnect *>(w);
+        grid = dialog->gridLines();
+        typed = dialog->edPassword->text();
+        dialog->reject();
+    });
+    window->btnConnectClick();
+    QVERIFY(!grid.isEmpty());
+    QVERIFY(grid.join('\n').contains("SERVER NAME"));
+    QVERIFY2(!grid.join('\n').contains(password), qPrintable(grid.join('\n')));
+    QVERIFY(!grid.join('\n').contains("PASSWORD", Qt::CaseInsensitive));
+    QVERIFY(typed.isEmpty());
+}
+
+void TestMdiDAVidar::reconnectByDriverUsesNewLogin()
+{
+    QUIB_NEED_BACKEND(m_env, DbTestEnv::postgres());
+    const DbTestEnv::Target target = fresh(DbTestEnv::postgres());
+    QVERIFY(m_env.pg().createRole("clerk", "clerkpass"));
+    TmdiDAVidar *window = connectedWindow(target);
+    QVERIFY(window);
+    auto currentUser = [&] {
+        QSqlQuery query(window->database()->connection());
+        return query.exec("select current_user") && query.next() ? query.value(0).toString()
+                                                                 : QString();
+    };
+    QCOMPARE(currentUser(), m_env.pg().userName());
+    window->btnConnect->click();
+    QVERIFY(!window->isConnected());
+
+    // The grid still names the first user; the login typed now wins.
+    ModalAnswers modals;
+    modals.on("DAVidarConnect", [&](QWidget *w) {
+        auto *dialog = qobject_cast<TDAVidarConnect *>(w);
+        dialog->edUserName->setText("clerk");
+        dialog->edPassword->setText("clerkpass");
+        dialog->btnConnect->click();
+    });
+    window->btnConnectClick();
+    QVERIFY(window->isConnected());
+    QCOMPARE(currentUser(), QStringLiteral("clerk"));
+    QCOMPARE(DbConfig::paramValue(window->database()->params(), "USER NAME"),
+             QStringLiteral("clerk"));
+    QCOMPARE(window->database()->params().filter("USER NAME", Qt::CaseInsensitive).size(), 1);
+}
+
+void TestMdiDAVidar::connectThroughAlias()
+{
+    const DbTestEnv::Target target = fresh(DbTestEnv::sqlite());
+    QVERIFY(exec(target, {"create table t (id integer)"}));
+    DbConfig &config = DbEngine::instance().config();
+    QVERIFY(config.addAlias("raktar", "QSQLITE", target.params));
+    QVERIFY(config.save());
+
+    TmdiDAVidar *window = doDBNewWindow();
+    ModalAnswers modals;
+    QStringList tree;
+    modals.on("DAVidarConnect", [&](QWidget *w) {
+        auto *dialog = qobject_cast<TDAVidarConnect *>(w);
+        const QTreeWidgetItem *driver = dialog->tv->topLevelItem(0);
+        tree << driver->text(0) << driver->child(0)->text(0) << driver->child(0)->child(0)->text(0);
+        dialog->tvDblClick(driver->child(0));
+        QCOMPARE(dialog->cbAlias->currentText(), QStringLiteral("raktar"));
+        QVERIFY(!dialog->cbDriver->isEnabled());
+        QCOMPARE(dialog->cbDriver->currentText(), QStringLiteral("QSQLITE"));
+        dialog->btnConnect->click();
+    });
+    window->btnConnectClick();
+    QCOMPARE(tree, (QStringList{"QSQLITE", "raktar", target.params.first()}));
+    QVERIFY(window->isConnected());
+    QCOMPARE(window->databaseTitle(), QStringLiteral("raktar"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("DAVidar - raktar"));
+    QCOMPARE(window->cbtables->count(), 1);
+}
+
+QUIB_TEST_MAIN(TestMdiDAVidar)
+#include "tst_mdidavidar.moc"
