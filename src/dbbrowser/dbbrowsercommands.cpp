@@ -14,6 +14,9 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPointer>
 
 namespace {
@@ -65,6 +68,12 @@ TmdiDAVidar *doDBNewWindow()
         QuibMain->addChild(window);
     else
         window->show();
+    // The session question may have just closed: the main window becomes
+    // active again after this, and must then give the new window the focus,
+    // not the one that had it before the question.
+    if (QMdiSubWindow *sub = window->subWindow(); sub && sub->mdiArea())
+        sub->mdiArea()->setActiveSubWindow(sub);
+    window->sqltext->setFocus();
     return window;
 }
 

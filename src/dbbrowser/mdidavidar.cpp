@@ -104,8 +104,14 @@ void errorBox(const QString &text)
 
 void setStatus(const QString &text)
 {
-    if (QuibMain)
-        QuibMain->setStatusText(text);
+    if (!QuibMain)
+        return;
+    // The status line has room for one line; server errors often bring more.
+    QString line = text;
+    line.replace(QLatin1String("\r\n"), QLatin1String(" "))
+        .replace(QLatin1Char('\n'), QLatin1Char(' '))
+        .replace(QLatin1Char('\r'), QLatin1Char(' '));
+    QuibMain->setStatusText(line);
 }
 
 QString stamp()
@@ -268,8 +274,7 @@ void TmdiDAVidar::setupSession(SessionChoice choice, TmdiDAVidar *owner)
         errorBox(message(0, {error}));
         return;
     }
-    for (const QString &folder : temporaryFolders())
-        log(message(390, {folder}));
+    log(message(390, {m_ownSession->privateDir()}));
     log(message(391, {m_ownSession->sessionName()}));
     log(message(392, {m_ownSession->sessionName()}));
 }

@@ -418,6 +418,22 @@ void TestRunSql::workerRunsScriptsToo()
     QVERIFY(window->queryOpen());
     QVERIFY(window->query()->fetchAll());
     QCOMPARE(window->query()->rowCount(), 2);
+
+    // The first error stops the script and names its statement.
+    MessageAnswers boxes;
+    run(window, "insert into t values (3);\ninsert into nosuch values (4);\n"
+                "insert into t values (5)");
+    QVERIFY(waitForRun(window));
+    QCOMPARE(boxes.count(), 0);
+    QVERIFY2(status().startsWith(QStringLiteral("Hiba: 2. utasítás: ")), qPrintable(status()));
+    // One line, whatever the server's text holds.
+    QVERIFY(!status().contains(u'\n'));
+    QVERIFY(!window->selectedPage()->Run);
+    setOption(&TOptions::cbThread, false);
+    run(window, "select id from t order by id");
+    QVERIFY(window->query()->fetchAll());
+    QCOMPARE(window->query()->rowCount(), 3);
+    QCOMPARE(window->query()->value(2, 0).toInt(), 3);
 }
 
 void TestRunSql::closingDuringLongRunCancelsIt()
