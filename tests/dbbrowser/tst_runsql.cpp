@@ -345,12 +345,19 @@ void TestRunSql::workerRefusesSecondRun()
         openWith(backend, {"create table t (id integer)", "insert into t values (5)"});
     QVERIFY(window);
     setOption(&TOptions::cbThread, true);
-    const QString slow = backend == DbTestEnv::sqlite()
-                             ? QStringLiteral("with recursive c(x) as (select 1 union all select "
-                                              "x + 1 from c where x < 30000000) select count(*) "
-                                              "from c")
-                             : QStringLiteral("select pg_sleep(2)");
-    run(window, slow);
+    // Another connection holds the table until the checks are done, so the
+    // run lasts exactly as long as they need.
+    DbSession lockSession;
+    DbDatabase *locker = DbTestEnv::connect(lockSession, m_target);
+    QVERIFY(locker);
+    QSqlQuery lock(locker->connection());
+    if (backend == DbTestEnv::sqlite()) {
+        QVERIFY(lock.exec("begin immediate"));
+    } else {
+        QVERIFY(lock.exec("begin"));
+        QVERIFY(lock.exec("lock table t in access exclusive mode"));
+    }
+    run(window, "update t set id = id;\nselect id from t");
     QVERIFY(window->isRunning());
     QVERIFY(window->findChild<TDAVidarThreadInfo *>());
     QCOMPARE(window->dbgPanel->currentWidget(), window->dbgWait);
@@ -364,7 +371,9 @@ void TestRunSql::workerRefusesSecondRun()
     QCOMPARE(boxes.count(), 2);
     for (const MessageAnswers::Shown &box : boxes.shown())
         QCOMPARE(box.text, QStringLiteral("Már fut egy lekérdezés az adott ablakban!"));
+    QVERIFY(window->isRunning());
 
+    QVERIFY(lock.exec("commit"));
     QVERIFY(waitForRun(window));
     QVERIFY(!window->isRunning());
     QVERIFY(!window->findChild<TDAVidarThreadInfo *>());
