@@ -77,10 +77,10 @@ TmdiDAVidar *doDBNewWindow()
     return window;
 }
 
-void RunSQL(const QString &Text, bool UseEditor)
+void RunSQL(const QString &Text, bool UseEditor, const QVariantList &Params)
 {
     if (TmdiDAVidar *window = activeDatabaseWindow())
-        window->RunSQL(Text, UseEditor);
+        window->RunSQL(Text, UseEditor, Params);
 }
 
 bool OpenDatabaseFile(const QString &fileName, bool session, int *askInActive)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariantList>
 
 class TQuibMain;
 class TmdiDAVidar;
@@ -19,8 +20,9 @@ TmdiDAVidar *doDBNewWindow();
 TmdiDAVidar *activeDatabaseWindow();
 
 // The main window's one road for running SQL in the active database window:
-// the editor's text (UseEditor) or Text.
-void RunSQL(const QString &Text, bool UseEditor);
+// the editor's text (UseEditor) or Text, with Params bound to its "?"
+// placeholders.
+void RunSQL(const QString &Text, bool UseEditor, const QVariantList &Params = {});
 
 // Opens a page file (session false) or a session file in a database window,
 // as the document dispatch does; askInActive remembers the answer to

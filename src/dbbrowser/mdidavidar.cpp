@@ -16,6 +16,7 @@
 #include "frame/translate.h"
 #include "platform/dbdatabase.h"
 #include "platform/dbmetadata.h"
+#include "platform/dbscript.h"
 #include "platform/dbsession.h"
 #include "platform/lazyquerymodel.h"
 #include "platform/sqltext.h"
@@ -112,6 +113,19 @@ void setStatus(const QString &text)
         .replace(QLatin1Char('\n'), QLatin1Char(' '))
         .replace(QLatin1Char('\r'), QLatin1Char(' '));
     QuibMain->setStatusText(line);
+}
+
+// The server's error text of a failed run, after the number of the statement
+// that failed when the text held several.
+QString statementError(int count, int failed, QString error)
+{
+    if (count < 2 || failed < 1)
+        return error;
+    // The engine's own prefix gives way to the window's.
+    const QString engines = QStringLiteral("Statement %1: ").arg(failed);
+    if (error.startsWith(engines))
+        error.remove(0, engines.size());
+    return text("msgStatementFailed", "%1. utasítás: %2").arg(failed).arg(error);
 }
 
 QString stamp()
@@ -283,7 +297,7 @@ QStringList TmdiDAVidar::temporaryFolders() const
 {
     if (!m_ownSession || !m_ownSession->isOpen())
         return {};
-    return {m_ownSession->privateDir()};
+    return {m_ownSession->privateDir(), m_ownSession->netFileDir()};
 }
 
 void TmdiDAVidar::createControls()
@@ -902,8 +916,10 @@ void TmdiDAVidar::cancelRun()
 {
     if (!FRunning)
         return;
-    // Destroying the worker stops the statement on the server and waits
-    // for its thread; its outcome never arrives.
+    // The server stops the statement; destroying the worker then waits for
+    // its thread, and the outcome never arrives.
+    if (FQueryThread)
+        FQueryThread->cancel();
     delete FQueryThread;
     FQueryThread = nullptr;
     delete m_threadInfo;
@@ -1343,7 +1359,7 @@ void TmdiDAVidar::showGrid(LazyQueryModel *model, const QString &caption)
     dbgCaption->setText(caption);
 }
 
-void TmdiDAVidar::RunSQL(const QString &Text, bool UseEditor)
+void TmdiDAVidar::RunSQL(const QString &Text, bool UseEditor, const QVariantList &Params)
 {
     if (FRunning) {
         errorBox(message(18));
@@ -1375,7 +1391,7 @@ void TmdiDAVidar::RunSQL(const QString &Text, bool UseEditor)
         }
         return;
     }
-    runOnWindowThread(lines, UseEditor);
+    runOnWindowThread(lines, UseEditor, UseEditor ? QVariantList() : Params);
     Q_EMIT runFinished();
 }
 
@@ -1391,7 +1407,8 @@ void TmdiDAVidar::reportRunError(const QString &error)
         QuibMain->SQLErrorFlag = 1;
 }
 
-bool TmdiDAVidar::runOnWindowThread(const QStringList &lines, bool fromEditor)
+bool TmdiDAVidar::runOnWindowThread(const QStringList &lines, bool fromEditor,
+                                    const QVariantList &params)
 {
     tsqls *page = fromEditor ? FCurrentPage : nullptr;
     if (page && !FPages.contains(page))
@@ -1425,17 +1442,23 @@ bool TmdiDAVidar::runOnWindowThread(const QStringList &lines, bool fromEditor)
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const QSqlDatabase connection = db->connection();
-    // A script runs statement by statement and stops at the first error.
     QString error;
-    for (qsizetype i = 0; i < statements.size() && error.isEmpty(); ++i) {
-        const bool last = i + 1 == statements.size();
-        LazyQueryModel scratch;
-        LazyQueryModel *target = last ? q : &scratch;
-        if (!target->setQuery(connection, statements.at(i))) {
-            error = target->errorString();
-            if (statements.size() > 1)
-                error = text("msgStatementFailed", "%1. utasítás: %2").arg(i + 1).arg(error);
+    qint64 affected = -1;
+    if (params.isEmpty()) {
+        // A script runs statement by statement and stops at the first error.
+        DbScript script(connection);
+        if (script.run(runText)) {
+            if (script.lastIsSelect())
+                q->setSource(script.takeLastResult());
+            affected = script.rowsAffected();
+        } else {
+            error = statementError(script.statementCount(), script.failedStatement(),
+                                   script.serverError());
         }
+    } else if (q->setQuery(connection, runText, params)) {
+        affected = q->rowsAffected();
+    } else {
+        error = q->errorString();
     }
     QApplication::restoreOverrideCursor();
     if (!error.isEmpty()) {
@@ -1466,7 +1489,6 @@ bool TmdiDAVidar::runOnWindowThread(const QStringList &lines, bool fromEditor)
         log(message(314, {stamp()}));
     } else {
         showGrid(nullptr, message(410));
-        const qint64 affected = q->rowsAffected();
         if (page)
             page->Rows = qint32(affected);
         log(message(314, {stamp()}));
@@ -1489,13 +1511,10 @@ void TmdiDAVidar::startWorker()
     closeQuery();
     closeTable();
     m_querySql = SqlPage::withoutCommentLines(lines);
-    m_workerStatements = SqlText::splitStatements(SqlPage::linesText(m_querySql),
-                                                  db ? db->dialect() : SqlDialect::Generic);
-    if (m_workerStatements.isEmpty())
+    const QString runText = SqlPage::linesText(m_querySql);
+    if (SqlText::statementCount(runText, db ? db->dialect() : SqlDialect::Generic) == 0)
         return;
     m_workerPage = page;
-    m_workerNext = 0;
-    m_workerStarted = QDateTime();
 
     if (!FQueryThread) {
         FQueryThread = new SqlWorker(this);
@@ -1519,17 +1538,9 @@ void TmdiDAVidar::startWorker()
                            text("msgNotConnected", "Az adatbázis nincs megnyitva."));
         return;
     }
-    startNextWorkerStatement();
-}
-
-void TmdiDAVidar::startNextWorkerStatement()
-{
-    const DbDatabase *db = database();
-    const QString statement = m_workerStatements.value(m_workerNext++);
-    if (!db || !db->isOpen() || !FQueryThread->start(db->connectionName(), statement))
+    if (!FQueryThread->start(db->connectionName(), runText))
         applyWorkerOutcome(false, false, -1, QDateTime::currentDateTime(),
-                           QDateTime::currentDateTime(),
-                           text("msgNotConnected", "Az adatbázis nincs megnyitva."));
+                           QDateTime::currentDateTime(), message(18));
 }
 
 void TmdiDAVidar::workerFinished()
@@ -1537,19 +1548,11 @@ void TmdiDAVidar::workerFinished()
     if (!FRunning || !FQueryThread)
         return;
     const SqlRunResult result = FQueryThread->result();
-    if (!m_workerStarted.isValid())
-        m_workerStarted = result.started;
-    if (result.ok && m_workerNext < m_workerStatements.size()) {
-        startNextWorkerStatement();
-        return;
-    }
-    QString error = result.errorString;
-    if (!result.ok && m_workerStatements.size() > 1)
-        error = text("msgStatementFailed", "%1. utasítás: %2").arg(m_workerNext).arg(error);
     if (result.ok && result.isSelect)
         q->setSource(FQueryThread->takeRows());
-    applyWorkerOutcome(result.ok, result.isSelect, result.rowsAffected, m_workerStarted,
-                       result.finished, error);
+    applyWorkerOutcome(
+        result.ok, result.isSelect, result.rowsAffected, result.started, result.finished,
+        statementError(result.statementCount, result.failedStatement, result.errorString));
 }
 
 void TmdiDAVidar::applyWorkerOutcome(bool ok, bool isSelect, qint64 rows, const QDateTime &started,
@@ -1834,7 +1837,7 @@ void TmdiDAVidar::applySessionBlock(const SessionFile::Window &block)
     const QStringList statements =
         SqlText::splitStatements(SqlPage::linesText(block.querySql), database()->dialect());
     if (statements.size() == 1 && SqlText::isCursorQuery(statements.first()))
-        runOnWindowThread(block.querySql, false);
+        runOnWindowThread(block.querySql, false, {});
 }
 
 bool TmdiDAVidar::LoadSession(const QString &FileName)

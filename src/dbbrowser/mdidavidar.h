@@ -9,6 +9,7 @@
 #include <QList>
 #include <QPointer>
 #include <QStringList>
+#include <QVariantList>
 
 #include <memory>
 
@@ -118,8 +119,10 @@ public:
 
     // --- running SQL ---
     // The one road for running SQL in this window: the editor's text
-    // (useEditor) or a statement handed in by another command.
-    void RunSQL(const QString &Text, bool UseEditor);
+    // (useEditor) or a statement handed in by another command. Values for a
+    // handed-in statement go bound to its "?" placeholders, never into its
+    // text; with values the text must be exactly one statement.
+    void RunSQL(const QString &Text, bool UseEditor, const QVariantList &Params = {});
     bool isRunning() const { return FRunning != 0; }
     // The query's result (also while the grid shows nothing).
     LazyQueryModel *query() const { return q; }
@@ -218,9 +221,8 @@ private:
     bool writePageFile(tsqls *page, const QString &fileName);
 
     // The window thread's road; false when the run failed.
-    bool runOnWindowThread(const QStringList &lines, bool fromEditor);
+    bool runOnWindowThread(const QStringList &lines, bool fromEditor, const QVariantList &params);
     void startWorker();
-    void startNextWorkerStatement();
     void workerFinished();
     void applyWorkerOutcome(bool ok, bool isSelect, qint64 rows, const QDateTime &started,
                             const QDateTime &finished, const QString &error);
@@ -253,8 +255,5 @@ private:
     SqlWorker *FQueryThread = nullptr;
     QPointer<TDAVidarThreadInfo> m_threadInfo;
     tsqls *m_workerPage = nullptr;
-    QStringList m_workerStatements;
-    int m_workerNext = 0;
-    QDateTime m_workerStarted;
     bool m_released = false;
 };

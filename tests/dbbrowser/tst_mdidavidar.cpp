@@ -243,7 +243,9 @@ void TestMdiDAVidar::closingRemovesTemporaryFolders()
 {
     TmdiDAVidar *window = doDBNewWindow();
     const QStringList folders = window->temporaryFolders();
-    QVERIFY(!folders.isEmpty());
+    // The private folder and the network folder inside it.
+    QCOMPARE(folders.size(), 2);
+    QCOMPARE(QFileInfo(folders.at(1)).absolutePath(), QFileInfo(folders.at(0)).absoluteFilePath());
     for (const QString &folder : folders) {
         QVERIFY2(QFileInfo(folder).isDir(), qPrintable(folder));
         // Private to the user.

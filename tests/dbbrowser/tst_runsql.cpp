@@ -44,6 +44,8 @@ private Q_SLOTS:
     void errorSetsAndNextRunClearsFlag_data() { DbTestEnv::addBackendRows(); }
     void errorSetsAndNextRunClearsFlag();
     void handedInStatementKeepsNoHistory();
+    void handedInValuesAreBound_data() { DbTestEnv::addBackendRows(); }
+    void handedInValuesAreBound();
     void workerRefusesSecondRun_data() { DbTestEnv::addBackendRows(); }
     void workerRefusesSecondRun();
     void workerErrorEndsTheRun_data() { DbTestEnv::addBackendRows(); }
@@ -295,7 +297,9 @@ void TestRunSql::scriptStopsAtFirstError()
     run(window, "insert into t values (3);\ninsert into nosuch values (4);\n"
                 "insert into t values (5)");
     QCOMPARE(boxes.count(), 1);
-    QVERIFY2(boxes.last().text.contains(QStringLiteral("2. utasítás")),
+    QVERIFY2(boxes.last().text.contains(QStringLiteral("2. utasítás: ")),
+             qPrintable(boxes.last().text));
+    QVERIFY2(!boxes.last().text.contains(QStringLiteral("Statement")),
              qPrintable(boxes.last().text));
     QVERIFY(!window->selectedPage()->Run);
     run(window, "select id from t order by id");
@@ -335,6 +339,34 @@ void TestRunSql::handedInStatementKeepsNoHistory()
     QCOMPARE(window->querySql(), QStringList{"select * from \"my table\""});
     QVERIFY(window->selectedPage()->History.isEmpty());
     QVERIFY(!window->selectedPage()->Run);
+}
+
+void TestRunSql::handedInValuesAreBound()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    TmdiDAVidar *window = openWith(backend, {"create table t (name varchar(80))"});
+    QVERIFY(window);
+    MessageAnswers boxes;
+    const QString hostile = QStringLiteral("x'); delete from t; --");
+    window->RunSQL("insert into t values (?)", false, {QStringLiteral("first")});
+    window->RunSQL("insert into t values (?)", false, {hostile});
+    QCOMPARE(boxes.count(), 0);
+    QCOMPARE(status(), QStringLiteral("Módosítva: 1 sor"));
+    window->RunSQL("select name from t where name = ?", false, {hostile});
+    QVERIFY(window->queryOpen());
+    QVERIFY(window->query()->fetchAll());
+    QCOMPARE(window->query()->rowCount(), 1);
+    QCOMPARE(window->query()->value(0, 0).toString(), hostile);
+    QCOMPARE(window->querySql(), QStringList{"select name from t where name = ?"});
+
+    // With values the text is one statement; a second one is refused whole.
+    boxes.press("OK");
+    window->RunSQL("insert into t values (?); delete from t", false, {QStringLiteral("third")});
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(m_frame->main.SQLErrorFlag, 1);
+    window->RunSQL("select count(*) from t", false);
+    QCOMPARE(window->query()->value(0, 0).toInt(), 2);
 }
 
 void TestRunSql::workerRefusesSecondRun()
