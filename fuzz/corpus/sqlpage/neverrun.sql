@@ -1,0 +1,3 @@
+# Run=0
+# Caption=SQL 1.
+select * from t
