@@ -190,10 +190,10 @@ protected:
 
 // The bar between the SQL tree and the editor: dragging it widens or narrows
 // the tree while the tree is open.
-class SplitterBar : public QWidget
+class EditorSplitterBar : public QWidget
 {
 public:
-    SplitterBar(QWidget *parent, std::function<void(int)> moved)
+    EditorSplitterBar(QWidget *parent, std::function<void(int)> moved)
         : QWidget(parent), m_moved(std::move(moved))
     {
         setFixedWidth(5);
@@ -485,7 +485,7 @@ QWidget *TmdiDAVidar::createSqlPage()
     topRow->addWidget(pocSQLTree);
     pocSQLTree->Close();
 
-    Splitter5 = new SplitterBar(top, [this](int delta) {
+    Splitter5 = new EditorSplitterBar(top, [this](int delta) {
         // The tree's splitter moves only while the tree is open.
         if (!pocSQLTree->opened())
             return;
