@@ -257,9 +257,23 @@ void DbDatabase::afterOpen()
         // One read connection ready, so the first result shows at once.
         QString error;
         if (DbPg::Connection read = DbPg::connectLike(handle, &error)) {
+            // A new server process reads its catalog on its first statements,
+            // which would double the time the first table takes to show. The
+            // same kind of read on a catalog table, sent now and not waited
+            // for, loads what any table's read needs while the user looks at
+            // the table list; the first use of the connection takes its answer.
+            PQsendQuery(read.get(), "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY; "
+                                    "DECLARE quib_warm_up SCROLL CURSOR FOR "
+                                    "SELECT * FROM pg_catalog.pg_class ORDER BY oid; "
+                                    "FETCH FORWARD 1 FROM quib_warm_up; ROLLBACK");
             m_settingsApplied.insert(read.get(), 0);
             m_readPool.push_back(std::move(read));
         }
+        // The session's own process likewise: the look-ups of a table's
+        // columns and key, once on a catalog table, while connecting.
+        const DbMetadata meta(db);
+        meta.fields(QStringLiteral("pg_catalog.pg_class"));
+        meta.rowIdentity(QStringLiteral("pg_catalog.pg_class"));
     }
 }
 
@@ -293,10 +307,24 @@ DbPg::Connection DbDatabase::takeReadConnection(QString *error)
             return nullptr;
         m_settingsApplied.insert(conn.get(), 0);
     }
+    DbPg::settle(conn.get());
     qsizetype &applied = m_settingsApplied[conn.get()];
     for (; applied < m_sessionSettings.size(); ++applied)
         DbPg::exec(conn.get(), m_sessionSettings.at(applied));
     return conn;
+}
+
+void DbDatabase::planAheadOnReadConnection(const QString &statement)
+{
+    if (m_readPool.empty() || !isOpen())
+        return;
+    PGconn *conn = m_readPool.back().get();
+    if (PQstatus(conn) != CONNECTION_OK)
+        return;
+    DbPg::settle(conn);
+    if (PQtransactionStatus(conn) != PQTRANS_IDLE)
+        return;
+    PQsendQuery(conn, (QStringLiteral("EXPLAIN ") + statement).toUtf8().constData());
 }
 
 void DbDatabase::giveBackReadConnection(DbPg::Connection conn)

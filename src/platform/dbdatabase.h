@@ -121,6 +121,11 @@ public:
     // A read connection (PostgreSQL): an idle one of the pool or a new one,
     // with the session's settings; nullptr with *error when none can be made.
     DbPg::Connection takeReadConnection(QString *error);
+    // Has the server plan statement on the read connection taken next,
+    // without waiting for it: the catalog look-ups of the table it reads
+    // then overlap the caller's own work on the session. Nothing happens
+    // when no read connection is idle.
+    void planAheadOnReadConnection(const QString &statement);
     // Back to the pool once its transaction is over (closed when the pool
     // holds enough or the database is closed).
     void giveBackReadConnection(DbPg::Connection conn);

@@ -1,6 +1,7 @@
 #include "dbmetadata.h"
 
 #include "dbhandles.h"
+#include "dbpg.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -10,6 +11,7 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -223,20 +225,26 @@ std::optional<DbMetadata::TableRef> DbMetadata::resolve(const QString &table) co
             QStringLiteral("SELECT c.oid, n.nspname, c.relname FROM pg_catalog.pg_class c "
                            "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
                            "WHERE c.relkind IN ('r', 'v', 'm', 'p', 'f') AND ");
-        if (dot > 0) {
-            QSqlQuery q(m_db);
-            q.prepare(base + QStringLiteral("n.nspname = ? AND c.relname = ?"));
-            q.addBindValue(trimmed.left(dot));
-            q.addBindValue(trimmed.mid(dot + 1));
-            if (q.exec() && q.next())
-                return TableRef{q.value(1).toString(), q.value(2).toString(),
-                                q.value(0).toLongLong()};
-        }
-        QSqlQuery q(m_db);
-        q.prepare(base + QStringLiteral("c.relname = ? AND pg_catalog.pg_table_is_visible(c.oid)"));
-        q.addBindValue(trimmed);
-        if (q.exec() && q.next())
-            return TableRef{q.value(1).toString(), q.value(2).toString(), q.value(0).toLongLong()};
+        // Straight through the client library: one round trip each, where a
+        // prepared Qt query takes three, on the path every opened table takes.
+        PGconn *conn = DbHandles::postgres(m_db);
+        auto lookUp = [&](const QString &where,
+                          const QVariantList &params) -> std::optional<TableRef> {
+            const DbPg::Result result = DbPg::exec(conn, base + where, params);
+            if (PQresultStatus(result.get()) != PGRES_TUPLES_OK || PQntuples(result.get()) < 1)
+                return std::nullopt;
+            return TableRef{QString::fromUtf8(PQgetvalue(result.get(), 0, 1)),
+                            QString::fromUtf8(PQgetvalue(result.get(), 0, 2)),
+                            std::strtoll(PQgetvalue(result.get(), 0, 0), nullptr, 10)};
+        };
+        if (dot > 0)
+            if (auto ref = lookUp(QStringLiteral("n.nspname = $1 AND c.relname = $2"),
+                                  {trimmed.left(dot), trimmed.mid(dot + 1)}))
+                return ref;
+        if (auto ref =
+                lookUp(QStringLiteral("c.relname = $1 AND pg_catalog.pg_table_is_visible(c.oid)"),
+                       {trimmed}))
+            return ref;
     } else {
         const QStringList all = m_db.tables(QSql::AllTables);
         for (const QString &name : all)

@@ -660,6 +660,9 @@ bool DbRowModel::buildTableStatement()
         m_error = QStringLiteral("The filter is not a condition of its own: %1").arg(m_filter);
         return false;
     }
+    if (m_dialect == SqlDialect::PostgreSQL)
+        m_db->planAheadOnReadConnection(QStringLiteral("SELECT * FROM ") +
+                                        SqlText::quoteQualifiedName(m_table, m_dialect));
     const DbMetadata meta = m_db->metadata();
     const QList<DbField> columns = meta.fields(m_table);
     if (columns.isEmpty()) {

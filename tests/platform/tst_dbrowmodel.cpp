@@ -44,6 +44,8 @@ private Q_SLOTS:
     void queryRowsAreReadOnly_data() { DbTestEnv::addBackendRows(); }
     void queryRowsAreReadOnly();
     void postgresFirstRowsAtOnce();
+    void missingTableLeavesNextOpenWorking_data() { DbTestEnv::addBackendRows(); }
+    void missingTableLeavesNextOpenWorking();
 
 private:
     bool openFresh(const QString &backend, int rows);
@@ -468,6 +470,25 @@ void TestDbRowModel::postgresFirstRowsAtOnce()
     });
     QVERIFY(lazy >= 0);
     QVERIFY2(lazy < 10000000, qPrintable(QStringLiteral("%1 ms").arg(lazy / 1e6)));
+}
+
+// Opening a table sends work ahead to a read connection before the table is
+// known to exist: a name that is not there must not spoil the next opening.
+void TestDbRowModel::missingTableLeavesNextOpenWorking()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    QVERIFY2(openFresh(backend, 300), qPrintable(m_env.error()));
+    DbRowModel model;
+    QVERIFY(!model.setTable(m_db, QStringLiteral("no such table")));
+    QVERIFY(!model.errorString().isEmpty());
+    QVERIFY(!model.setTable(m_db, QStringLiteral("t\"; drop table t; --")));
+    QVERIFY2(model.setTable(m_db, QStringLiteral("t")), qPrintable(model.errorString()));
+    QCOMPARE(model.data(model.index(0, 0)).toInt(), 1);
+    DbRowModel count;
+    QVERIFY2(count.setQuery(m_db, QStringLiteral("SELECT count(*) FROM t")),
+             qPrintable(count.errorString()));
+    QCOMPARE(count.data(count.index(0, 0)).toInt(), 300);
 }
 
 QUIB_TEST_MAIN(TestDbRowModel)
