@@ -39,6 +39,9 @@ function(quib_library name)
     target_link_libraries(${name} PUBLIC quib_options ${ARG_LIBS})
     target_link_libraries(${name} PRIVATE quib_pch)
     target_precompile_headers(${name} REUSE_FROM quib_pch)
+    # Compiling a library's sources in batches parses the shared headers and
+    # instantiates the common templates once per batch instead of once per file.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ${QUIB_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
 endfunction()
 
 # quib_test_folder(folder SOURCES tst_*.cpp ... LIBS ...): one executable,
