@@ -4,12 +4,12 @@
 
 namespace {
 
-QString msg(int id)
+QString infoText(int id)
 {
     return MessageTable::instance().text(id);
 }
 
-QString msgWith(int id, const QString &value)
+QString infoTextWith(int id, const QString &value)
 {
     return MessageTable::instance().format(id, {value});
 }
@@ -20,14 +20,14 @@ namespace TableInfo {
 
 QString YesNoText(bool Value)
 {
-    return msg(Value ? 367 : 366);
+    return infoText(Value ? 367 : 366);
 }
 
 QStringList columnRow(const DbField &field)
 {
     QString type = DbTypes::columnTypeName(field.type);
     if (type.isEmpty())
-        type = msg(368);
+        type = infoText(368);
     const QString length =
         DbTypes::hasLength(field.type) ? QString::number(field.dataSize - 1) : QString();
     return {field.name, type, length, field.required ? QStringLiteral("T") : QString()};
@@ -41,23 +41,23 @@ IndexNode indexNode(const DbIndex &index)
 QStringList capabilityLines(const DbTableTypeInfo &info)
 {
     return {
-        msgWith(369, QString::number(info.id)),
-        msgWith(370, info.name),
-        msgWith(371, info.text),
-        msgWith(372, info.format),
-        msgWith(373, YesNoText(info.readWrite)),
-        msgWith(374, YesNoText(info.canCreate)),
-        msgWith(375, YesNoText(info.canRestructure)),
-        msgWith(376, YesNoText(info.validityChecks)),
-        msgWith(377, YesNoText(info.canProtect)),
-        msgWith(378, YesNoText(info.referentialIntegrity)),
-        msgWith(379, YesNoText(info.primaryKeys)),
-        msgWith(380, YesNoText(info.secondaryIndexes)),
-        msgWith(381, QString::number(info.physicalTypes)),
-        msgWith(382, QString::number(info.maxRecordSize)),
-        msgWith(383, QString::number(info.maxFields)),
-        msgWith(384, QString::number(info.maxFieldNameLength)),
-        msgWith(385, QString::number(info.level)),
+        infoTextWith(369, QString::number(info.id)),
+        infoTextWith(370, info.name),
+        infoTextWith(371, info.text),
+        infoTextWith(372, info.format),
+        infoTextWith(373, YesNoText(info.readWrite)),
+        infoTextWith(374, YesNoText(info.canCreate)),
+        infoTextWith(375, YesNoText(info.canRestructure)),
+        infoTextWith(376, YesNoText(info.validityChecks)),
+        infoTextWith(377, YesNoText(info.canProtect)),
+        infoTextWith(378, YesNoText(info.referentialIntegrity)),
+        infoTextWith(379, YesNoText(info.primaryKeys)),
+        infoTextWith(380, YesNoText(info.secondaryIndexes)),
+        infoTextWith(381, QString::number(info.physicalTypes)),
+        infoTextWith(382, QString::number(info.maxRecordSize)),
+        infoTextWith(383, QString::number(info.maxFields)),
+        infoTextWith(384, QString::number(info.maxFieldNameLength)),
+        infoTextWith(385, QString::number(info.level)),
     };
 }
 
@@ -84,33 +84,33 @@ QStringList physicalRow(const DbPhysicalField &physical, const DbField *field)
     if (field) {
         programType = DbTypes::columnTypeName(field->type);
         if (programType.isEmpty())
-            programType = msg(368);
+            programType = infoText(368);
     }
     QString validity;
     switch (physical.validity) {
     case DbPhysicalField::NoChecks:
-        validity = msg(366);
+        validity = infoText(366);
         break;
     case DbPhysicalField::Checked:
-        validity = msg(367);
+        validity = infoText(367);
         break;
     case DbPhysicalField::ChecksUnknown:
-        validity = msg(368);
+        validity = infoText(368);
         break;
     }
     QString rights;
     switch (physical.rights) {
     case DbPhysicalField::ReadWrite:
-        rights = msg(469);
+        rights = infoText(469);
         break;
     case DbPhysicalField::ReadOnly:
-        rights = msg(470);
+        rights = infoText(470);
         break;
     case DbPhysicalField::NoRights:
-        rights = msg(471);
+        rights = infoText(471);
         break;
     case DbPhysicalField::RightsUnknown:
-        rights = msg(368);
+        rights = infoText(368);
         break;
     }
     return {physical.name,
