@@ -1,4 +1,4 @@
-#include "dbtestenv.h"
+#include "dbtestcase.h"
 #include "quibtest.h"
 
 #include "platform/dbcursor.h"
@@ -9,19 +9,11 @@
 
 // Statements with bound values, the one-statement rule and where PostgreSQL
 // reads its rows.
-class TestDbCursor : public QObject
+class TestDbCursor : public DbTestCase
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY2(m_env.start(), qPrintable(m_env.error())); }
-    void init() { m_session = std::make_unique<DbSession>(); }
-    void cleanup()
-    {
-        m_session.reset();
-        m_env.dropDatabases();
-    }
-
     void secondStatementRefused_data();
     void secondStatementRefused();
     void boundValuesRoundTrip_data();
@@ -38,7 +30,6 @@ private Q_SLOTS:
 
 private:
     bool openFresh(const QString &backend);
-    QSqlDatabase sql() const { return m_db->connection(); }
     int count(const QString &table)
     {
         QSqlQuery q(sql());
@@ -46,19 +37,11 @@ private:
                    ? q.value(0).toInt()
                    : -1;
     }
-
-    DbTestEnv m_env;
-    std::unique_ptr<DbSession> m_session;
-    DbDatabase *m_db = nullptr;
 };
 
 bool TestDbCursor::openFresh(const QString &backend)
 {
-    const DbTestEnv::Target target = m_env.fresh(backend);
-    if (target.driver.isEmpty())
-        return false;
-    m_db = DbTestEnv::connect(*m_session, target);
-    if (!m_db)
+    if (!openEmpty(backend))
         return false;
     QSqlQuery q(sql());
     return q.exec(QStringLiteral("CREATE TABLE t (id integer PRIMARY KEY, name varchar(40))")) &&

@@ -1,18 +1,14 @@
-#include "dbtestenv.h"
+#include "dbtestcase.h"
 #include "quibtest.h"
 
 #include "platform/dbmetadata.h"
 #include "platform/dbtypes.h"
 
-class TestDbMetadata : public QObject
+class TestDbMetadata : public DbTestCase
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY2(m_env.start(), qPrintable(m_env.error())); }
-    void init();
-    void cleanup();
-
     void fieldTypes_data() { DbTestEnv::addBackendRows(); }
     void fieldTypes();
     void fieldTypeInfoClasses();
@@ -39,43 +35,13 @@ private Q_SLOTS:
     void physicalFieldLines();
     void rowIdentity_data() { DbTestEnv::addBackendRows(); }
     void rowIdentity();
-
-private:
-    // Opens a fresh database on the row's backend into m_db.
-    bool openFresh(const QString &backend);
-    QSqlDatabase sql() const { return m_db->connection(); }
-
-    DbTestEnv m_env;
-    std::unique_ptr<DbSession> m_session;
-    DbDatabase *m_db = nullptr;
 };
-
-void TestDbMetadata::init()
-{
-    m_session = std::make_unique<DbSession>();
-    m_db = nullptr;
-}
-
-void TestDbMetadata::cleanup()
-{
-    m_session.reset();
-    m_env.dropDatabases();
-}
-
-bool TestDbMetadata::openFresh(const QString &backend)
-{
-    const DbTestEnv::Target target = m_env.fresh(backend);
-    if (target.driver.isEmpty())
-        return false;
-    m_db = DbTestEnv::connect(*m_session, target);
-    return m_db != nullptr;
-}
 
 void TestDbMetadata::fieldTypes()
 {
     QFETCH(QString, backend);
     QUIB_NEED_BACKEND(m_env, backend);
-    QVERIFY2(openFresh(backend), qPrintable(m_env.error()));
+    QVERIFY2(openEmpty(backend), qPrintable(m_env.error()));
     // Quoted names keep their capitals on PostgreSQL too.
     QUIB_EXEC(sql(), QStringLiteral("CREATE TABLE goods ("
                                     " \"NAME\" varchar(30) NOT NULL,"
@@ -164,7 +130,7 @@ void TestDbMetadata::tableList()
 {
     QFETCH(QString, backend);
     QUIB_NEED_BACKEND(m_env, backend);
-    QVERIFY2(openFresh(backend), qPrintable(m_env.error()));
+    QVERIFY2(openEmpty(backend), qPrintable(m_env.error()));
     QUIB_EXEC(sql(), QStringLiteral("CREATE TABLE alpha (id integer)"));
     QUIB_EXEC(sql(), QStringLiteral("CREATE TABLE beta (id integer)"));
     QUIB_EXEC(sql(), QStringLiteral("CREATE TABLE \"Gamma\" (id integer)"));
@@ -186,7 +152,7 @@ void TestDbMetadata::systemTables()
 {
     QFETCH(QString, backend);
     QUIB_NEED_BACKEND(m_env, backend);
-    QVERIFY2(openFresh(backend), qPrintable(m_env.error()));
+    QVERIFY2(openEmpty(backend), qPrintable(m_env.error()));
     // AUTOINCREMENT makes SQLite keep its sqlite_sequence table.
     if (backend == DbTestEnv::sqlite())
         QUIB_EXEC(sql(), QStringLiteral("CREATE TABLE t (id integer PRIMARY KEY AUTOINCREMENT)"));
@@ -210,7 +176,7 @@ void TestDbMetadata::schemaQualifiedTables()
 {
     QFETCH(QString, backend);
     QUIB_NEED_BACKEND(m_env, backend);
-    QVERIFY2(openFresh(backend), qPrintable(m_env.error()));
+    QVERIFY2(openEmpty(backend), qPrintable(m_env.error()));
     if (backend == DbTestEnv::sqlite()) {
         QUIB_EXEC(sql(), QStringLiteral("ATTACH DATABASE '%1' AS archive")
                              .arg(m_db->connection().databaseName() + QStringLiteral(".archive")));
@@ -242,7 +208,7 @@ void TestDbMetadata::indexes()
 {
     QFETCH(QString, backend);
     QUIB_NEED_BACKEND(m_env, backend);
-    QVERIFY2(openFresh(backend), qPrintable(m_env.error()));
+    QVERIFY2(openEmpty(backend), qPrintable(m_env.error()));
     QUIB_EXEC(sql(), QStringLiteral("CREATE TABLE items (code varchar(10) PRIMARY KEY, "
                                     "name varchar(30), qty integer, plain integer)"));
     QUIB_EXEC(sql(), QStringLiteral("CREATE UNIQUE INDEX items_name ON items (name)"));
@@ -286,7 +252,7 @@ void TestDbMetadata::indexes()
 
 void TestDbMetadata::sqliteRowidIsPrimaryIndex()
 {
-    QVERIFY2(openFresh(DbTestEnv::sqlite()), qPrintable(m_env.error()));
+    QVERIFY2(openEmpty(DbTestEnv::sqlite()), qPrintable(m_env.error()));
     QUIB_EXEC(sql(), QStringLiteral("CREATE TABLE people (id INTEGER PRIMARY KEY, name text)"));
     QUIB_EXEC(sql(), QStringLiteral("CREATE TABLE counters (id INTEGER PRIMARY KEY "
                                     "AUTOINCREMENT, n integer)"));
@@ -304,7 +270,7 @@ void TestDbMetadata::sqliteRowidIsPrimaryIndex()
 
 void TestDbMetadata::sqliteNocaseIndex()
 {
-    QVERIFY2(openFresh(DbTestEnv::sqlite()), qPrintable(m_env.error()));
+    QVERIFY2(openEmpty(DbTestEnv::sqlite()), qPrintable(m_env.error()));
     QUIB_EXEC(sql(), QStringLiteral("CREATE TABLE words (w text)"));
     QUIB_EXEC(sql(), QStringLiteral("CREATE INDEX words_ci ON words (w COLLATE NOCASE)"));
     const QList<DbIndex> list = m_db->metadata().indexes(QStringLiteral("words"));
@@ -318,7 +284,7 @@ void TestDbMetadata::procedures()
 {
     QFETCH(QString, backend);
     QUIB_NEED_BACKEND(m_env, backend);
-    QVERIFY2(openFresh(backend), qPrintable(m_env.error()));
+    QVERIFY2(openEmpty(backend), qPrintable(m_env.error()));
     const DbMetadata meta = m_db->metadata();
     if (backend == DbTestEnv::sqlite()) {
         QVERIFY(meta.procedureNames().isEmpty());
@@ -371,7 +337,7 @@ void TestDbMetadata::comments()
 {
     QFETCH(QString, backend);
     QUIB_NEED_BACKEND(m_env, backend);
-    QVERIFY2(openFresh(backend), qPrintable(m_env.error()));
+    QVERIFY2(openEmpty(backend), qPrintable(m_env.error()));
     QUIB_EXEC(sql(), QStringLiteral("CREATE TABLE stock (id integer, qty integer)"));
     const DbMetadata meta = m_db->metadata();
     if (backend == DbTestEnv::sqlite()) {
@@ -392,7 +358,7 @@ void TestDbMetadata::unknownTable()
 {
     QFETCH(QString, backend);
     QUIB_NEED_BACKEND(m_env, backend);
-    QVERIFY2(openFresh(backend), qPrintable(m_env.error()));
+    QVERIFY2(openEmpty(backend), qPrintable(m_env.error()));
     const DbMetadata meta = m_db->metadata();
     QVERIFY(meta.fields(QStringLiteral("missing")).isEmpty());
     QVERIFY(!meta.errorString().isEmpty());
@@ -404,7 +370,7 @@ void TestDbMetadata::tableTypeCapabilities()
 {
     QFETCH(QString, backend);
     QUIB_NEED_BACKEND(m_env, backend);
-    QVERIFY2(openFresh(backend), qPrintable(m_env.error()));
+    QVERIFY2(openEmpty(backend), qPrintable(m_env.error()));
     QUIB_EXEC(sql(), QStringLiteral("CREATE TABLE cap (id integer PRIMARY KEY, name varchar(20))"));
     QUIB_EXEC(sql(), QStringLiteral("CREATE VIEW capview AS SELECT name FROM cap"));
     const DbMetadata meta = m_db->metadata();
@@ -457,7 +423,7 @@ void TestDbMetadata::physicalFieldLines()
 {
     QFETCH(QString, backend);
     QUIB_NEED_BACKEND(m_env, backend);
-    QVERIFY2(openFresh(backend), qPrintable(m_env.error()));
+    QVERIFY2(openEmpty(backend), qPrintable(m_env.error()));
     const bool pg = backend == DbTestEnv::postgres();
     QUIB_EXEC(sql(), QStringLiteral("CREATE TABLE phys (id integer PRIMARY KEY, "
                                     "code varchar(12) NOT NULL, price numeric(10,2), "
@@ -517,7 +483,7 @@ void TestDbMetadata::rowIdentity()
 {
     QFETCH(QString, backend);
     QUIB_NEED_BACKEND(m_env, backend);
-    QVERIFY2(openFresh(backend), qPrintable(m_env.error()));
+    QVERIFY2(openEmpty(backend), qPrintable(m_env.error()));
     QUIB_EXEC(sql(), QStringLiteral("CREATE TABLE two (a integer, b varchar(5), c integer, "
                                     "PRIMARY KEY (b, a))"));
     QUIB_EXEC(sql(), QStringLiteral("CREATE TABLE nokey (rowid_like integer)"));

@@ -1,4 +1,4 @@
-#include "dbtestenv.h"
+#include "dbtestcase.h"
 #include "quibtest.h"
 
 #include "platform/dbrowmodel.h"
@@ -7,19 +7,11 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 
-class TestDbRowModel : public QObject
+class TestDbRowModel : public DbTestCase
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY2(m_env.start(), qPrintable(m_env.error())); }
-    void init() { m_session = std::make_unique<DbSession>(); }
-    void cleanup()
-    {
-        m_session.reset();
-        m_env.dropDatabases();
-    }
-
     void countArrivesInBackground_data() { DbTestEnv::addBackendRows(); }
     void countArrivesInBackground();
     void cacheStaysBoundedToTheEnd_data() { DbTestEnv::addBackendRows(); }
@@ -64,9 +56,6 @@ private:
                    : -1;
     }
 
-    DbTestEnv m_env;
-    std::unique_ptr<DbSession> m_session;
-    DbDatabase *m_db = nullptr;
     QString m_backend;
 };
 

@@ -1,4 +1,4 @@
-#include "dbtestenv.h"
+#include "dbtestcase.h"
 #include "quibtest.h"
 
 #include "platform/dbscript.h"
@@ -7,19 +7,11 @@
 
 #include <QSignalSpy>
 
-class TestDbScript : public QObject
+class TestDbScript : public DbTestCase
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY2(m_env.start(), qPrintable(m_env.error())); }
-    void init() { m_session = std::make_unique<DbSession>(); }
-    void cleanup()
-    {
-        m_session.reset();
-        m_env.dropDatabases();
-    }
-
     void twoStatementsRunAlike_data() { DbTestEnv::addBackendRows(); }
     void twoStatementsRunAlike();
     void stopsAtFirstError_data() { DbTestEnv::addBackendRows(); }
@@ -34,7 +26,6 @@ private Q_SLOTS:
 
 private:
     bool openFresh(const QString &backend);
-    QSqlDatabase sql() const { return m_db->connection(); }
     QStringList names()
     {
         QStringList out;
@@ -44,20 +35,13 @@ private:
                 out << q.value(0).toString();
         return out;
     }
-
-    DbTestEnv m_env;
-    std::unique_ptr<DbSession> m_session;
-    DbDatabase *m_db = nullptr;
 };
 
 bool TestDbScript::openFresh(const QString &backend)
 {
-    const DbTestEnv::Target target = m_env.fresh(backend);
-    if (target.driver.isEmpty())
-        return false;
-    m_db = DbTestEnv::connect(*m_session, target);
-    return m_db && m_db->exec(QStringLiteral("CREATE TABLE t (id integer PRIMARY KEY, name "
-                                             "varchar(20))"));
+    return openEmpty(backend) &&
+           m_db->exec(QStringLiteral("CREATE TABLE t (id integer PRIMARY KEY, name "
+                                     "varchar(20))"));
 }
 
 void TestDbScript::twoStatementsRunAlike()

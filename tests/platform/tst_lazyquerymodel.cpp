@@ -1,4 +1,4 @@
-#include "dbtestenv.h"
+#include "dbtestcase.h"
 #include "quibtest.h"
 
 #include "platform/dbcursor.h"
@@ -6,19 +6,11 @@
 
 #include <QSignalSpy>
 
-class TestLazyQueryModel : public QObject
+class TestLazyQueryModel : public DbTestCase
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY2(m_env.start(), qPrintable(m_env.error())); }
-    void init() { m_session = std::make_unique<DbSession>(); }
-    void cleanup()
-    {
-        m_session.reset();
-        m_env.dropDatabases();
-    }
-
     void fetchesInBlocks_data() { DbTestEnv::addBackendRows(); }
     void fetchesInBlocks();
     void viewFetchesAsItScrolls_data() { DbTestEnv::addBackendRows(); }
@@ -43,20 +35,11 @@ private Q_SLOTS:
 
 private:
     bool openFresh(const QString &backend, int rows);
-    QSqlDatabase sql() const { return m_db->connection(); }
-
-    DbTestEnv m_env;
-    std::unique_ptr<DbSession> m_session;
-    DbDatabase *m_db = nullptr;
 };
 
 bool TestLazyQueryModel::openFresh(const QString &backend, int rows)
 {
-    const DbTestEnv::Target target = m_env.fresh(backend);
-    if (target.driver.isEmpty())
-        return false;
-    m_db = DbTestEnv::connect(*m_session, target);
-    if (!m_db)
+    if (!openEmpty(backend))
         return false;
     QSqlQuery q(sql());
     if (!q.exec(QStringLiteral("CREATE TABLE big (id integer PRIMARY KEY, name varchar(50), "

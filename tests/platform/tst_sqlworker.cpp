@@ -1,4 +1,4 @@
-#include "dbtestenv.h"
+#include "dbtestcase.h"
 #include "quibtest.h"
 
 #include "platform/lazyquerymodel.h"
@@ -7,19 +7,11 @@
 #include <QSignalSpy>
 #include <QTimer>
 
-class TestSqlWorker : public QObject
+class TestSqlWorker : public DbTestCase
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY2(m_env.start(), qPrintable(m_env.error())); }
-    void init() { m_session = std::make_unique<DbSession>(); }
-    void cleanup()
-    {
-        m_session.reset();
-        m_env.dropDatabases();
-    }
-
     void resultRowsReachTheWindowThread_data() { DbTestEnv::addBackendRows(); }
     void resultRowsReachTheWindowThread();
     void statementCountsRows_data() { DbTestEnv::addBackendRows(); }
@@ -48,19 +40,11 @@ private:
                                     "c WHERE x < 9000000000) SELECT count(*) FROM c")
                    : QStringLiteral("SELECT pg_sleep(3600)");
     }
-
-    DbTestEnv m_env;
-    std::unique_ptr<DbSession> m_session;
-    DbDatabase *m_db = nullptr;
 };
 
 bool TestSqlWorker::openFresh(const QString &backend)
 {
-    const DbTestEnv::Target target = m_env.fresh(backend);
-    if (target.driver.isEmpty())
-        return false;
-    m_db = DbTestEnv::connect(*m_session, target);
-    if (!m_db)
+    if (!openEmpty(backend))
         return false;
     QSqlQuery q(m_db->connection());
     if (!q.exec(QStringLiteral("CREATE TABLE items (id integer, name varchar(20))")))
