@@ -1,7 +1,11 @@
 #include "dbbrowsercommands.h"
 
+#include "davidaraddgroup.h"
+#include "davidaraltertable.h"
+#include "davidarcondition.h"
 #include "davidarconnect.h"
 #include "davidarlogin.h"
+#include "davidarselecttable.h"
 #include "davidarsessions.h"
 #include "davidarsqlproperty.h"
 #include "mdidavidar.h"
@@ -13,6 +17,7 @@
 #include "shared/messagedialog.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -122,6 +127,14 @@ void RegisterDbBrowserCommands(TQuibMain *main)
         new TDAVidarSQLProperty(main);
     if (!DAVidarLogin)
         new TDAVidarLogin(main);
+    if (!DAVidarAddGroup)
+        new TDAVidarAddGroup(main);
+    if (!DAVidarCondition)
+        new TDAVidarCondition(main);
+    if (!DAVidarSelectTable)
+        new TDAVidarSelectTable(main);
+    if (!DAVidarAlterTable)
+        new TDAVidarAlterTable(main);
     DbEngine::instance().setLoginHandler(
         [](const QString &databaseName, QString *userName, QString *password) {
             return DAVidarLogin && DAVidarLogin->ask(databaseName, userName, password);

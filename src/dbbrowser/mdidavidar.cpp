@@ -1,12 +1,15 @@
 #include "mdidavidar.h"
 
+#include "columnchange.h"
 #include "connectparams.h"
+#include "davidaraltertable.h"
 #include "davidarconnect.h"
 #include "davidarsessions.h"
 #include "davidarsqlproperty.h"
 #include "davidarthreadinfo.h"
 #include "dbgrid.h"
 #include "dbimages.h"
+#include "querybuilderpage.h"
 
 #include "frame/documentdispatcher.h"
 #include "frame/fullimage.h"
@@ -44,6 +47,8 @@
 #include <QSaveFile>
 #include <QShortcut>
 #include <QSplitter>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTabBar>
@@ -313,6 +318,8 @@ void TmdiDAVidar::createControls()
     pagek->setDocumentMode(true);
     ts1 = createSqlPage();
     pagek->addTab(ts1, QStringLiteral("SQL Futtatása"));
+    createBuilderPage();
+    pagek->addTab(ts2, QStringLiteral("SQL készítése"));
     ts3 = createLogPage();
     pagek->addTab(ts3, QStringLiteral("SQL napló állomány"));
     layout->addWidget(pagek, 1);
@@ -404,6 +411,9 @@ QWidget *TmdiDAVidar::createHeader()
     tableRow->addWidget(s3);
     tableRow->addWidget(s4);
     tableRow->addWidget(si1);
+    s8 = tool(tablePage, "s8", ImgDelete, "Tábla törlése");
+    connect(s8, &QToolButton::clicked, this, &TmdiDAVidar::s8Click);
+    tableRow->addWidget(s8);
     rows->addLayout(tableRow);
     auto *columnRow = new QHBoxLayout;
     columnRow->setSpacing(2);
@@ -420,6 +430,12 @@ QWidget *TmdiDAVidar::createHeader()
     columnRow->addWidget(cbcols, 1);
     columnRow->addWidget(s5);
     columnRow->addWidget(si2);
+    s6 = tool(tablePage, "s6", ImgProperties, "Az oszlop nevének, típusának megváltoztatása");
+    connect(s6, &QToolButton::clicked, this, &TmdiDAVidar::s6Click);
+    s7 = tool(tablePage, "s7", ImgRemove, "Oszlop törlése");
+    connect(s7, &QToolButton::clicked, this, &TmdiDAVidar::s7Click);
+    columnRow->addWidget(s6);
+    columnRow->addWidget(s7);
     columnRow->addSpacing(s3->sizeHint().width() + 2);
     rows->addLayout(columnRow);
     nb->addWidget(tablePage);
@@ -431,6 +447,12 @@ QWidget *TmdiDAVidar::createHeader()
         if (s21->isEnabled())
             doFilterTablelist();
     });
+    auto *tableNameKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_1), this);
+    tableNameKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(tableNameKey, &QShortcut::activated, this, &TmdiDAVidar::doInsertTableName);
+    auto *columnNameKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_2), this);
+    columnNameKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(columnNameKey, &QShortcut::activated, this, &TmdiDAVidar::doInsertColName);
     return Panel1;
 }
 
@@ -801,6 +823,12 @@ void TmdiDAVidar::doAliasChange()
         if (db && db->isOpen()) {
             RefreshTableNames(systabl->isChecked());
             error = db->metadata().errorString();
+            // The query builder lists the same tables.
+            QStringList names;
+            for (int i = 0; i < cbtables->count(); ++i)
+                names << cbtables->itemText(i);
+            ts2->setDialect(db->dialect());
+            ts2->setTableNames(names);
         } else {
             error = text("msgNotConnected", "Az adatbázis nincs megnyitva.");
         }
@@ -846,10 +874,10 @@ void TmdiDAVidar::doUpdateControls()
 {
     const bool c = isConnected();
     for (QWidget *control : std::initializer_list<QWidget *>{systabl, s3, s4, s21, s5, cbtables,
-                                                             cbcols, pagek, si1, si2})
+                                                             cbcols, pagek, si1, si2, s6, s7, s8})
         control->setEnabled(c);
     const bool columns = option(&TOptions::cbShowColumns, false);
-    for (QWidget *control : std::initializer_list<QWidget *>{s5, si2, cbcols})
+    for (QWidget *control : std::initializer_list<QWidget *>{s5, si2, cbcols, s6, s7})
         control->setVisible(columns);
     Panel1->setFixedHeight(columns ? 52 : 28);
     if (FSessionOwner) {
@@ -1910,4 +1938,192 @@ bool TmdiDAVidar::LoadSession(const QString &FileName)
         window->applySessionBlock(block);
     }
     return true;
+}
+
+// --- query builder and schema commands ----------------------------------------------
+
+void TmdiDAVidar::createBuilderPage()
+{
+    ts2 = new TQueryBuilderPage(pagek);
+    TQueryBuilderPage::Host host;
+    host.fieldNames = [this](const QString &table) -> std::optional<QStringList> {
+        DbDatabase *db = database();
+        if (!db || !db->isOpen())
+            return std::nullopt;
+        log(message(387, {table}));
+        const DbMetadata metadata = db->metadata();
+        const QList<DbField> fields = metadata.fields(table);
+        if (fields.isEmpty() && !metadata.errorString().isEmpty()) {
+            log(message(388, {table, metadata.errorString()}));
+            return std::nullopt;
+        }
+        log(message(389, {table}));
+        QStringList names;
+        for (const DbField &field : fields)
+            names << field.name;
+        return names;
+    };
+    host.columnType = [this](const QString &text, ColumnTypeInfo *info) {
+        return GetColumnType(text, info);
+    };
+    host.pickerTables = [this]() -> QStringList {
+        DbDatabase *db = database();
+        if (!db || !db->isOpen())
+            return {};
+        return db->metadata().tableNames(QString(), systabl->isChecked());
+    };
+    host.columnEntries = [this](const QString &table) {
+        QStringList entries;
+        DbDatabase *db = database();
+        if (!db || !db->isOpen())
+            return entries;
+        for (const DbField &field : db->metadata().fields(table))
+            entries << field.listItem(message(368));
+        return entries;
+    };
+    host.writeStatement = [this](const QStringList &lines) {
+        sqltext->setPlainText(lines.join(QLatin1Char('\n')));
+        storeEditorText();
+        pagek->setCurrentWidget(ts1);
+    };
+    host.run = [this] { RunSQL(QString(), true); };
+    ts2->setHost(host);
+}
+
+bool TmdiDAVidar::GetColumnType(const QString &Text, ColumnTypeInfo *info)
+{
+    if (info)
+        *info = ColumnTypeInfo();
+    DbDatabase *db = database();
+    const qsizetype dot = Text.lastIndexOf(QLatin1Char('.'));
+    if (!db || !db->isOpen() || dot <= 0)
+        return false;
+    const QString table = Text.left(dot);
+    log(message(387, {table}));
+    const bool found = ColumnTypeOf(table, db->metadata().fields(table), Text.mid(dot + 1), info);
+    log(message(386, {table}));
+    if (!found && info)
+        *info = ColumnTypeInfo();
+    return found;
+}
+
+bool TmdiDAVidar::runSchemaStatements(const QString &caption, const QStringList &statements)
+{
+    DbDatabase *db = database();
+    if (!db || !db->isOpen())
+        return false;
+    if (FRunning) {
+        errorBox(message(18));
+        return false;
+    }
+    // A result still open on the table would hold it (PostgreSQL waits for
+    // it), so both datasets close before the change.
+    if (m_tableOpen)
+        log(message(386, {m_tableName}));
+    closeDatasets();
+    tsqls *page = NewSQLPage(caption);
+    QString error;
+    ColumnChange::Transaction transaction;
+    transaction.begin = [db, &error] {
+        if (db->startTransaction())
+            return true;
+        error = db->errorString();
+        return false;
+    };
+    transaction.commit = [db, &error] {
+        if (db->commit())
+            return true;
+        error = db->errorString();
+        return false;
+    };
+    transaction.rollback = [db] { db->rollback(); };
+    QPointer<TmdiDAVidar> guard = this;
+    const ColumnChange::Outcome outcome =
+        ColumnChange::runAll(statements, transaction, [&](const QString &statement) {
+            sqltext->setPlainText(statement);
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            if (!guard)
+                return false;
+            log(statement);
+            QSqlQuery query(db->connection());
+            if (query.exec(statement))
+                return true;
+            error = query.lastError().text();
+            return false;
+        });
+    if (!guard)
+        return false;
+    if (outcome.ok) {
+        if (QuibMain)
+            QuibMain->SQLErrorFlag = 0;
+    } else {
+        reportRunError(error);
+    }
+    // The temporary page goes without a question: its editor is emptied first.
+    sqltext->clear();
+    storeEditorText();
+    removePage(page);
+    if (QTreeWidgetItem *root = sqlk->topLevelItem(0); root && root->childCount() > 0) {
+        sqlk->setCurrentItem(nullptr);
+        sqlk->setCurrentItem(root->child(root->childCount() - 1));
+    }
+    return outcome.ok;
+}
+
+void TmdiDAVidar::s6Click()
+{
+    DbDatabase *db = database();
+    const QString table = cbtables->currentText();
+    if (!isConnected() || table.isEmpty() || cbcols->currentText().isEmpty())
+        return;
+    if (!DAVidarAlterTable)
+        new TDAVidarAlterTable(QuibMain ? static_cast<QWidget *>(QuibMain) : window());
+    ColumnChange::Request request;
+    if (!DAVidarAlterTable->ask(table, ColumnChange::splitEntry(cbcols->currentText()), &request))
+        return;
+    if (ColumnChange::check(request) != ColumnChange::Problem::None)
+        return;
+    const int index = cbtables->currentIndex();
+    cbtables->setCurrentIndex(-1);
+    runSchemaStatements(ColumnChange::pageCaption(request),
+                        ColumnChange::changeStatements(request, db->dialect()));
+    cbtables->setCurrentIndex(index);
+    cbtablesChange();
+}
+
+void TmdiDAVidar::s7Click()
+{
+    DbDatabase *db = database();
+    const QString table = cbtables->currentText();
+    const QString column = ColumnChange::splitEntry(cbcols->currentText()).name;
+    if (!isConnected() || table.isEmpty() || column.isEmpty())
+        return;
+    // Dropping a column loses its data like dropping a table: ask first.
+    const QString question = text("msgDropColumn", "Valóban törölni kívánja az oszlopot?") +
+                             QStringLiteral(" (") + table + QLatin1Char('.') + column +
+                             QLatin1Char(')');
+    if (ShowMessageDialog(question, MsgDlgType::Confirmation, mbYes | mbNo) != mrYes)
+        return;
+    const int index = cbtables->currentIndex();
+    cbtables->setCurrentIndex(-1);
+    runSchemaStatements(QStringLiteral("Drop column ") + column,
+                        {ColumnChange::dropColumnStatement(table, column, db->dialect())});
+    cbtables->setCurrentIndex(index);
+    cbtablesChange();
+}
+
+void TmdiDAVidar::s8Click()
+{
+    DbDatabase *db = database();
+    const QString table = cbtables->currentText();
+    if (!isConnected() || table.isEmpty())
+        return;
+    if (ShowMessageDialog(message(67), MsgDlgType::Confirmation, mbYes | mbNo) != mrYes)
+        return;
+    cbtables->setCurrentIndex(-1);
+    runSchemaStatements(QStringLiteral("Drop table ") + table,
+                        {ColumnChange::dropTableStatement(table, db->dialect())});
+    RefreshTableNames(systabl->isChecked());
+    cbtables->setCurrentIndex(-1);
+    cbcols->clear();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "conditions.h"
 #include "sessionfile.h"
 #include "sqlpage.h"
 
@@ -30,6 +31,7 @@ class QTreeWidgetItem;
 class QWidget;
 class SqlWorker;
 class TDAVidarThreadInfo;
+class TQueryBuilderPage;
 class TPanelOC;
 
 // The database browser window ("DAVidar"). It works inside one engine session
@@ -138,6 +140,14 @@ public:
     void s3Click();
     void s4Click();
     void s5Click();
+    // The schema commands: change a column's name, type or length, drop a
+    // column, drop a table. Each runs in one transaction on this window's
+    // connection; a failure leaves the table as it was.
+    void s6Click();
+    void s7Click();
+    void s8Click();
+    // GetColumnType: whether "table.column" names a column, and its type.
+    bool GetColumnType(const QString &Text, ColumnTypeInfo *info);
 
     // --- session files ---
     bool SaveSession(const QString &FileName);
@@ -165,6 +175,10 @@ public:
     QComboBox *cbcols = nullptr;
     QToolButton *s5 = nullptr;
     QToolButton *si2 = nullptr;
+    QToolButton *s6 = nullptr;
+    QToolButton *s7 = nullptr;
+    QToolButton *s8 = nullptr;
+    TQueryBuilderPage *ts2 = nullptr;
     QTabWidget *pagek = nullptr;
     QWidget *ts1 = nullptr;
     QWidget *ts3 = nullptr;
@@ -228,6 +242,10 @@ private:
                             const QDateTime &finished, const QString &error);
     void reportRunError(const QString &error);
     void openTable(const QString &table);
+    // Runs statements of a schema command on a temporary page, in one
+    // transaction; false when one failed (reported like a failed run).
+    bool runSchemaStatements(const QString &caption, const QStringList &statements);
+    void createBuilderPage();
 
     bool saveSessionWithDialog();
 
