@@ -9,6 +9,7 @@
 #include "davidarsessions.h"
 #include "davidarsqlproperty.h"
 #include "mdidavidar.h"
+#include "tsdlg.h"
 
 #include "frame/documentdispatcher.h"
 #include "frame/messagetable.h"
@@ -60,6 +61,27 @@ void onActive(void (TmdiDAVidar::*handler)())
 }
 
 } // namespace
+
+void m6TableInfoClick()
+{
+    if (!QuibMain || QuibMain->childWindows().isEmpty())
+        return;
+    TmdiDAVidar *window = activeDatabaseWindow();
+    if (!window)
+        return;
+    const QString table = window->cbtables->currentText();
+    if (!window->isConnected() || table.isEmpty()) {
+        ShowMessageDialog(MessageTable::instance().format(21, {}), MsgDlgType::Error, mbOK);
+        return;
+    }
+    window->doTableInfo();
+    if (!tsdlg)
+        return;
+    tsdlg->setWindowTitle(MessageTable::instance().format(320, {window->databaseTitle(), table}));
+    tsdlg->show();
+    tsdlg->raise();
+    tsdlg->activateWindow();
+}
 
 TmdiDAVidar *activeDatabaseWindow()
 {
@@ -135,6 +157,8 @@ void RegisterDbBrowserCommands(TQuibMain *main)
         new TDAVidarSelectTable(main);
     if (!DAVidarAlterTable)
         new TDAVidarAlterTable(main);
+    if (!tsdlg)
+        new Ttsdlg(main);
     DbEngine::instance().setLoginHandler(
         [](const QString &databaseName, QString *userName, QString *password) {
             return DAVidarLogin && DAVidarLogin->ask(databaseName, userName, password);
@@ -153,6 +177,7 @@ void RegisterDbBrowserCommands(TQuibMain *main)
     on("m6SQLSave", [] { saveOnly(true); });
     on("m6SessionLoad", [] { openWithFilter(kSessionFilter); });
     on("m6SessionSave", [] { saveOnly(false); });
+    on("m6TableInfo", [] { m6TableInfoClick(); });
 
     if (main->Documents)
         main->Documents->openDatabaseFile = &OpenDatabaseFile;

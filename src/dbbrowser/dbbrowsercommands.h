@@ -19,6 +19,10 @@ TmdiDAVidar *doDBNewWindow();
 // The active child as a database window; nullptr when it is another kind.
 TmdiDAVidar *activeDatabaseWindow();
 
+// "Táblastruktúra": the table information of the active database window's
+// chosen table, in a dialog that stays open beside the window.
+void m6TableInfoClick();
+
 // The main window's one road for running SQL in the active database window:
 // the editor's text (UseEditor) or Text, with Params bound to its "?"
 // placeholders.

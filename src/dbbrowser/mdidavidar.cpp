@@ -10,6 +10,8 @@
 #include "dbgrid.h"
 #include "dbimages.h"
 #include "querybuilderpage.h"
+#include "tableinfo.h"
+#include "tsdlg.h"
 
 #include "frame/documentdispatcher.h"
 #include "frame/fullimage.h"
@@ -2126,4 +2128,27 @@ void TmdiDAVidar::s8Click()
     RefreshTableNames(systabl->isChecked());
     cbtables->setCurrentIndex(-1);
     cbcols->clear();
+}
+
+void TmdiDAVidar::doTableInfo()
+{
+    DbDatabase *db = database();
+    const QString table = cbtables->currentText();
+    if (!db || !db->isOpen() || table.isEmpty())
+        return;
+    if (!tsdlg)
+        new Ttsdlg(QuibMain ? static_cast<QWidget *>(QuibMain) : window());
+    log(message(387, {table}));
+    const TableInfo::Contents contents = TableInfo::read(db->metadata(), table);
+    tsdlg->fill(contents);
+    if (!contents.tableFailed)
+        log(message(389, {table}));
+    if (!contents.error.isEmpty()) {
+        if (contents.tableFailed)
+            log(message(388, {table, contents.error}));
+        else
+            log(message(0, {contents.error}));
+        errorBox(message(0, {contents.error}));
+    }
+    log(message(386, {table}));
 }

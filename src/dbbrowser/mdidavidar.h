@@ -146,6 +146,8 @@ public:
     void s6Click();
     void s7Click();
     void s8Click();
+    // Fills the table information dialog for the chosen table.
+    void doTableInfo();
     // GetColumnType: whether "table.column" names a column, and its type.
     bool GetColumnType(const QString &Text, ColumnTypeInfo *info);
 

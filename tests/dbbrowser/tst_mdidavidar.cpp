@@ -119,7 +119,7 @@ void TestMdiDAVidar::privateSession()
     // Kind 4: the database commands are usable, the editor's are not.
     QVERIFY(m_frame->main.menuAction("m6SQLRun")->isEnabled());
     QVERIFY(m_frame->main.menuAction("m6mdiNWSQLPage")->isEnabled());
-    QVERIFY(!m_frame->main.menuAction("m6TableInfo")->isEnabled());
+    QVERIFY(m_frame->main.menuAction("m6TableInfo")->isEnabled());
 
     QVERIFY(connectWindow(window, target));
     QCOMPARE(window->windowTitle(), QStringLiteral("DAVidar - ") + window->databaseTitle());

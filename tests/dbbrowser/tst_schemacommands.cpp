@@ -1,9 +1,9 @@
 #include "dbbrowser/davidaraltertable.h"
 #include "dbbrowser/querybuilderpage.h"
+#include "dbbrowser/tsdlg.h"
 #include "dbbrowsertest.h"
 #include "frame/messagetable.h"
 #include "messageanswers.h"
-#include "platform/dbmetadata.h"
 #include "platform/dbsession.h"
 #include "quibtest.h"
 
@@ -18,8 +18,8 @@
 
 using namespace DbBrowserTest;
 
-// The database window's column and table commands and its query builder
-// page, driven as a user does.
+// The database window's column and table commands, its table information
+// and its query builder page, driven as a user does.
 class TestSchemaCommands : public QObject
 {
     Q_OBJECT
@@ -35,6 +35,9 @@ private Q_SLOTS:
     void failingChangeLeavesTable();
     void dropColumnAsksFirst();
     void dropTableAsks67();
+    void tableInformation_data() { DbTestEnv::addBackendRows(); }
+    void tableInformation();
+    void tableInformationNeedsATable();
     void builderPageWritesTheEditor();
 
 private:
@@ -245,6 +248,42 @@ void TestSchemaCommands::dropTableAsks67()
     QVERIFY(rows(QStringLiteral("select count(*) from emp"))
                 .first()
                 .contains(QStringLiteral("no such table")));
+}
+
+void TestSchemaCommands::tableInformation()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    TmdiDAVidar *window = openWindow(backend);
+    QVERIFY(window);
+    chooseTable(window, QStringLiteral("emp"));
+    QAction *command = m_frame->main.menuAction("m6TableInfo");
+    QVERIFY(command);
+    command->trigger();
+    QVERIFY(tsdlg);
+    QVERIFY(tsdlg->isVisible());
+    QVERIFY(!tsdlg->isModal());
+    QCOMPARE(tsdlg->windowTitle(), QStringLiteral("Táblastruktúra - ") + window->databaseTitle() +
+                                       QStringLiteral(":emp"));
+    QCOMPARE(tsdlg->cols->topLevelItemCount(), 3);
+    QVERIFY2(tsdlg->indtree->topLevelItem(0)->text(0).endsWith(QLatin1String(" (Primary,Unique)")),
+             qPrintable(tsdlg->indtree->topLevelItem(0)->text(0)));
+    // Inside the main window's screen area.
+    QVERIFY(tsdlg->screen()->availableGeometry().contains(tsdlg->frameGeometry()));
+    tsdlg->close();
+}
+
+void TestSchemaCommands::tableInformationNeedsATable()
+{
+    TmdiDAVidar *window = openWindow(DbTestEnv::sqlite());
+    QVERIFY(window);
+    window->cbtables->setCurrentIndex(-1);
+    MessageAnswers boxes;
+    boxes.press(QStringLiteral("OK"));
+    m_frame->main.menuAction("m6TableInfo")->trigger();
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().text,
+             QStringLiteral("Kérem nyissa meg a Session-t és válasszon ki egy táblát!"));
 }
 
 void TestSchemaCommands::builderPageWritesTheEditor()
