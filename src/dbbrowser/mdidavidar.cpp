@@ -432,7 +432,7 @@ QWidget *TmdiDAVidar::createHeader()
     columnRow->addWidget(cbcols, 1);
     columnRow->addWidget(s5);
     columnRow->addWidget(si2);
-    s6 = tool(tablePage, "s6", ImgProperties, "Az oszlop nevének, típusának megváltoztatása");
+    s6 = tool(tablePage, "s6", ImgEditor, "Az oszlop nevének, típusának megváltoztatása");
     connect(s6, &QToolButton::clicked, this, &TmdiDAVidar::s6Click);
     s7 = tool(tablePage, "s7", ImgRemove, "Oszlop törlése");
     connect(s7, &QToolButton::clicked, this, &TmdiDAVidar::s7Click);

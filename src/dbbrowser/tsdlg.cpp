@@ -75,8 +75,9 @@ Ttsdlg::Ttsdlg(QWidget *parent)
                       {QStringLiteral("Oszlopnév"), QStringLiteral("Típus"),
                        QStringLiteral("Hossz"), QStringLiteral("Szüks.")});
     cols->header()->setStretchLastSection(true);
-    cols->setColumnWidth(0, 180);
-    cols->setColumnWidth(1, 110);
+    // The four columns fit the designed width without a scroll bar.
+    cols->setColumnWidth(0, 160);
+    cols->setColumnWidth(1, 100);
     cols->setColumnWidth(2, 60);
     indtree = new QTreeWidget(this);
     indtree->setObjectName(QStringLiteral("indtree"));
