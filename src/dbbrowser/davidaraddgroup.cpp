@@ -1,5 +1,6 @@
 #include "davidaraddgroup.h"
 
+#include "dbformparts.h"
 #include "drawnlist.h"
 
 #include "frame/messagetable.h"
@@ -42,9 +43,7 @@ std::optional<int> ChooseColor(int initial, QWidget *parent)
     return colorValue(chosen);
 }
 
-TDAVidarAddGroup::TDAVidarAddGroup(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint)
+TDAVidarAddGroup::TDAVidarAddGroup(QWidget *parent) : QDialog(parent, DbForm::DialogFlags)
 {
     if (!DAVidarAddGroup)
         DAVidarAddGroup = this;
@@ -90,35 +89,21 @@ TDAVidarAddGroup::TDAVidarAddGroup(QWidget *parent)
                    QStringLiteral("or not")});
     muv->setCurrentIndex(0);
 
-    btnOK = new QPushButton(QStringLiteral("Rendben"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    btnCancel = new QPushButton(QStringLiteral("Mégsem"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    btnOK = DbForm::okButton(this);
+    btnCancel = DbForm::cancelButton(this);
 
-    auto label = [this](const char *name, const char *text, QWidget *buddy) {
-        auto *out = new QLabel(QString::fromUtf8(text), this);
-        out->setObjectName(QString::fromLatin1(name));
-        out->setBuddy(buddy);
-        return out;
-    };
+    using DbForm::label;
     auto *colorRow = new QHBoxLayout;
     colorRow->addWidget(col, 1);
     colorRow->addWidget(SpeedButton1);
     auto *form = new QFormLayout;
-    form->addRow(label("Label1", "Csoport megnevezése", megn), megn);
-    form->addRow(label("Label2", "Színe:", col), colorRow);
-    form->addRow(label("Label3", "Csoport művelet:", muv), muv);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    form->addRow(label(this, "Label1", "Csoport megnevezése", megn), megn);
+    form->addRow(label(this, "Label2", "Színe:", col), colorRow);
+    form->addRow(label(this, "Label3", "Csoport művelet:", muv), muv);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addStretch(1);
-    layout->addLayout(buttons);
+    layout->addLayout(DbForm::buttonRow({btnOK, btnCancel}));
     setFixedSize(340, 160);
 
     TranslateComponentTexts(this, true);

@@ -1,5 +1,7 @@
 #include "davidaraltertable.h"
 
+#include "dbformparts.h"
+
 #include "frame/messagetable.h"
 #include "frame/translate.h"
 #include "shared/messagedialog.h"
@@ -30,9 +32,7 @@ QString ColumnChangeProblemText(ColumnChange::Problem problem)
     }
 }
 
-TDAVidarAlterTable::TDAVidarAlterTable(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint)
+TDAVidarAlterTable::TDAVidarAlterTable(QWidget *parent) : QDialog(parent, DbForm::DialogFlags)
 {
     if (!DAVidarAlterTable)
         DAVidarAlterTable = this;
@@ -66,13 +66,10 @@ TDAVidarAlterTable::TDAVidarAlterTable(QWidget *parent)
     delcol = new QCheckBox(QStringLiteral("Eredeti oszlop törlése"), this);
     named(delcol, "delcol");
 
-    btnOK = new QPushButton(QStringLiteral("Megváltoztat"), this);
-    named(btnOK, "btnOK");
-    btnOK->setDefault(true);
-    connect(btnOK, &QPushButton::clicked, this, &TDAVidarAlterTable::accept);
-    btnCancel = new QPushButton(QStringLiteral("Mégsem"), this);
-    named(btnCancel, "btnCancel");
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    // accept() checks the type and length before the dialog closes.
+    btnOK = DbForm::okButton(this);
+    btnOK->setText(QStringLiteral("Megváltoztat"));
+    btnCancel = DbForm::cancelButton(this);
 
     auto *grid = new QGridLayout;
     const char *headings[] = {"Mező neve", "Típusa", "Hossza"};
@@ -94,16 +91,12 @@ TDAVidarAlterTable::TDAVidarAlterTable(QWidget *parent)
     grid->setColumnStretch(1, 3);
     grid->setColumnStretch(2, 1);
     grid->setRowMinimumHeight(2, 28);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addWidget(copyvalues);
     layout->addWidget(delcol);
     layout->addStretch(1);
-    layout->addLayout(buttons);
+    layout->addLayout(DbForm::buttonRow({btnOK, btnCancel}));
     setFixedSize(440, 230);
 
     TranslateComponentTexts(this, true);

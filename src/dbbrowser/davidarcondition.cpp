@@ -1,5 +1,6 @@
 #include "davidarcondition.h"
 
+#include "dbformparts.h"
 #include "drawnlist.h"
 
 #include "frame/translate.h"
@@ -53,9 +54,7 @@ void setHistory(QComboBox *combo, const QStringList &history)
 
 } // namespace
 
-TDAVidarCondition::TDAVidarCondition(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint)
+TDAVidarCondition::TDAVidarCondition(QWidget *parent) : QDialog(parent, DbForm::DialogFlags)
 {
     if (!DAVidarCondition)
         DAVidarCondition = this;
@@ -122,22 +121,13 @@ TDAVidarCondition::TDAVidarCondition(QWidget *parent)
     ts2 = picker("ts2", cbp2);
     ts2->setEnabled(false);
 
-    Button1 = new QPushButton(QStringLiteral("Alapállapot"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1 = DbForm::button(this, "Button1", "Alapállapot");
     connect(Button1, &QPushButton::clicked, this, &TDAVidarCondition::Button1Click);
-    btnOK = new QPushButton(QStringLiteral("Rendben"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    btnCancel = new QPushButton(QStringLiteral("Mégsem"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    btnOK = DbForm::okButton(this);
+    btnCancel = DbForm::cancelButton(this);
 
     auto label = [this](const char *name, const char *text, QWidget *buddy) {
-        auto *out = new QLabel(QString::fromUtf8(text), this);
-        out->setObjectName(QString::fromLatin1(name));
-        out->setBuddy(buddy);
-        return out;
+        return DbForm::label(this, name, text, buddy);
     };
     auto *grid = new QGridLayout;
     grid->addWidget(label("Label4", "Csoport:", kcs), 0, 0);
@@ -157,11 +147,8 @@ TDAVidarCondition::TDAVidarCondition(QWidget *parent)
     grid->addWidget(ts2, 7, 2);
     grid->addWidget(activ, 8, 1);
     grid->setColumnStretch(1, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(Button1);
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    QHBoxLayout *buttons = DbForm::buttonRow({btnOK, btnCancel});
+    buttons->insertWidget(0, Button1);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addStretch(1);

@@ -1,5 +1,6 @@
 #include "davidarselecttable.h"
 
+#include "dbformparts.h"
 #include "drawnlist.h"
 
 #include "frame/translate.h"
@@ -13,9 +14,7 @@
 
 TDAVidarSelectTable *DAVidarSelectTable = nullptr;
 
-TDAVidarSelectTable::TDAVidarSelectTable(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint)
+TDAVidarSelectTable::TDAVidarSelectTable(QWidget *parent) : QDialog(parent, DbForm::DialogFlags)
 {
     if (!DAVidarSelectTable)
         DAVidarSelectTable = this;
@@ -55,31 +54,16 @@ TDAVidarSelectTable::TDAVidarSelectTable(QWidget *parent)
     });
     cbcols->setMaxVisibleItems(16);
 
-    btnOK = new QPushButton(QStringLiteral("Rendben"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    btnCancel = new QPushButton(QStringLiteral("Mégsem"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    btnOK = DbForm::okButton(this);
+    btnCancel = DbForm::cancelButton(this);
 
-    auto *tablesLabel = new QLabel(QStringLiteral("Tábla:"), this);
-    tablesLabel->setObjectName(QStringLiteral("Label1"));
-    tablesLabel->setBuddy(cbtables);
-    auto *colsLabel = new QLabel(QStringLiteral("Oszlop:"), this);
-    colsLabel->setObjectName(QStringLiteral("Label2"));
-    colsLabel->setBuddy(cbcols);
     auto *form = new QFormLayout;
-    form->addRow(tablesLabel, cbtables);
-    form->addRow(colsLabel, cbcols);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    form->addRow(DbForm::label(this, "Label1", "Tábla:", cbtables), cbtables);
+    form->addRow(DbForm::label(this, "Label2", "Oszlop:", cbcols), cbcols);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addStretch(1);
-    layout->addLayout(buttons);
+    layout->addLayout(DbForm::buttonRow({btnOK, btnCancel}));
     setFixedSize(360, 130);
 
     TranslateComponentTexts(this, true);
