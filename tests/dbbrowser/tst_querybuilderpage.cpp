@@ -296,24 +296,24 @@ void TestQueryBuilderPage::conditionChecksShowTheirMessage_data()
     QTest::newRow("55") << ""
                         << "="
                         << "1"
-                        << "Az elso paraméter hiányzik!";
+                        << "Az első paraméter hiányzik!";
     QTest::newRow("56") << "EMP.SAL"
                         << "="
                         << ""
-                        << "A második paraméter csak az elso paraméter negációjakor hagyható el!";
+                        << "A második paraméter csak az első paraméter negációjakor hagyható el!";
     QTest::newRow("57") << "EMP.SAL"
                         << ""
                         << "1"
-                        << "A muvelet csak az elso paraméter negációjakor hagyható el!";
+                        << "A művelet csak az első paraméter negációjakor hagyható el!";
     QTest::newRow("58") << "EMP.SAL"
                         << "between"
                         << "1"
-                        << "A between muveletnél a harmadik paramétert is meg kell adni!";
+                        << "A between műveletnél a harmadik paramétert is meg kell adni!";
     QTest::newRow("59")
         << "EMP.NOPE"
         << "="
         << "1"
-        << "Ha az elso paraméter nem csoport, akkor érvényes táblanév.mezonév-nek kell lennie!";
+        << "Ha az első paraméter nem csoport, akkor érvényes táblanév.mezőnév-nek kell lennie!";
     QTest::newRow("second statement") << "EMP.SAL"
                                       << "="
                                       << "1; drop table EMP"
