@@ -22,12 +22,9 @@ private Q_SLOTS:
     void checks();
     void dropStatements();
 
-    void lengthChangeKeepsValues_data() { DbTestEnv::addBackendRows(); }
-    void lengthChangeKeepsValues();
-    void failingStatementLeavesTable_data() { DbTestEnv::addBackendRows(); }
-    void failingStatementLeavesTable();
-    void renameRunsThreeStatements_data() { DbTestEnv::addBackendRows(); }
-    void renameRunsThreeStatements();
+    // A change run on each server: what ran, and the table afterwards.
+    void changeOnServer_data();
+    void changeOnServer();
 
 private:
     bool openFresh(const QString &backend);
@@ -241,108 +238,98 @@ void TestColumnChange::dropStatements()
              QStringLiteral("drop table \"my table\""));
 }
 
-void TestColumnChange::lengthChangeKeepsValues()
+void TestColumnChange::changeOnServer_data()
 {
-    QFETCH(QString, backend);
-    QUIB_NEED_BACKEND(m_env, backend);
-    QVERIFY2(openFresh(backend), qPrintable(m_env.error()));
-    QUIB_EXEC(m_db->connection(), QStringLiteral("create table t (id integer primary key, "
-                                                 "name varchar(10), qty integer)"));
-    QUIB_EXEC(
-        m_db->connection(),
-        QStringLiteral("insert into t values (1, 'alpha', 5), (2, 'it''s', NULL), (3, NULL, 7)"));
-    ColumnChange::Request request{QStringLiteral("t"),
-                                  QStringLiteral("name"),
-                                  QStringLiteral("String"),
-                                  QStringLiteral("name"),
-                                  QStringLiteral("varchar"),
-                                  QStringLiteral("40"),
-                                  true,
-                                  false};
-    const QStringList statements =
-        ColumnChange::changeStatements(request, m_db->metadata().dialect());
-    QStringList ran;
-    const ColumnChange::Outcome outcome = run(statements, &ran);
-    QVERIFY(outcome.ok);
-    QCOMPARE(outcome.done, 6);
-    QCOMPARE(ran.size(), 6);
-    // The column comes back at the end of the table, with its new length.
-    const QStringList after = columns(QStringLiteral("t"));
-    QCOMPARE(after.size(), 3);
-    QVERIFY(after.at(0).startsWith(QLatin1String("id|")));
-    QVERIFY(after.at(1).startsWith(QLatin1String("qty|")));
-    QCOMPARE(after.at(2), QStringLiteral("name|String|40"));
-    QCOMPARE(rows(QStringLiteral("select id, name, qty from t order by id")),
-             QStringList({QStringLiteral("1|alpha|5"), QStringLiteral("2|it's|NULL"),
-                          QStringLiteral("3|NULL|7")}));
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<QString>("newName");
+    QTest::addColumn<QString>("length");
+    QTest::addColumn<bool>("copy");
+    QTest::addColumn<bool>("drop");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("ran");
+    QTest::addColumn<QStringList>("columnsAfter");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QStringList>("rowsAfter");
 
-    // Without copying: four statements, the column comes back empty.
-    request.copyValues = false;
-    request.newLength = QStringLiteral("50");
-    ran.clear();
-    QVERIFY(run(ColumnChange::changeStatements(request, m_db->metadata().dialect()), &ran).ok);
-    QCOMPARE(ran.size(), 4);
-    QCOMPARE(rows(QStringLiteral("select id, name from t order by id")),
-             QStringList(
-                 {QStringLiteral("1|NULL"), QStringLiteral("2|NULL"), QStringLiteral("3|NULL")}));
+    const QStringList threeRows{
+        "create table t (id integer primary key, name varchar(10), qty integer)",
+        "insert into t values (1, 'alpha', 5), (2, 'it''s', NULL), (3, NULL, 7)"};
+    for (const QString &backend : {DbTestEnv::sqlite(), DbTestEnv::postgres()}) {
+        const QByteArray on = backend.toLatin1();
+        // The column comes back at the end of the table, with its new length.
+        QTest::addRow("length with copying on %s", on.constData())
+            << backend << threeRows << "name"
+            << "40" << true << false << true << 6 << QStringList{"id", "qty", "name|String|40"}
+            << "select id, name, qty from t order by id"
+            << QStringList{"1|alpha|5", "2|it's|NULL", "3|NULL|7"};
+        QTest::addRow("length without copying on %s", on.constData())
+            << backend << threeRows << "name"
+            << "50" << false << false << true << 4 << QStringList{"id", "qty", "name|String|50"}
+            << "select id, name from t order by id" << QStringList{"1|NULL", "2|NULL", "3|NULL"};
+        QTest::addRow("rename, copy, drop on %s", on.constData())
+            << backend
+            << QStringList{"create table t (id integer, name varchar(10))",
+                           "insert into t values (1, 'alpha')"}
+            << "full name"
+            << "20" << true << true << true << 3 << QStringList{"id", "fullname|String|20"}
+            << "select id, fullname from t" << QStringList{"1|alpha"};
+        // A view that reads the column: the server refuses to drop it, at the
+        // third statement, after the parking column was made and filled.
+        QTest::addRow("failure leaves the table on %s", on.constData())
+            << backend
+            << QStringList{"create table t (id integer primary key, name varchar(10))",
+                           "insert into t values (1, 'alpha'), (2, 'beta')",
+                           "create view v as select name from t"}
+            << "name"
+            << "40" << true << false << false << 3 << QStringList{"id", "name|String|10"}
+            << "select t.id, t.name, v.name from t join v on v.name = t.name order by t.id"
+            << QStringList{"1|alpha|alpha", "2|beta|beta"};
+    }
 }
 
-void TestColumnChange::failingStatementLeavesTable()
+void TestColumnChange::changeOnServer()
 {
     QFETCH(QString, backend);
+    QFETCH(QStringList, setup);
+    QFETCH(QString, newName);
+    QFETCH(QString, length);
+    QFETCH(bool, copy);
+    QFETCH(bool, drop);
+    QFETCH(bool, ok);
+    QFETCH(int, ran);
+    QFETCH(QStringList, columnsAfter);
+    QFETCH(QString, query);
+    QFETCH(QStringList, rowsAfter);
     QUIB_NEED_BACKEND(m_env, backend);
     QVERIFY2(openFresh(backend), qPrintable(m_env.error()));
-    QUIB_EXEC(m_db->connection(),
-              QStringLiteral("create table t (id integer primary key, name varchar(10))"));
-    QUIB_EXEC(m_db->connection(), QStringLiteral("insert into t values (1, 'alpha'), (2, 'beta')"));
-    // A view that reads the column: the server refuses to drop it, at the
-    // third statement, after the parking column was made and filled.
-    QUIB_EXEC(m_db->connection(), QStringLiteral("create view v as select name from t"));
-    const QStringList before = columns(QStringLiteral("t"));
+    for (const QString &sql : std::as_const(setup))
+        QUIB_EXEC(m_db->connection(), sql);
+
     ColumnChange::Request request{QStringLiteral("t"),
                                   QStringLiteral("name"),
                                   QStringLiteral("String"),
-                                  QStringLiteral("name"),
+                                  newName,
                                   QStringLiteral("varchar"),
-                                  QStringLiteral("40"),
-                                  true,
-                                  false};
-    QStringList ran;
+                                  length,
+                                  copy,
+                                  drop};
+    QStringList statements;
     const ColumnChange::Outcome outcome =
-        run(ColumnChange::changeStatements(request, m_db->metadata().dialect()), &ran);
-    QVERIFY(!outcome.ok);
-    QCOMPARE(outcome.done, 2);
-    QCOMPARE(ran.size(), 3);
+        run(ColumnChange::changeStatements(request, m_db->metadata().dialect()), &statements);
+    QCOMPARE(outcome.ok, ok);
+    QCOMPARE(statements.size(), ran);
+    QCOMPARE(outcome.done, ok ? ran : ran - 1);
     QVERIFY(!m_db->inTransaction());
-    QCOMPARE(columns(QStringLiteral("t")), before);
-    QCOMPARE(rows(QStringLiteral("select id, name from t order by id")),
-             QStringList({QStringLiteral("1|alpha"), QStringLiteral("2|beta")}));
-    QCOMPARE(rows(QStringLiteral("select name from v order by name")),
-             QStringList({QStringLiteral("alpha"), QStringLiteral("beta")}));
-}
-
-void TestColumnChange::renameRunsThreeStatements()
-{
-    QFETCH(QString, backend);
-    QUIB_NEED_BACKEND(m_env, backend);
-    QVERIFY2(openFresh(backend), qPrintable(m_env.error()));
-    QUIB_EXEC(m_db->connection(), QStringLiteral("create table t (id integer, name varchar(10))"));
-    QUIB_EXEC(m_db->connection(), QStringLiteral("insert into t values (1, 'alpha')"));
-    ColumnChange::Request request{QStringLiteral("t"),
-                                  QStringLiteral("name"),
-                                  QStringLiteral("String"),
-                                  QStringLiteral("full name"),
-                                  QStringLiteral("varchar"),
-                                  QStringLiteral("20"),
-                                  true,
-                                  true};
-    QStringList ran;
-    QVERIFY(run(ColumnChange::changeStatements(request, m_db->metadata().dialect()), &ran).ok);
-    QCOMPARE(ran.size(), 3);
-    QCOMPARE(columns(QStringLiteral("t")).last(), QStringLiteral("fullname|String|20"));
-    QCOMPARE(columns(QStringLiteral("t")).size(), 2);
-    QCOMPARE(rows(QStringLiteral("select id, fullname from t")),
-             QStringList(QStringLiteral("1|alpha")));
+    // Column names in order, the last named one with its type and length.
+    const QString changed = columnsAfter.last().section(QLatin1Char('|'), 0, 0);
+    QStringList after;
+    for (const QString &entry : columns(QStringLiteral("t"))) {
+        const QString name = entry.section(QLatin1Char('|'), 0, 0);
+        after << (name == changed ? entry : name);
+    }
+    QCOMPARE(after, columnsAfter);
+    QCOMPARE(rows(query), rowsAfter);
 }
 
 QUIB_TEST_MAIN(TestColumnChange)
