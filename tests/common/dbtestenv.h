@@ -84,6 +84,24 @@ public:
         return db;
     }
 
+    // Runs statements on target through a connection of its own; false, with
+    // a warning naming the statement, at the first that fails.
+    static bool execAll(const Target &target, const QStringList &statements)
+    {
+        DbSession session;
+        DbDatabase *db = connect(session, target);
+        if (!db)
+            return false;
+        for (const QString &statement : statements) {
+            QSqlQuery query(db->connection());
+            if (!query.exec(statement)) {
+                qWarning() << statement << query.lastError().text();
+                return false;
+            }
+        }
+        return true;
+    }
+
     // The rows of a query, one "a|b|NULL" text per row (the error text when
     // it fails), for comparing what landed in a table.
     static QStringList rowTexts(const QSqlDatabase &db, const QString &sql)

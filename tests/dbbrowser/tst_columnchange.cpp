@@ -79,17 +79,7 @@ QStringList TestColumnChange::columns(const QString &table) const
 
 QStringList TestColumnChange::rows(const QString &sql) const
 {
-    QStringList out;
-    QSqlQuery query(m_db->connection());
-    if (!query.exec(sql))
-        return {query.lastError().text()};
-    while (query.next()) {
-        QStringList values;
-        for (int i = 0; i < query.record().count(); ++i)
-            values << (query.isNull(i) ? QStringLiteral("NULL") : query.value(i).toString());
-        out << values.join(QLatin1Char('|'));
-    }
-    return out;
+    return DbTestEnv::rowTexts(m_db->connection(), sql);
 }
 
 void TestColumnChange::splitEntry()

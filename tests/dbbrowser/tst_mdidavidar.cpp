@@ -70,18 +70,7 @@ void TestMdiDAVidar::cleanup()
 
 bool TestMdiDAVidar::exec(const DbTestEnv::Target &target, const QStringList &statements)
 {
-    DbSession session;
-    DbDatabase *db = DbTestEnv::connect(session, target);
-    if (!db)
-        return false;
-    for (const QString &statement : statements) {
-        QSqlQuery query(db->connection());
-        if (!query.exec(statement)) {
-            qWarning() << statement << query.lastError().text();
-            return false;
-        }
-    }
-    return true;
+    return DbTestEnv::execAll(target, statements);
 }
 
 int TestMdiDAVidar::count(const DbTestEnv::Target &target, const QString &table)

@@ -99,19 +99,8 @@ TmdiDAVidar *TestRunSql::openWith(const QString &backend, const QStringList &sta
     m_target = m_env.fresh(backend);
     if (m_target.driver.isEmpty())
         return nullptr;
-    {
-        DbSession session;
-        DbDatabase *db = DbTestEnv::connect(session, m_target);
-        if (!db)
-            return nullptr;
-        for (const QString &statement : statements) {
-            QSqlQuery query(db->connection());
-            if (!query.exec(statement)) {
-                qWarning() << statement << query.lastError().text();
-                return nullptr;
-            }
-        }
-    }
+    if (!DbTestEnv::execAll(m_target, statements))
+        return nullptr;
     return connectedWindow(m_target);
 }
 

@@ -82,35 +82,16 @@ TmdiDAVidar *TestSchemaCommands::openWindow(const QString &backend)
 
 bool TestSchemaCommands::exec(const QStringList &statements)
 {
-    DbSession session;
-    DbDatabase *db = DbTestEnv::connect(session, m_target);
-    if (!db)
-        return false;
-    for (const QString &statement : statements) {
-        QSqlQuery query(db->connection());
-        if (!query.exec(statement)) {
-            qWarning() << statement << query.lastError().text();
-            return false;
-        }
-    }
-    return true;
+    return DbTestEnv::execAll(m_target, statements);
 }
 
 QStringList TestSchemaCommands::rows(const QString &sql)
 {
     DbSession session;
     DbDatabase *db = DbTestEnv::connect(session, m_target);
-    QStringList out;
-    QSqlQuery query(db->connection());
-    if (!query.exec(sql))
-        return {query.lastError().text()};
-    while (query.next()) {
-        QStringList values;
-        for (int i = 0; i < query.record().count(); ++i)
-            values << (query.isNull(i) ? QStringLiteral("NULL") : query.value(i).toString());
-        out << values.join(QLatin1Char('|'));
-    }
-    return out;
+    if (!db)
+        return {};
+    return DbTestEnv::rowTexts(db->connection(), sql);
 }
 
 QStringList TestSchemaCommands::columns(const QString &table)
