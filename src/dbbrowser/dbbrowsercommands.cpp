@@ -4,10 +4,14 @@
 #include "davidaraltertable.h"
 #include "davidarcondition.h"
 #include "davidarconnect.h"
+#include "davidardatetime.h"
 #include "davidarlogin.h"
+#include "davidarlov.h"
+#include "davidarmasterdetail.h"
 #include "davidarselecttable.h"
 #include "davidarsessions.h"
 #include "davidarsqlproperty.h"
+#include "davidarstoredparameters.h"
 #include "mdidavidar.h"
 #include "tsdlg.h"
 
@@ -159,6 +163,14 @@ void RegisterDbBrowserCommands(TQuibMain *main)
         new TDAVidarAlterTable(main);
     if (!tsdlg)
         new Ttsdlg(main);
+    if (!DAVidarLOV)
+        new TDAVidarLOV(main);
+    if (!DAVidarDateTime)
+        new TDAVidarDateTime(main);
+    if (!DAVidarMasterDetail)
+        new TDAVidarMasterDetail(main);
+    if (!DAVidarStoredParameters)
+        new TDAVidarStoredParameters(main);
     DbEngine::instance().setLoginHandler(
         [](const QString &databaseName, QString *userName, QString *password) {
             return DAVidarLogin && DAVidarLogin->ask(databaseName, userName, password);

@@ -6,6 +6,7 @@
 #include "davidarconnect.h"
 #include "davidarsessions.h"
 #include "davidarsqlproperty.h"
+#include "davidarstoredparameters.h"
 #include "davidarthreadinfo.h"
 #include "dbgrid.h"
 #include "dbimages.h"
@@ -416,6 +417,15 @@ QWidget *TmdiDAVidar::createHeader()
     s8 = tool(tablePage, "s8", ImgDelete, "Tábla törlése");
     connect(s8, &QToolButton::clicked, this, &TmdiDAVidar::s8Click);
     tableRow->addWidget(s8);
+    cbProcik = new QComboBox(tablePage);
+    cbProcik->setObjectName(QStringLiteral("cbProcik"));
+    cbProcik->setMinimumWidth(120);
+    cbProcik->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbProcik->setToolTip(QStringLiteral("Az adatbázis tárolt eljárásai"));
+    s13 = tool(tablePage, "s13", ImgRun, "Tárolt eljárás futtatása");
+    connect(s13, &QToolButton::clicked, this, &TmdiDAVidar::s13Click);
+    tableRow->addWidget(cbProcik);
+    tableRow->addWidget(s13);
     rows->addLayout(tableRow);
     auto *columnRow = new QHBoxLayout;
     columnRow->setSpacing(2);
@@ -815,6 +825,15 @@ void TmdiDAVidar::doAliasChange()
     if (btnConnect->isChecked()) {
         DbDatabase *db = database();
         const QString name = databaseTitle();
+        if (db && db->isOpen() && db->effectiveDriver() != QLatin1String("STANDARD")) {
+            setStatus(message(397));
+            log(message(397));
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            cbProcik->clear();
+            if (DbSession *owner = session())
+                cbProcik->addItems(owner->storedProcNames(db->databaseName()));
+            setStatus(QString());
+        }
         cbtables->clear();
         cbcols->clear();
         log(message(398, {name}));
@@ -876,8 +895,12 @@ void TmdiDAVidar::doUpdateControls()
 {
     const bool c = isConnected();
     for (QWidget *control : std::initializer_list<QWidget *>{systabl, s3, s4, s21, s5, cbtables,
-                                                             cbcols, pagek, si1, si2, s6, s7, s8})
+                                                             cbcols, pagek, si1, si2, s6, s7, s8,
+                                                             cbProcik, s13})
         control->setEnabled(c);
+    const bool procedures = option(&TOptions::cbShowStoredProcs, false);
+    cbProcik->setVisible(procedures);
+    s13->setVisible(procedures);
     const bool columns = option(&TOptions::cbShowColumns, false);
     for (QWidget *control : std::initializer_list<QWidget *>{s5, si2, cbcols, s6, s7})
         control->setVisible(columns);
@@ -1666,6 +1689,21 @@ void TmdiDAVidar::s3Click()
     RunSQL(QStringLiteral("select * from ") +
                SqlText::quoteQualifiedName(cbtables->currentText(), db->dialect()),
            false);
+}
+
+void TmdiDAVidar::s13Click()
+{
+    DbDatabase *db = database();
+    if (!db || !db->isOpen())
+        return;
+    // The grid keeps what it shows: emptying it would drop the record being edited.
+    const auto params = db->metadata().procedureParams(cbProcik->currentText());
+    if (!params)
+        return;
+    if (!DAVidarStoredParameters)
+        new TDAVidarStoredParameters(QuibMain ? static_cast<QWidget *>(QuibMain) : this);
+    DAVidarStoredParameters->fill(*params);
+    DAVidarStoredParameters->exec();
 }
 
 void TmdiDAVidar::s5Click()

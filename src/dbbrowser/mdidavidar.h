@@ -150,6 +150,9 @@ public:
     void doTableInfo();
     // GetColumnType: whether "table.column" names a column, and its type.
     bool GetColumnType(const QString &Text, ColumnTypeInfo *info);
+    // Describes the procedure chosen in cbProcik: its parameters with their
+    // direction and type (the procedure is not run).
+    void s13Click();
 
     // --- session files ---
     bool SaveSession(const QString &FileName);
@@ -181,6 +184,8 @@ public:
     QToolButton *s7 = nullptr;
     QToolButton *s8 = nullptr;
     TQueryBuilderPage *ts2 = nullptr;
+    QComboBox *cbProcik = nullptr;
+    QToolButton *s13 = nullptr;
     QTabWidget *pagek = nullptr;
     QWidget *ts1 = nullptr;
     QWidget *ts3 = nullptr;

@@ -312,6 +312,8 @@ public:
         // A table: "SELECT list FROM table", its condition and order.
         QString selectFrom;
         QString where;
+        // Values bound to the condition's placeholders.
+        QVariantList whereParams;
         QStringList order;
         QStringList reversed;
         // Index of the key column in the row when the order is by that key alone.
@@ -344,11 +346,11 @@ public:
             params << count << start;
         } else if (keyed && hint.hasKeyBefore) {
             sql = keyedSelect(QStringLiteral(" > ?"), m_shape.order) + QStringLiteral(" LIMIT ?");
-            params << hint.keyBefore << count;
+            params << m_shape.whereParams << hint.keyBefore << count;
         } else if (keyed && hint.hasKeyAfter) {
             sql =
                 keyedSelect(QStringLiteral(" < ?"), m_shape.reversed) + QStringLiteral(" LIMIT ?");
-            params << hint.keyAfter << count;
+            params << m_shape.whereParams << hint.keyAfter << count;
             reverse = true;
         } else if (hint.total >= 0 && start > hint.total / 2 && !m_shape.order.isEmpty()) {
             // Nearer the end: counted from there.
@@ -356,11 +358,11 @@ public:
             if (limit <= 0)
                 return 0;
             sql = plainSelect(m_shape.reversed) + QStringLiteral(" LIMIT ? OFFSET ?");
-            params << limit << hint.total - start - limit;
+            params << m_shape.whereParams << limit << hint.total - start - limit;
             reverse = true;
         } else {
             sql = plainSelect(m_shape.order) + QStringLiteral(" LIMIT ? OFFSET ?");
-            params << count << start;
+            params << m_shape.whereParams << count << start;
         }
         DbCursor cursor(m_db);
         if (!cursor.exec(sql, params)) {
@@ -577,11 +579,19 @@ void DbRowModel::clear()
 bool DbRowModel::setTable(DbDatabase *db, const QString &table, const QString &filter,
                           const QStringList &orderBy)
 {
+    // The program's own conditions belong to the table they were set on.
+    if (db != m_db || table.trimmed() != m_table)
+        m_bound.clear();
+    // setFilter() and setOrderBy() hand in the model's own members, which
+    // clear() empties.
+    const QString tableName = table.trimmed();
+    const QString condition = filter.trimmed();
+    const QStringList order = orderBy;
     clear();
     m_db = db;
-    m_table = table.trimmed();
-    m_filter = filter.trimmed();
-    m_orderBy = orderBy;
+    m_table = tableName;
+    m_filter = condition;
+    m_orderBy = order;
     beginResetModel();
     const bool ok = buildTableStatement() && open();
     if (!ok)
@@ -629,6 +639,37 @@ bool DbRowModel::setQuery(DbDatabase *db, const QString &sql, const QVariantList
         resetState();
     endResetModel();
     return ok;
+}
+
+bool DbRowModel::setBoundCondition(const QString &key, const QString &condition,
+                                   const QVariantList &params)
+{
+    if (m_table.isEmpty()) {
+        m_error = QStringLiteral("Only a table can be filtered");
+        return false;
+    }
+    const auto previous = m_bound;
+    if (condition.trimmed().isEmpty())
+        m_bound.remove(key);
+    else
+        m_bound.insert(key, {condition, params});
+    const QPointer<DbDatabase> db = m_db;
+    const QString table = m_table;
+    const QString filter = m_filter;
+    const QStringList orderBy = m_orderBy;
+    if (setTable(db, table, filter, orderBy))
+        return true;
+    // The table stays shown as it was.
+    const QString error = m_error;
+    m_bound = previous;
+    setTable(db, table, filter, orderBy);
+    m_error = error;
+    return false;
+}
+
+QString DbRowModel::boundCondition(const QString &key) const
+{
+    return m_bound.value(key).first;
 }
 
 bool DbRowModel::setFilter(const QString &filter)
@@ -724,11 +765,17 @@ bool DbRowModel::buildTableStatement()
     m_selectFrom = QStringLiteral("SELECT ") + list.join(QStringLiteral(", ")) +
                    QStringLiteral(" FROM ") + SqlText::quoteQualifiedName(m_table, m_dialect);
     // On lines of their own, so a comment at the end of the filter ends there.
-    m_where =
-        m_filter.isEmpty() ? QString() : QStringLiteral("(\n") + m_filter + QStringLiteral("\n)");
+    QStringList conditions;
+    if (!m_filter.isEmpty())
+        conditions << QStringLiteral("(\n") + m_filter + QStringLiteral("\n)");
+    m_selectParams.clear();
+    for (auto it = m_bound.cbegin(); it != m_bound.cend(); ++it) {
+        conditions << QStringLiteral("(") + it->first + QStringLiteral(")");
+        m_selectParams << it->second;
+    }
+    m_where = conditions.join(QStringLiteral(" AND "));
     m_select =
         m_where.isEmpty() ? m_selectFrom : m_selectFrom + QStringLiteral(" WHERE ") + m_where;
-    m_selectParams.clear();
     if (SqlText::statementCount(m_select, m_dialect) != 1) {
         m_error = QStringLiteral("The filter is not a condition of its own: %1").arg(m_filter);
         return false;
@@ -797,6 +844,7 @@ bool DbRowModel::openSource()
         if (table) {
             shape.selectFrom = m_selectFrom;
             shape.where = m_where;
+            shape.whereParams = m_selectParams;
             shape.order = order;
             shape.reversed = reversed;
             if (m_keyOrder) {

@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QMap>
+#include <QPair>
 #include <QPointer>
 #include <QSqlRecord>
 #include <QStringList>
@@ -75,6 +76,14 @@ public:
     bool setFilter(const QString &filter);
     bool setOrderBy(const QStringList &orderBy);
     QString filter() const { return m_filter; }
+    // Conditions of the program's own beside the user's filter (a detail's
+    // link to its master, a search), each with the values bound to its "?"
+    // placeholders, under a key; an empty condition removes the key. They
+    // stay while the same table is shown. False with errorString() when the
+    // server refuses the statement; the rows then stay as they were.
+    bool setBoundCondition(const QString &key, const QString &condition,
+                           const QVariantList &params);
+    QString boundCondition(const QString &key) const;
     QStringList orderBy() const { return m_orderBy; }
 
     DbDatabase *database() const { return m_db; }
@@ -195,6 +204,7 @@ private:
     QString m_table;
     QString m_filter;
     QStringList m_orderBy;
+    QMap<QString, QPair<QString, QVariantList>> m_bound;
     QString m_query;
     QVariantList m_params;
     // The statement whose rows are shown, without ORDER BY for a table.

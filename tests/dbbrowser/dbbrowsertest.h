@@ -181,6 +181,20 @@ inline bool closeWindow(TmdiDAVidar *window)
     return closed;
 }
 
+// A fresh database on backend, filled by statements, and a new window
+// connected to it; nullptr on failure. *target gets the database.
+inline TmdiDAVidar *windowOnFreshDatabase(DbTestEnv &env, const QString &backend,
+                                          const QStringList &statements,
+                                          DbTestEnv::Target *target = nullptr)
+{
+    const DbTestEnv::Target fresh = env.fresh(backend);
+    if (target)
+        *target = fresh;
+    if (fresh.driver.isEmpty() || !DbTestEnv::execAll(fresh, statements))
+        return nullptr;
+    return connectedWindow(fresh);
+}
+
 inline void setOption(QCheckBox *TOptions::*box, bool on)
 {
     (Options->*box)->setChecked(on);

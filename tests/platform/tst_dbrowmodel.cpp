@@ -29,6 +29,8 @@ private Q_SLOTS:
     void withoutIdentityReadOnly();
     void filterCannotCarryStatements_data() { DbTestEnv::addBackendRows(); }
     void filterCannotCarryStatements();
+    void boundConditionKeepsValuesApart_data() { DbTestEnv::addBackendRows(); }
+    void boundConditionKeepsValuesApart();
     void orderByColumns_data() { DbTestEnv::addBackendRows(); }
     void orderByColumns();
     void transactionModeShowsOwnChanges_data() { DbTestEnv::addBackendRows(); }
@@ -335,6 +337,48 @@ void TestDbRowModel::filterCannotCarryStatements()
     QCOMPARE(model.rowCount(), 4);
     QCOMPARE(model.data(model.index(0, 0)).toInt(), 3);
     QCOMPARE(model.filter(), QStringLiteral("amount = 3 -- threes"));
+}
+
+void TestDbRowModel::boundConditionKeepsValuesApart()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    // More rows than a block, so later blocks are read with the values too.
+    QVERIFY2(openFresh(backend, 700), qPrintable(m_env.error()));
+    DbRowModel model;
+    model.setBlockSize(64);
+    QVERIFY(model.setTable(m_db, QStringLiteral("t")));
+    // A value that would widen the condition if it were pasted into it.
+    QVERIFY2(model.setBoundCondition(QStringLiteral("master"), QStringLiteral("name = ?"),
+                                     {QStringLiteral("x' or '1'='1")}),
+             qPrintable(model.errorString()));
+    QVERIFY(waitCount(model));
+    QCOMPARE(model.totalRows(), 0);
+    QVERIFY(model.setBoundCondition(QStringLiteral("master"), QStringLiteral("amount = ?"), {3}));
+    QVERIFY(waitCount(model));
+    QCOMPARE(model.totalRows(), qint64(countWhere(QStringLiteral("amount = 3"))));
+    QCOMPARE(model.value(model.totalRows() - 1, 2).toInt(), 3);
+    // The user's filter and the bound condition narrow together, and the
+    // condition stays when the filter or the order changes.
+    QVERIFY(model.setFilter(QStringLiteral("id < 100 or id > 600")));
+    QVERIFY(model.setOrderBy({QStringLiteral("name DESC")}));
+    QVERIFY(waitCount(model));
+    QCOMPARE(model.totalRows(),
+             qint64(countWhere(QStringLiteral("amount = 3 and (id < 100 or id > 600)"))));
+    // A condition the server refuses leaves the rows as they were.
+    QVERIFY(!model.setBoundCondition(QStringLiteral("search"), QStringLiteral("nosuch = ?"), {1}));
+    QVERIFY(!model.errorString().isEmpty());
+    QVERIFY(waitCount(model));
+    QCOMPARE(model.totalRows(),
+             qint64(countWhere(QStringLiteral("amount = 3 and (id < 100 or id > 600)"))));
+    QVERIFY(model.boundCondition(QStringLiteral("search")).isEmpty());
+    // Another table starts without them.
+    QVERIFY(m_db->exec(QStringLiteral("CREATE TABLE u (id integer PRIMARY KEY, amount integer)")));
+    QVERIFY(m_db->exec(QStringLiteral("INSERT INTO u VALUES (1, 5)")));
+    QVERIFY(model.setTable(m_db, QStringLiteral("u")));
+    QVERIFY(waitCount(model));
+    QCOMPARE(model.totalRows(), 1);
+    QVERIFY(model.boundCondition(QStringLiteral("master")).isEmpty());
 }
 
 void TestDbRowModel::orderByColumns()
