@@ -41,6 +41,7 @@ private Q_SLOTS:
     void scriptWrittenAndRun();
     void emptyingAsksFirst();
     void tableFilterNarrowsTables();
+    void closingStopsCopy();
 
 private:
     // Chooses an alias and a table on one side as a user would.
@@ -327,6 +328,40 @@ void TestMdiTableSync::tableFilterNarrowsTables()
     QTest::keyClick(window.SFilter, Qt::Key_Return);
     QCOMPARE(window.stable->count(), 1);
     QCOMPARE(window.stable->itemText(0), QStringLiteral("customers"));
+}
+
+// Closing the window while rows go over stops the copy and undoes it; the
+// window closes once the copy has stopped.
+void TestMdiTableSync::closingStopsCopy()
+{
+    {
+        DbSession setup;
+        DbDatabase *src = setup.openDatabase(QStringLiteral("FORRAS"));
+        QVERIFY(src);
+        QUIB_EXEC(src->connection(),
+                  QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 10 UNION ALL SELECT x + 1 FROM c "
+                                 "WHERE x < 300000) INSERT INTO customers SELECT x, 'n' || x, x, "
+                                 "NULL FROM c"));
+    }
+    TmdiTableSync window;
+    window.show();
+    choose(window, true, QStringLiteral("FORRAS"), QStringLiteral("customers"));
+    choose(window, false, QStringLiteral("CEL"), QStringLiteral("buyers"));
+    MessageAnswers answers;
+    answers.press(QStringLiteral("No"));
+    window.SpeedButton1->click();
+    bool closedWhileBusy = false;
+    QTimer::singleShot(20, &window, [&] {
+        closedWhileBusy = window.isBusy();
+        window.close();
+    });
+    window.SpeedButton4->click();
+    QVERIFY(closedWhileBusy);
+    QTRY_VERIFY(!window.isVisible());
+    QCOMPARE(rows(m_destination, QStringLiteral("SELECT count(*) FROM buyers")),
+             QStringList(QStringLiteral("1")));
+    // No count was reported for a copy that was undone.
+    QCOMPARE(answers.count(), 1);
 }
 
 QUIB_TEST_MAIN(TestMdiTableSync)
