@@ -11,6 +11,7 @@
 #include "dbgrid.h"
 #include "dbimages.h"
 #include "querybuilderpage.h"
+#include "tableexportcommand.h"
 #include "tableinfo.h"
 #include "tsdlg.h"
 
@@ -1471,6 +1472,7 @@ bool TmdiDAVidar::runOnWindowThread(const QStringList &lines, bool fromEditor,
     closeQuery();
     closeTable();
     m_querySql = SqlPage::withoutCommentLines(lines);
+    m_queryParams = params;
     if (QuibMain)
         QuibMain->SQLErrorFlag = 0;
     DbDatabase *db = database();
@@ -1564,6 +1566,7 @@ void TmdiDAVidar::startWorker()
     closeQuery();
     closeTable();
     m_querySql = SqlPage::withoutCommentLines(lines);
+    m_queryParams.clear();
     const QString runText = SqlPage::linesText(m_querySql);
     if (SqlText::statementCount(runText, db ? db->dialect() : SqlDialect::Generic) == 0)
         return;
@@ -1753,6 +1756,39 @@ void TmdiDAVidar::openTable(const QString &table)
     }
     m_tableOpen = true;
     showGrid(dbtable, message(411, {table}));
+}
+
+bool TmdiDAVidar::exportSource(TableExportSource *source) const
+{
+    DbDatabase *db = database();
+    if (!db || !db->isOpen() || (!m_tableOpen && !m_queryOpen))
+        return false;
+    source->connection = db->connection();
+    source->databaseName = databaseTitle();
+    const tsqls *page = selectedPage();
+    source->pageCaption = page ? page->Caption : QString();
+    source->params.clear();
+    if (m_tableOpen) {
+        source->tableName = m_tableName;
+        source->sql = QStringLiteral("select * from ") +
+                      SqlText::quoteQualifiedName(m_tableName, db->dialect());
+        source->fields = dbtable->fields();
+        source->heldRows = dbtable;
+        return true;
+    }
+    // A query is read again only when it was one plain query; the result
+    // of a script or of anything that changes data comes from the rows the
+    // grid holds.
+    source->tableName.clear();
+    const QString text = SqlPage::linesText(m_querySql);
+    const QStringList statements = SqlText::splitStatements(text, db->dialect());
+    source->sql = statements.size() == 1 && SqlText::isCursorQuery(statements.first())
+                      ? statements.first()
+                      : QString();
+    source->params = m_queryParams;
+    source->fields = q->fields();
+    source->heldRows = q;
+    return true;
 }
 
 // --- saving and session files ------------------------------------------------------------

@@ -30,6 +30,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
 class SqlWorker;
+struct TableExportSource;
 class TDAVidarThreadInfo;
 class TQueryBuilderPage;
 class TPanelOC;
@@ -111,6 +112,9 @@ public:
     QList<tsqls *> pages() const;
     // The page of the selected tree node (nullptr when none is selected).
     tsqls *selectedPage() const;
+    // What the grid shows, for the table export: the open table, else the
+    // query's result; false when neither is open.
+    bool exportSource(TableExportSource *source) const;
     tsqls *currentPage() const { return FCurrentPage; }
     // The page at tree position (1 the first page); nullptr when none.
     tsqls *pageAt(int position) const;
@@ -271,6 +275,8 @@ private:
 
     LazyQueryModel *q = nullptr;
     QStringList m_querySql;
+    // The values bound to the query's placeholders (a command's statement).
+    QVariantList m_queryParams;
     bool m_queryOpen = false;
     LazyQueryModel *dbtable = nullptr;
     QString m_tableName;

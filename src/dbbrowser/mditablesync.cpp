@@ -1,5 +1,6 @@
 #include "mditablesync.h"
 
+#include "mdidavidar.h"
 #include "tablesyncvalue.h"
 
 #include "frame/fullimage.h"
@@ -21,6 +22,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -31,8 +34,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-std::function<bool(const QString &script)> TmdiTableSync::scriptReceiver;
 
 // The lines between the two field lists: one per used pair slot.
 class PairLines : public QWidget
@@ -531,7 +532,7 @@ void TmdiTableSync::updateButtons()
     SpeedButton8->setEnabled(tables && anyChecked);
     const bool script = !Memo1->toPlainText().trimmed().isEmpty();
     SpeedButton7->setEnabled(m_ddb && script);
-    SpeedButton9->setEnabled(script && bool(scriptReceiver));
+    SpeedButton9->setEnabled(script);
 }
 
 void TmdiTableSync::setWorking(bool working)
@@ -734,7 +735,29 @@ void TmdiTableSync::doSQLRun()
 void TmdiTableSync::SpeedButton9Click()
 {
     const QString script = Memo1->toPlainText();
-    if (script.trimmed().isEmpty() || !scriptReceiver)
+    if (script.trimmed().isEmpty())
         return;
-    scriptReceiver(script);
+    // The button is pressed in this window, so the database window that was
+    // active before it (the latest one) takes the script.
+    TmdiDAVidar *target = nullptr;
+    if (QMdiSubWindow *own = subWindow(); own && own->mdiArea()) {
+        const QList<QMdiSubWindow *> order =
+            own->mdiArea()->subWindowList(QMdiArea::ActivationHistoryOrder);
+        for (auto it = order.crbegin(); it != order.crend() && !target; ++it)
+            target = qobject_cast<TmdiDAVidar *>((*it)->widget());
+    }
+    if (!target) {
+        ShowMessageDialog(QStringLiteral("Nincs nyitott DAVidar ablak, amely a scriptet "
+                                         "fogadhatná."),
+                          MsgDlgType::Information, mbOK);
+        return;
+    }
+    const tsqls *before = target->selectedPage();
+    target->doAddPage();
+    const tsqls *page = target->selectedPage();
+    if (!page || page == before)
+        return; // the new page's caption was not given
+    target->sqltext->setPlainText(script);
+    if (QMdiSubWindow *sub = target->subWindow(); sub && sub->mdiArea())
+        sub->mdiArea()->setActiveSubWindow(sub);
 }

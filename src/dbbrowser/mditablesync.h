@@ -51,11 +51,6 @@ public:
     void doSQLRun();
     void SpeedButton9Click();
 
-    // Hands the generated script to a database window: it opens a new SQL
-    // page holding the lines. Set by the database browser; without it the
-    // button stays disabled.
-    static std::function<bool(const QString &script)> scriptReceiver;
-
     QComboBox *salias = nullptr;
     QComboBox *stable = nullptr;
     QLineEdit *SFilter = nullptr;
