@@ -171,8 +171,9 @@ TDAVidarExport::TDAVidarExport(QWidget *parent)
     right->addLayout(dateRow);
     right->addWidget(pages, 1);
     auto *top = new QHBoxLayout;
-    top->addWidget(fields, 2);
-    top->addLayout(right, 3);
+    // The options take two thirds: the three page tabs must show whole.
+    top->addWidget(fields, 1);
+    top->addLayout(right, 2);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(OKBtn);
@@ -180,7 +181,7 @@ TDAVidarExport::TDAVidarExport(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
     layout->addLayout(buttons);
-    setFixedSize(620, 440);
+    setFixedSize(700, 440);
     formaClick(0);
 
     TranslateComponentTexts(this, true);

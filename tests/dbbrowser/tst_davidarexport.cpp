@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 
 // The export dialog as a user fills it.
@@ -46,7 +47,14 @@ void TestDAVidarExport::showsHungarianTexts()
 {
     TDAVidarExport dialog;
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Tábla exportálása"));
-    QCOMPARE(dialog.size(), QSize(620, 440));
+    QCOMPARE(dialog.size(), QSize(700, 440));
+    // Every page's tab shows whole, without scroll arrows.
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY2(dialog.pages->tabBar()->sizeHint().width() <= dialog.pages->width(),
+             qPrintable(QStringLiteral("%1 > %2")
+                            .arg(dialog.pages->tabBar()->sizeHint().width())
+                            .arg(dialog.pages->width())));
     const QStringList texts = QuibTest::shownTexts(&dialog);
     QVERIFY2(QuibTest::withOldLetters(texts).isEmpty(),
              qPrintable(QuibTest::withOldLetters(texts).join(QLatin1Char('\n'))));
