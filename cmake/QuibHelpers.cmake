@@ -56,6 +56,7 @@ function(quib_test_folder folder)
     target_link_libraries(${name} PRIVATE quib_options Qt6::Test ${ARG_LIBS})
     target_link_libraries(${name} PRIVATE quib_pch_test)
     target_precompile_headers(${name} REUSE_FROM quib_pch_test)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ${QUIB_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 4)
     target_compile_definitions(${name} PRIVATE
         QUIB_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
         QUIB_BINARY_DIR="${CMAKE_BINARY_DIR}/bin")

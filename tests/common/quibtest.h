@@ -52,11 +52,10 @@ struct TestRegistration
 // folder share one executable.
 #define QUIB_TEST_MAIN(TestObject)                                                                 \
     namespace {                                                                                    \
-    int quibRunTest(int argc, char **argv)                                                         \
-    {                                                                                              \
+    const QuibTest::TestRegistration quibTestRegistration##TestObject(__FILE__, [](int argc,       \
+                                                                                   char **argv) {  \
         TestObject tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&tc, argc, argv);                                                      \
-    }                                                                                              \
-    const QuibTest::TestRegistration quibTestRegistration(__FILE__, quibRunTest);                  \
+    });                                                                                            \
     }

@@ -11,7 +11,7 @@ using namespace HtmlFormat;
 
 namespace {
 
-QList<HTMLTagRecord> tableTags()
+QList<HTMLTagRecord> formatTableTags()
 {
     QList<HTMLTagRecord> tags{{QStringLiteral("Táblázat"), QStringLiteral("TABLE"), true},
                               {QStringLiteral("Sor"), QStringLiteral("TR"), true},
@@ -119,7 +119,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(QString, expected);
-        QCOMPARE(picture(colourText(text, Options())), expected);
+        QCOMPARE(picture(colourText(text, HtmlFormat::Options())), expected);
     }
 
     // Which status message each step shows, in the order the steps run.
@@ -134,12 +134,12 @@ private Q_SLOTS:
     {
         QFETCH(bool, allSteps);
         QFETCH(QList<int>, expected);
-        Options options;
+        HtmlFormat::Options options;
         if (!allSteps)
             options.tags = options.variables = options.indent = options.breakLines =
                 options.deleteBlank = false;
         QList<int> shown;
-        restructureText(QStringLiteral("<p a=1>x</p>"), options, tableTags(),
+        restructureText(QStringLiteral("<p a=1>x</p>"), options, formatTableTags(),
                         [&shown](int message) { shown.append(message); });
         QCOMPARE(shown, expected);
     }
@@ -156,7 +156,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QElapsedTimer timer;
         timer.start();
-        const Restructured result = restructureText(text, Options(), tableTags());
+        const Restructured result = restructureText(text, HtmlFormat::Options(), formatTableTags());
         QVERIFY(!result.text.isEmpty());
         // Linear work takes a fraction of a second; the quadratic paths took
         // ten seconds and more.
@@ -180,13 +180,13 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(QList<int>, expected);
-        QCOMPARE(IndentHTMLBlocks(text, tableTags()), expected);
+        QCOMPARE(IndentHTMLBlocks(text, formatTableTags()), expected);
     }
 
     void structureLists()
     {
         const QStringList lines = TableText.split(QLatin1Char('\n'));
-        const QList<int> indents = IndentHTMLBlocks(TableText, tableTags());
+        const QList<int> indents = IndentHTMLBlocks(TableText, formatTableTags());
         QCOMPARE(enclosingTagItems(lines, indents, 3, 30),
                  (QStringList{"<table> [1]", "<tr> [2]", "<td> [3]"}));
         QCOMPARE(closingTagItems(lines, indents, 3, 30),
@@ -205,7 +205,7 @@ private Q_SLOTS:
 
     void descriptions()
     {
-        const QList<HTMLTagRecord> tags = tableTags();
+        const QList<HTMLTagRecord> tags = formatTableTags();
         const QString closing = QStringLiteral("%s bezárása.");
         QCOMPARE(tagDescription(QStringLiteral("<thead>"), tags, closing),
                  QStringLiteral("Táblázat fejléce"));
@@ -218,7 +218,8 @@ private Q_SLOTS:
     {
         const QString original = QStringLiteral(
             "<table border=1> <tr><td class=\"n\">a&nbsp;b\u00a0c</td></tr></table>");
-        const Restructured result = restructureText(original, Options(), tableTags());
+        const Restructured result =
+            restructureText(original, HtmlFormat::Options(), formatTableTags());
         QTextCharFormat base;
         base.setFontFamilies({QStringLiteral("Courier")});
         const std::unique_ptr<QTextDocument> doc = buildDocument(result, base);
@@ -240,7 +241,7 @@ private Q_SLOTS:
         };
         QCOMPARE(formatAt(3).fontFamilies(), QVariant(QStringList{"Courier"}));
         const QString text = documentText(doc.get());
-        const Colours colours = colourText(text, Options());
+        const Colours colours = colourText(text, HtmlFormat::Options());
         for (int i = 0; i < text.size(); ++i) {
             if (text[i] != QLatin1Char('\n') && text[i] != QLatin1Char(' '))
                 QCOMPARE(colourAt(i), colourValue(colours[size_t(i)]));
@@ -255,10 +256,10 @@ private Q_SLOTS:
         QCOMPARE(indents, (QList<int>{0, 10, 20, 30, 20, 10, 0, 0}));
 
         // No colouring and no indenting: the text in the base format.
-        Options plain;
+        HtmlFormat::Options plain;
         plain.tags = plain.values = plain.variables = plain.indent = false;
         const std::unique_ptr<QTextDocument> bare =
-            buildDocument(restructureText(original, plain, tableTags()), base);
+            buildDocument(restructureText(original, plain, formatTableTags()), base);
         QCOMPARE(documentText(bare.get()), text);
         QTextCursor at(bare.get());
         at.setPosition(2);
@@ -273,7 +274,8 @@ private Q_SLOTS:
             many += QStringLiteral("<td>%1</td>").arg(i);
         int checks = 0;
         const KeepGoing stopSecond = [&checks] { return ++checks < 2; };
-        QVERIFY(!buildDocument(restructureText(many, Options(), tableTags()), {}, stopSecond));
+        QVERIFY(!buildDocument(restructureText(many, HtmlFormat::Options(), formatTableTags()), {},
+                               stopSecond));
         QCOMPARE(checks, 2);
         QTextDocument source;
         source.setPlainText(many.replace(QLatin1String("><"), QLatin1String(">\n<")));

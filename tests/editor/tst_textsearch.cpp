@@ -73,7 +73,7 @@ private Q_SLOTS:
         QFETCH(qsizetype, end);
         QFETCH(bool, whole);
         QFETCH(bool, caseSensitive);
-        QTEST(Find(text, what, from, end, Options{whole, caseSensitive}), "expected");
+        QTEST(Find(text, what, from, end, TextSearch::Options{whole, caseSensitive}), "expected");
     }
 
     // Range 1 fixed on a selection that does not start at 0: the next search
@@ -128,7 +128,7 @@ private Q_SLOTS:
         int allCalls = 0;
         const ReplaceResult r = ReplaceInteractive(
             target, QStringLiteral("X"), repl, RangeFor(Everywhere, 5, 0, 0), true,
-            Options{false, true},
+            TextSearch::Options{false, true},
             [&](qsizetype) {
                 ++asked;
                 return int(AnswerYesToAll);

@@ -13,9 +13,9 @@
 #include "platform/registry.h"
 #include "platform/singleinstance.h"
 #include "quibtest.h"
-#include "shared/statuspanels.h"
 #include "shared/paneloc.h"
 #include "shared/splitterbar.h"
+#include "shared/statuspanels.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -28,9 +28,9 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QTemporaryDir>
 
 namespace {
 class KindWindow : public MdiChild
@@ -74,7 +74,7 @@ int storedInteger(const QString &name)
     return reg.readInteger(name).value_or(-1);
 }
 
-QString stored(const QString &key, const QString &name)
+QString storedText(const QString &key, const QString &name)
 {
     Registry reg;
     if (!reg.openKey(key, false))
@@ -93,8 +93,9 @@ private Q_SLOTS:
     void firstStartWritesDefaultToolbarAndShowsGeneralTab()
     {
         TQuibMain main;
-        QCOMPARE(stored("Software\\Quib\\ToolBars", "Tags"), QStringLiteral("0;1;4;3;5;6;7;9"));
-        QVERIFY(stored("Software\\Quib\\ToolBars", "Általános").startsWith("m1Quit;m1Options;.;"));
+        QCOMPARE(storedText("Software\\Quib\\ToolBars", "Tags"), QStringLiteral("0;1;4;3;5;6;7;9"));
+        QVERIFY(
+            storedText("Software\\Quib\\ToolBars", "Általános").startsWith("m1Quit;m1Options;.;"));
         const ToolbarStrip *strip = main.pbMenu;
         QCOMPARE(strip->ToolbarTabs.size(), 8);
         for (const auto &tab : strip->ToolbarTabs)
@@ -496,11 +497,11 @@ private Q_SLOTS:
         QVERIFY(quib.waitForStarted());
         const QString file = Registry::fileName(Registry::CurrentUser);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(file), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(!stored("Software\\Quib\\RODUruvi", "CloseAfterZIP").isEmpty(),
+        QTRY_VERIFY_WITH_TIMEOUT(!storedText("Software\\Quib\\RODUruvi", "CloseAfterZIP").isEmpty(),
                                  20000);
         for (const SettingDef &def : settingsTable())
             QCOMPARE(
-                stored(QStringLiteral("Software\\Quib\\") + def.sectionName(), def.valueName()),
+                storedText(QStringLiteral("Software\\Quib\\") + def.sectionName(), def.valueName()),
                 def.defaultValue());
         // SIGTERM closes the program as its exit command does.
         quib.terminate();

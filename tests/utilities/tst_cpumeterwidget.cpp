@@ -20,10 +20,10 @@
 
 namespace {
 
-const QColor Background(10, 20, 30);
-const QColor Border(0, 0, 200);
-const QColor Graph(250, 250, 0);
-const QColor Red(255, 0, 0);
+const QColor kMeterBackground(10, 20, 30);
+const QColor kMeterBorder(0, 0, 200);
+const QColor kMeterGraph(250, 250, 0);
+const QColor kMeterRed(255, 0, 0);
 
 // A /proc/stat whose processors have been busy busy[i] of every 100 jiffies
 // counted so far, times rounds.
@@ -71,9 +71,9 @@ private:
         Options->cbCPU->setChecked(shown);
         Options->seCPU->setValue(interval);
         Options->seCPUT->setValue(length);
-        Options->ProcBG->setColor(Background);
-        Options->ProcBorder->setColor(Border);
-        Options->ProcGraf->setColor(Graph);
+        Options->ProcBG->setColor(kMeterBackground);
+        Options->ProcBorder->setColor(kMeterBorder);
+        Options->ProcGraf->setColor(kMeterGraph);
     }
 
     // A meter of 200 x 41 pixels on the fixture's processors.
@@ -118,7 +118,7 @@ private Q_SLOTS:
         QVERIFY(!meter.isHidden());
         QVERIFY(!meter.cbCPU->isHidden());
         QVERIFY(!meter.splCPU->isHidden());
-        QCOMPARE(meter.cbCPU->palette().color(QPalette::Window), Background);
+        QCOMPARE(meter.cbCPU->palette().color(QPalette::Window), kMeterBackground);
 
         setSettings(false, 1500, 300);
         meter.ApplySettings();
@@ -151,28 +151,28 @@ private Q_SLOTS:
         QCOMPARE(meter->pbCPU->height(), 41);
         const QImage image = grabBox(*meter);
         QCOMPARE(image.height(), 41);
-        // Background between the grid lines, right of the value text.
-        QCOMPARE(image.pixelColor(55, 25), Background);
+        // kMeterBackground between the grid lines, right of the value text.
+        QCOMPARE(image.pixelColor(55, 25), kMeterBackground);
         // Height 41: four grid rows, lines at 10, 20 and 30; columns every ten pixels.
         for (int y : {10, 20, 30})
-            QCOMPARE(image.pixelColor(55, y), Border);
-        QCOMPARE(image.pixelColor(55, 15), Background);
-        QCOMPARE(image.pixelColor(55, 35), Background);
-        QCOMPARE(image.pixelColor(50, 25), Border);
-        QCOMPARE(image.pixelColor(60, 25), Border);
+            QCOMPARE(image.pixelColor(55, y), kMeterBorder);
+        QCOMPARE(image.pixelColor(55, 15), kMeterBackground);
+        QCOMPARE(image.pixelColor(55, 35), kMeterBackground);
+        QCOMPARE(image.pixelColor(50, 25), kMeterBorder);
+        QCOMPARE(image.pixelColor(60, 25), kMeterBorder);
         // Load 0 lies on the bottom row; with 20 samples the graph spans
         // 18/20 of the column: up to x = 180.
-        QCOMPARE(image.pixelColor(175, 40), Graph);
-        QCOMPARE(image.pixelColor(180, 40), Graph);
-        QCOMPARE(image.pixelColor(185, 40), Background);
+        QCOMPARE(image.pixelColor(175, 40), kMeterGraph);
+        QCOMPARE(image.pixelColor(180, 40), kMeterGraph);
+        QCOMPARE(image.pixelColor(185, 40), kMeterBackground);
         // One processor: no separator.
         for (int x = 1; x < 200; ++x)
-            QVERIFY2(image.pixelColor(x, 25) != Red, qPrintable(QString::number(x)));
+            QVERIFY2(image.pixelColor(x, 25) != kMeterRed, qPrintable(QString::number(x)));
         // The newest value is written in the graph colour at the top left.
         bool text = false;
         for (int y = 0; y < 12 && !text; ++y) {
             for (int x = 2; x < 30 && !text; ++x)
-                text = image.pixelColor(x, y) == Graph;
+                text = image.pixelColor(x, y) == kMeterGraph;
         }
         QVERIFY(text);
     }
@@ -185,8 +185,8 @@ private Q_SLOTS:
         auto meter = makeMeter(fixture);
         const QImage image = grabBox(*meter);
         // 98/100 of 200 pixels.
-        QCOMPARE(image.pixelColor(195, 40), Graph);
-        QCOMPARE(image.pixelColor(197, 40), Background);
+        QCOMPARE(image.pixelColor(195, 40), kMeterGraph);
+        QCOMPARE(image.pixelColor(197, 40), kMeterBackground);
     }
 
     void tickDrawsTheNewLoadPerProcessor()
@@ -203,12 +203,12 @@ private Q_SLOTS:
         QCOMPARE(meter->history().newest().load[1], 100);
         const QImage image = grabBox(*meter);
         // Two columns of 100 pixels with the red separator between them.
-        QCOMPARE(image.pixelColor(100, 25), Red);
+        QCOMPARE(image.pixelColor(100, 25), kMeterRed);
         // The newest point: column width 100, 20 samples, x = 90 and 190;
         // 50 % at y = 40 - 20, 100 % at y = 0.
-        QCOMPARE(image.pixelColor(90, 20), Graph);
-        QCOMPARE(image.pixelColor(190, 0), Graph);
-        QCOMPARE(image.pixelColor(93, 25), Background);
+        QCOMPARE(image.pixelColor(90, 20), kMeterGraph);
+        QCOMPARE(image.pixelColor(190, 0), kMeterGraph);
+        QCOMPARE(image.pixelColor(93, 25), kMeterBackground);
     }
 
     void unreadableCountersKeepTheMeterRunning()

@@ -26,8 +26,8 @@ using QuibTest::writeFile;
 
 namespace {
 
-const QByteArray kText = "Titkos jegyzet: a kulcs a lábtörlő alatt van.\n";
-const QString kPassword = QStringLiteral("lámpás");
+const QByteArray kSecretText = "Titkos jegyzet: a kulcs a lábtörlő alatt van.\n";
+const QString kSecretPassword = QStringLiteral("lámpás");
 
 } // namespace
 
@@ -105,30 +105,30 @@ private Q_SLOTS:
         TFileCrypt *dialog = FileCrypt;
         dialog->show();
         const QString plain = path(QStringLiteral("notes.txt"));
-        writeFile(plain, kText);
+        writeFile(plain, kSecretText);
         MessageAnswers answers;
         answers.press({QStringLiteral("OK"), QStringLiteral("OK")});
 
-        QCOMPARE(run(dialog, dialog->Button1, plain, kPassword, kPassword, true), 99);
+        QCOMPARE(run(dialog, dialog->Button1, plain, kSecretPassword, kSecretPassword, true), 99);
         const QString crypted = path(QStringLiteral("notes(Crypted).txt"));
         QCOMPARE(files(),
                  (QStringList{QStringLiteral("notes(Crypted).txt"), QStringLiteral("notes.txt")}));
         QCOMPARE(answers.last().text,
                  QStringLiteral("Sikeres titkosítás! \n\n Az új állomány:\n\n") + crypted);
         QVERIFY(readFile(crypted).startsWith("Quib by Zelo"));
-        QCOMPARE(readFile(crypted).size(), 12 + (kText.size() / 8 + 1) * 8);
+        QCOMPARE(readFile(crypted).size(), 12 + (kSecretText.size() / 8 + 1) * 8);
         QVERIFY(dialog->psw->text().isEmpty());
         QVERIFY(dialog->psw2->text().isEmpty());
         QCOMPARE(dialog->ProgressBar1->value(), dialog->ProgressBar1->maximum());
 
         // Decrypting with the original kept: the output keeps its marker name
         // since notes.txt is still there.
-        QCOMPARE(run(dialog, dialog->Button2, crypted, kPassword, QString(), true), 102);
+        QCOMPARE(run(dialog, dialog->Button2, crypted, kSecretPassword, QString(), true), 102);
         const QString decrypted = path(QStringLiteral("notes(Crypted)(Decrypted).txt"));
         QCOMPARE(answers.last().text,
                  QStringLiteral("Sikeres feloldás! \n\n Az új állomány:\n\n") + decrypted);
-        QCOMPARE(readFile(decrypted), kText);
-        QCOMPARE(readFile(plain), kText);
+        QCOMPARE(readFile(decrypted), kSecretText);
+        QCOMPARE(readFile(plain), kSecretText);
         QCOMPARE(answers.count(), 2);
         QVERIFY(answers.unexpected().isEmpty());
         // Both successes are news, not errors.
@@ -142,18 +142,18 @@ private Q_SLOTS:
         TFileCrypt *dialog = FileCrypt;
         dialog->show();
         const QString plain = path(QStringLiteral("notes.txt"));
-        writeFile(plain, kText);
+        writeFile(plain, kSecretText);
         MessageAnswers answers;
         answers.press({QStringLiteral("OK"), QStringLiteral("OK")});
-        QCOMPARE(run(dialog, dialog->Button1, plain, kPassword, kPassword, false), 99);
+        QCOMPARE(run(dialog, dialog->Button1, plain, kSecretPassword, kSecretPassword, false), 99);
         QCOMPARE(files(), QStringList{QStringLiteral("notes.txt")});
         QVERIFY(readFile(plain).startsWith("Quib by Zelo"));
         QVERIFY(answers.last().text.endsWith(QStringLiteral("\n\n") + plain));
 
         // Decrypted beside it, original kept: notes.txt exists, so the
         // output stays notes(Decrypted).txt.
-        QCOMPARE(run(dialog, dialog->Button2, plain, kPassword, QString(), true), 102);
-        QCOMPARE(readFile(path(QStringLiteral("notes(Decrypted).txt"))), kText);
+        QCOMPARE(run(dialog, dialog->Button2, plain, kSecretPassword, QString(), true), 102);
+        QCOMPARE(readFile(path(QStringLiteral("notes(Decrypted).txt"))), kSecretText);
     }
 
     void failuresWriteNothing_data()
@@ -164,7 +164,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("message");
         QTest::addColumn<QString>("shown");
         QTest::newRow("passwords differ")
-            << kPassword << kPassword + u'x' << false << 101
+            << kSecretPassword << kSecretPassword + u'x' << false << 101
             << QStringLiteral(
                    "Sikertelen titkosítás! \n\n Az Ön által megadott jelszavak nem azonosak!");
         QTest::newRow("four characters")
@@ -188,12 +188,13 @@ private Q_SLOTS:
         TFileCrypt *dialog = FileCrypt;
         dialog->show();
         const QString plain = path(QStringLiteral("notes.txt"));
-        writeFile(plain, kText);
+        writeFile(plain, kSecretText);
         MessageAnswers answers;
         answers.press(QStringLiteral("OK"));
         QString source = plain;
         if (decrypt) {
-            QCOMPARE(run(dialog, dialog->Button1, plain, kPassword, kPassword, false), 99);
+            QCOMPARE(run(dialog, dialog->Button1, plain, kSecretPassword, kSecretPassword, false),
+                     99);
             answers.clear();
             answers.press(QStringLiteral("OK"));
         }
@@ -227,8 +228,8 @@ private Q_SLOTS:
         MessageAnswers answers;
         answers.press(QStringLiteral("OK"));
         dialog->filename->setText(big);
-        dialog->psw->setText(kPassword);
-        dialog->psw2->setText(kPassword);
+        dialog->psw->setText(kSecretPassword);
+        dialog->psw2->setText(kSecretPassword);
         dialog->cbLeave->setChecked(true);
         QSignalSpy finished(dialog, &TFileCrypt::jobFinished);
         dialog->Button1->click();

@@ -44,7 +44,7 @@ using QuibTest::readFile;
 
 namespace {
 
-QString writeFile(const QString &path, const QByteArray &content)
+QString writeTestFile(const QString &path, const QByteArray &content)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
@@ -227,7 +227,7 @@ private:
         const QString source = path(name + QStringLiteral("-src"));
         QStringList inputs;
         for (const auto &[file, content] : files)
-            inputs << writeFile(source + QLatin1Char('/') + file, content);
+            inputs << writeTestFile(source + QLatin1Char('/') + file, content);
         OlkArchive library;
         const QString archive = path(name + QStringLiteral(".qbz"));
         const OlkStatus added =
@@ -400,10 +400,10 @@ private Q_SLOTS:
         QFETCH(QString, secret);
         Frame frame;
         const QString source = path(QStringLiteral("round%1%2").arg(method).arg(secret.size()));
-        const QString single = writeFile(source + "/egy.txt", "első állomány\n");
-        writeFile(source + "/mappa/ketto.bin", randomBytes(70000, 7));
-        writeFile(source + "/mappa/al/harom.txt", QByteArray(5000, 'x'));
-        writeFile(source + "/mappa/.rejtett", "hidden");
+        const QString single = writeTestFile(source + "/egy.txt", "első állomány\n");
+        writeTestFile(source + "/mappa/ketto.bin", randomBytes(70000, 7));
+        writeTestFile(source + "/mappa/al/harom.txt", QByteArray(5000, 'x'));
+        writeTestFile(source + "/mappa/.rejtett", "hidden");
 
         TmdiZIP *window = frame.newWindow();
         ModalAnswers modal;
@@ -492,9 +492,9 @@ private Q_SLOTS:
     void binaryJoin()
     {
         Frame frame;
-        const QString b = writeFile(path("join/B.txt"), "bbb");
-        const QString a = writeFile(path("join/a.txt"), "aa");
-        const QString c = writeFile(path("join/c.txt"), "c");
+        const QString b = writeTestFile(path("join/B.txt"), "bbb");
+        const QString a = writeTestFile(path("join/a.txt"), "aa");
+        const QString c = writeTestFile(path("join/c.txt"), "c");
         TmdiZIP *window = frame.newWindow();
         ModalAnswers modal;
         modal.on(QStringLiteral("ZIPOptions"), options(4));
@@ -517,7 +517,7 @@ private Q_SLOTS:
     void cancelAndAbortChangeNothing()
     {
         Frame frame;
-        const QString file = writeFile(path("abort/a.txt"), "alma");
+        const QString file = writeTestFile(path("abort/a.txt"), "alma");
         TmdiZIP *window = frame.newWindow();
         QStringList offered;
         frame.main.Documents->openDialog = [&](int filter) {
@@ -549,7 +549,7 @@ private Q_SLOTS:
         QCOMPARE(column(window->lvFiles, ArchiveList::ColName), QStringList{"a.txt"});
 
         // No: the names go into the archive the window has.
-        offered = {writeFile(path("abort/b.txt"), "barack")};
+        offered = {writeTestFile(path("abort/b.txt"), "barack")};
         answers.press(QStringLiteral("No"));
         window->AddFiles(false);
         QVERIFY(waitIdle(window));
@@ -565,8 +565,8 @@ private Q_SLOTS:
     void zipCommandLineMakesArchive()
     {
         Frame frame;
-        const QString one = writeFile(path("cmd/egy.txt"), "1");
-        const QString two = writeFile(path("cmd/sub/ketto.txt"), "22");
+        const QString one = writeTestFile(path("cmd/egy.txt"), "1");
+        const QString two = writeTestFile(path("cmd/sub/ketto.txt"), "22");
         const QString name = path(QStringLiteral("cmd/csomag"));
         ModalAnswers modal;
         modal.on(QStringLiteral("ZIPOptions"), options(2));
@@ -662,7 +662,7 @@ private Q_SLOTS:
         const QString archive = path(base + ".qbz");
         if (existed)
             QVERIFY(makeArchive(base, {{"regi.txt", "régi"}}) == archive);
-        const QString big = writeFile(path(base + "-big.bin"), randomBytes(8 << 20, 3));
+        const QString big = writeTestFile(path(base + "-big.bin"), randomBytes(8 << 20, 3));
         ModalAnswers modal;
         modal.on(QStringLiteral("ZIPOptions"), options(3));
         MessageAnswers answers;
@@ -685,7 +685,7 @@ private Q_SLOTS:
     void stopWhileIdleIsForgotten()
     {
         Frame frame;
-        const QString file = writeFile(path("idle/a.txt"), "alma");
+        const QString file = writeTestFile(path("idle/a.txt"), "alma");
         TmdiZIP *window = frame.newWindow();
         QPointer<TmdiZIP> guard(window);
         window->m7StopClick();
@@ -721,7 +721,7 @@ private Q_SLOTS:
             files.append({QStringLiteral("f%1.bin").arg(i), randomBytes(4 << 20, quint32(i))});
         QStringList inputs;
         for (const auto &[file, content] : files)
-            inputs << writeFile(path(name + "-in/" + file), content);
+            inputs << writeTestFile(path(name + "-in/" + file), content);
 
         QPointer<TmdiZIP> window = frame.newWindow();
         ModalAnswers modal;
@@ -767,7 +767,7 @@ private Q_SLOTS:
     {
         Frame frame;
         frame.options.cbSaveMsg->setChecked(true);
-        const QString file = writeFile(path("save/a.txt"), "alma");
+        const QString file = writeTestFile(path("save/a.txt"), "alma");
         TmdiZIP *window = frame.newWindow();
         ModalAnswers modal;
         modal.on(QStringLiteral("ZIPOptions"), options(3));
@@ -872,7 +872,7 @@ private Q_SLOTS:
     void dropAndDocumentOpen()
     {
         Frame frame;
-        const QString file = writeFile(path("drop/dropped.txt"), "csepp");
+        const QString file = writeTestFile(path("drop/dropped.txt"), "csepp");
         TmdiZIP *window = frame.newWindow();
         QApplication::processEvents();
         ModalAnswers modal;
@@ -973,11 +973,11 @@ private Q_SLOTS:
         Frame frame;
         const QByteArray bomb(2 * 1024 * 1024, 'a');
         const QString liar = path(QStringLiteral("liar.zip"));
-        QVERIFY(
-            !writeFile(liar, rawZip({{"honest.txt", rawDeflate("honest"), 8, crc32Of("honest"), 6},
-                                     {"bomb.txt", rawDeflate(bomb), 8, crc32Of(bomb), 100},
-                                     {"after.txt", rawDeflate("after"), 8, crc32Of("after"), 5}}))
-                 .isEmpty());
+        QVERIFY(!writeTestFile(
+                     liar, rawZip({{"honest.txt", rawDeflate("honest"), 8, crc32Of("honest"), 6},
+                                   {"bomb.txt", rawDeflate(bomb), 8, crc32Of(bomb), 100},
+                                   {"after.txt", rawDeflate("after"), 8, crc32Of("after"), 5}}))
+                     .isEmpty());
         TmdiZIP *window = openListed(frame, liar);
         QVERIFY(window);
         QCOMPARE(column(window->lvFiles, ArchiveList::ColSize), (QStringList{"6", "100", "5"}));
@@ -1003,7 +1003,7 @@ private Q_SLOTS:
         for (int i = 0; i < 50; ++i)
             shared.append({"copy" + QByteArray::number(i), {}, 8, 0, quint32(bomb.size()), 0});
         const QString overlap = path(QStringLiteral("overlap.zip"));
-        QVERIFY(!writeFile(overlap, rawZip(shared)).isEmpty());
+        QVERIFY(!writeTestFile(overlap, rawZip(shared)).isEmpty());
         answers.press(QStringLiteral("OK"));
         TmdiZIP *refused = openListed(frame, overlap);
         QVERIFY(refused);
@@ -1021,7 +1021,7 @@ private Q_SLOTS:
         for (quint64 i = 0; i < free / 0xfffffff0u + 2; ++i)
             huge.append({"big" + QByteArray::number(i), rawDeflate("x"), 8, 0, 0xfffffff0u});
         const QString tooBig = path(QStringLiteral("toobig.zip"));
-        QVERIFY(!writeFile(tooBig, rawZip(huge)).isEmpty());
+        QVERIFY(!writeTestFile(tooBig, rawZip(huge)).isEmpty());
         TmdiZIP *big = openListed(frame, tooBig);
         QVERIFY(big);
         const QString bigTarget = path(QStringLiteral("big-out"));
