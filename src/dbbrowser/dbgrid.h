@@ -1,24 +1,90 @@
 #pragma once
 
+#include <QColor>
+#include <QSet>
 #include <QTableView>
 
-class LazyQueryModel;
+class DbRowModel;
+class QAbstractItemModel;
+class QAction;
+class QMenu;
 
 // The grid of a database window: shows the result of the window's query or
-// its table. Read-only for now; rows are read from the result as the view
-// scrolls towards them.
+// its table. Rows are read from the result as the view scrolls towards them.
+// A table whose rows can be told apart is edited in place: the row being
+// edited is written when the cursor leaves it, after the user agrees unless
+// changes are committed without asking.
 class DbGrid : public QTableView
 {
     Q_OBJECT
 
 public:
+    // How the columns are marked (SetupGridColumns).
+    struct Marks
+    {
+        // Columns of the table's current index, and their colour.
+        QSet<int> indexColumns;
+        QColor indexColor;
+        // Columns that must have a value: bold.
+        QSet<int> requiredColumns;
+    };
+
     explicit DbGrid(QWidget *parent = nullptr);
 
     // The result shown (nullptr: nothing); also after the model took a new
     // result, to fit the columns to it.
-    void showResult(LazyQueryModel *model);
-    LazyQueryModel *result() const { return m_result; }
+    void showResult(QAbstractItemModel *model);
+    QAbstractItemModel *result() const { return m_result; }
+    // The table shown, when the result is one that can be edited.
+    DbRowModel *rowModel() const;
+
+    // Whether a change is written without the question "Menti a rekord
+    // módosításait?".
+    void setAutoCommit(bool on) { m_autoCommit = on; }
+    bool autoCommit() const { return m_autoCommit; }
+    // Ends the edit of the current record: asks (unless auto commit), then
+    // writes it or drops it. False when writing failed (the edit stays, the
+    // error has been shown).
+    bool finishEdit();
+
+    // The column whose title was clicked last (FTitleColumn); -1 when none.
+    int titleColumn() const { return m_titleColumn; }
+    void setTitleColumn(int column);
+    // Marks the columns: the clicked one light green, the index columns in the
+    // index colour, required ones bold; no column wider than half the grid.
+    void setupColumns(const Marks &marks);
+    Marks marks() const { return m_marks; }
+    // The colour of the titles and row numbers (the transaction colour while
+    // a transaction is open); invalid: the style's own.
+    void setFixedColor(const QColor &color);
+    QColor fixedColor() const { return m_fixedColor; }
+    // The background a cell of column gets.
+    QColor columnColor(int column) const;
+    bool isColumnBold(int column) const { return m_marks.requiredColumns.contains(column); }
+
+    QMenu *pmdbg = nullptr;
+    QAction *mnOrderBy = nullptr;
+    QAction *mnHideColumn = nullptr;
+
+Q_SIGNALS:
+    // "Sorbarendezés" was chosen for the clicked column.
+    void orderByRequested(int column);
+    // A column title was clicked; the column is titleColumn() now.
+    void titleClicked(int column);
+
+protected:
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    LazyQueryModel *m_result = nullptr;
+    void dbgTitleClick(int column);
+    void doHideColumn();
+    void narrowColumns();
+
+    QAbstractItemModel *m_result = nullptr;
+    bool m_autoCommit = false;
+    bool m_finishing = false;
+    int m_titleColumn = -1;
+    Marks m_marks;
+    QColor m_fixedColor;
 };

@@ -14,6 +14,8 @@
 #include "tableexportcommand.h"
 #include "tableinfo.h"
 #include "tsdlg.h"
+#include "dbtablepanel.h"
+#include "gridsql.h"
 
 #include "frame/documentdispatcher.h"
 #include "frame/fullimage.h"
@@ -23,11 +25,13 @@
 #include "frame/translate.h"
 #include "platform/dbdatabase.h"
 #include "platform/dbmetadata.h"
+#include "platform/dbrowmodel.h"
 #include "platform/dbscript.h"
 #include "platform/dbsession.h"
 #include "platform/lazyquerymodel.h"
 #include "platform/sqltext.h"
 #include "platform/sqlworker.h"
+#include "shared/colorpanel.h"
 #include "shared/messagedialog.h"
 #include "shared/paneloc.h"
 #include "shared/statuspanels.h"
@@ -237,7 +241,7 @@ TmdiDAVidar::TmdiDAVidar(SessionChoice choice, TmdiDAVidar *owner, QWidget *pare
     setWindowIcon(fullimage(ImgDAVidar));
     resize(640, 470);
     q = new LazyQueryModel(this);
-    dbtable = new LazyQueryModel(this);
+    dbtable = new DbRowModel(this);
     createControls();
     TranslateComponentTexts(this, true);
     FTableFilter.clear();
@@ -407,6 +411,10 @@ QWidget *TmdiDAVidar::createHeader()
     connect(s3, &QToolButton::clicked, this, &TmdiDAVidar::s3Click);
     s4 = tool(tablePage, "s4", ImgEditText, "A tábla megnyitása");
     connect(s4, &QToolButton::clicked, this, &TmdiDAVidar::s4Click);
+    s10 = tool(tablePage, "s10", ImgLock, "Tranzakció mód", true);
+    connect(s10, &QToolButton::clicked, this, &TmdiDAVidar::s10Click);
+    s3->installEventFilter(this);
+    s4->installEventFilter(this);
     si1 = tool(tablePage, "si1", ImgPaste, "A tábla nevének beszúrása az SQL-be");
     connect(si1, &QToolButton::clicked, this, &TmdiDAVidar::doInsertTableName);
     tableRow->addWidget(systabl);
@@ -414,6 +422,7 @@ QWidget *TmdiDAVidar::createHeader()
     tableRow->addWidget(cbtables, 1);
     tableRow->addWidget(s3);
     tableRow->addWidget(s4);
+    tableRow->addWidget(s10);
     tableRow->addWidget(si1);
     s8 = tool(tablePage, "s8", ImgDelete, "Tábla törlése");
     connect(s8, &QToolButton::clicked, this, &TmdiDAVidar::s8Click);
@@ -438,6 +447,7 @@ QWidget *TmdiDAVidar::createHeader()
     cbcols->setToolTip(QStringLiteral("A kiválasztott tábla oszlopai"));
     s5 = tool(tablePage, "s5", ImgSearch, "Az oszlop értékei");
     connect(s5, &QToolButton::clicked, this, &TmdiDAVidar::s5Click);
+    s5->installEventFilter(this);
     si2 = tool(tablePage, "si2", ImgPaste, "Az oszlop nevének beszúrása az SQL-be");
     connect(si2, &QToolButton::clicked, this, &TmdiDAVidar::doInsertColName);
     columnRow->addWidget(cbcols, 1);
@@ -630,6 +640,9 @@ QWidget *TmdiDAVidar::createSqlPage()
     dbgWait->setAlignment(Qt::AlignCenter);
     dbgPanel->addWidget(dbgWait);
     gridLayout->addWidget(dbgPanel, 1);
+    tblPanel = new DbTablePanel(dbg, dbtable, bottom);
+    gridLayout->insertWidget(1, tblPanel);
+    connect(dbg, &DbGrid::orderByRequested, this, &TmdiDAVidar::doOrderBy);
 
     split->addWidget(top);
     split->addWidget(bottom);
@@ -724,6 +737,17 @@ bool TmdiDAVidar::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == sqltext && event->type() == QEvent::FocusOut)
         storeEditorText();
+    if ((watched == s3 || watched == s4 || watched == s5) &&
+        event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+        if (watched == s3)
+            s3MouseDown();
+        else if (watched == s4)
+            s4MouseDown();
+        else
+            s5MouseDown();
+        return true;
+    }
     return MdiChild::eventFilter(watched, event);
 }
 
@@ -780,6 +804,7 @@ void TmdiDAVidar::setDatabase(DbDatabase *database)
             window->closeDatasets();
     });
     connect(m_db, &DbDatabase::closed, this, &TmdiDAVidar::doUpdateControls);
+    connect(m_db, &DbDatabase::transactionStateChanged, this, &TmdiDAVidar::showTransactionState);
     connect(m_db, &QObject::destroyed, this, [this] { m_db = nullptr; });
 }
 
@@ -906,6 +931,8 @@ void TmdiDAVidar::doUpdateControls()
     for (QWidget *control : std::initializer_list<QWidget *>{s5, si2, cbcols, s6, s7})
         control->setVisible(columns);
     Panel1->setFixedHeight(columns ? 52 : 28);
+    s10->setEnabled(c && !FSessionOwner);
+    showTransactionState();
     if (FSessionOwner) {
         btnConnect->setChecked(true);
         btnConnect->setEnabled(false);
@@ -948,9 +975,12 @@ void TmdiDAVidar::closeQuery()
 
 void TmdiDAVidar::closeTable()
 {
+    // A record being edited is not lost silently with its table.
+    dbg->finishEdit();
     if (dbg->result() == dbtable)
         dbg->showResult(nullptr);
     dbtable->clear();
+    tblPanel->tableClosed();
     if (m_tableOpen)
         dbgCaption->setText(message(410));
     m_tableOpen = false;
@@ -1406,7 +1436,7 @@ QString TmdiDAVidar::SaveSQLPage(int PageNode, bool Ask, bool SaveAs, bool OnlyI
 
 // --- running SQL ---------------------------------------------------------------------
 
-void TmdiDAVidar::showGrid(LazyQueryModel *model, const QString &caption)
+void TmdiDAVidar::showGrid(QAbstractItemModel *model, const QString &caption)
 {
     dbgPanel->setCurrentWidget(dbg);
     dbg->showResult(model);
@@ -1746,16 +1776,122 @@ void TmdiDAVidar::openTable(const QString &table)
     log(message(387, {table}));
     if (!db || !db->isOpen())
         return;
-    if (!dbtable->setQuery(db->connection(),
-                           QStringLiteral("select * from ") +
-                               SqlText::quoteQualifiedName(table, db->dialect()))) {
+    if (!dbtable->setTable(db, table)) {
         const QString error = dbtable->errorString();
         log(message(388, {table, error}));
         errorBox(message(0, {error}));
         return;
     }
     m_tableOpen = true;
+    dbg->setAutoCommit(option(&TOptions::cbAutoCommit, false));
     showGrid(dbtable, message(411, {table}));
+    tblPanel->tableOpened();
+}
+
+void TmdiDAVidar::s3MouseDown()
+{
+    const QString table = cbtables->currentText();
+    DbDatabase *db = database();
+    if (!isConnected() || table.isEmpty())
+        return;
+    QStringList columns;
+    if (option(&TOptions::cbSelectCols, false)) {
+        for (const DbField &field : db->metadata().fields(table))
+            columns << field.name;
+    }
+    sqltext->setPlainText(GridSql::selectStatement(
+        table, columns, option(&TOptions::cbSelectColsRow, false), db->dialect()));
+    RunSQL(QString(), true);
+}
+
+void TmdiDAVidar::s4MouseDown()
+{
+    if (!isConnected() || cbtables->currentText().isEmpty())
+        return;
+    // The edit command names the table as the list holds it.
+    sqltext->setPlainText(QStringLiteral("edit ") + cbtables->currentText() + QLatin1Char(';'));
+    RunSQL(QString(), true);
+}
+
+void TmdiDAVidar::s5MouseDown()
+{
+    const QString table = cbtables->currentText();
+    const QString column = cbcols->currentText().section(QLatin1Char('|'), 0, 0);
+    const DbDatabase *db = database();
+    if (!isConnected() || table.isEmpty() || column.isEmpty())
+        return;
+    sqltext->setPlainText(
+        QStringLiteral("select distinct ") + SqlText::quoteIdentifier(column, db->dialect()) +
+        QStringLiteral(" from ") + SqlText::quoteQualifiedName(table, db->dialect()));
+    RunSQL(QString(), true);
+}
+
+void TmdiDAVidar::doOrderBy(int column)
+{
+    if (m_tableOpen) {
+        tblPanel->orderByColumn(column);
+        return;
+    }
+    const DbDatabase *db = database();
+    if (!m_queryOpen || column < 0 || !db)
+        return;
+    QString query = SqlPage::linesText(m_querySql).trimmed();
+    // Ordering again orders the query the user wrote, not the last order.
+    if (query == m_orderedQuery)
+        query = m_unorderedQuery;
+    if (SqlText::statementCount(query, db->dialect()) != 1 || !SqlText::isCursorQuery(query))
+        return;
+    if (GridSql::hasMultiColumnOrder(query)) {
+        errorBox(message(72));
+        return;
+    }
+    // The query stays as it was written; the order is put around it, by the
+    // column's position, which names it even when a join repeats its name.
+    m_unorderedQuery = query;
+    m_orderedQuery = GridSql::orderedQuery(query, column + 1);
+    RunSQL(m_orderedQuery, false);
+}
+
+void TmdiDAVidar::s10Click()
+{
+    DbDatabase *db = database();
+    if (FSessionOwner || !db || !db->isOpen()) {
+        showTransactionState();
+        return;
+    }
+    if (!db->inTransaction()) {
+        if (!db->startTransaction())
+            errorBox(message(0, {db->errorString()}));
+    } else if (dbg->finishEdit()) {
+        int answer;
+        if (borrowers().isEmpty())
+            answer = ask(50, mbYes | mbNo, {kBreak});
+        else
+            answer = ask(70, mbYes | mbNo | mbAbort, {QStringLiteral("\n\r"), kBreak});
+        bool ok = true;
+        if (answer == mrYes)
+            ok = db->commit();
+        else if (answer == mrNo)
+            ok = db->rollback();
+        if (!ok)
+            errorBox(message(0, {db->errorString()}));
+    }
+    showTransactionState();
+}
+
+void TmdiDAVidar::showTransactionState()
+{
+    const DbDatabase *db = database();
+    const bool open = db && db->isOpen() && db->inTransaction();
+    s10->setChecked(open);
+    QColor color;
+    if (open)
+        color = Options ? Options->pnlTrans->color() : QColor(Qt::red);
+    dbg->setFixedColor(color);
+    if (!FSessionOwner) {
+        for (TmdiDAVidar *window : borrowers())
+            window->showTransactionState();
+    }
 }
 
 bool TmdiDAVidar::exportSource(TableExportSource *source) const

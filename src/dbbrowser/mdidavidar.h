@@ -16,8 +16,11 @@
 
 class DbDatabase;
 class DbGrid;
+class DbRowModel;
 class DbSession;
+class DbTablePanel;
 class LazyQueryModel;
+class QAbstractItemModel;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -137,6 +140,8 @@ public:
     // Table mode: the table shown for browsing.
     QString tableName() const { return m_tableName; }
     bool tableOpen() const { return m_tableOpen; }
+    // The table's rows (also while the grid shows nothing).
+    DbRowModel *table() const { return dbtable; }
     void cancelRun();
 
     // --- tables ---
@@ -157,6 +162,15 @@ public:
     // Describes the procedure chosen in cbProcik: its parameters with their
     // direction and type (the procedure is not run).
     void s13Click();
+    // The right-button variants: the statement goes into the editor and runs
+    // as the current page.
+    void s3MouseDown();
+    void s4MouseDown();
+    void s5MouseDown();
+    // Transaction mode of the window's own session.
+    void s10Click();
+    // Orders the grid by one of its columns (the clicked one).
+    void doOrderBy(int column);
 
     // --- session files ---
     bool SaveSession(const QString &FileName);
@@ -180,6 +194,7 @@ public:
     QComboBox *cbtables = nullptr;
     QToolButton *s3 = nullptr;
     QToolButton *s4 = nullptr;
+    QToolButton *s10 = nullptr;
     QToolButton *si1 = nullptr;
     QComboBox *cbcols = nullptr;
     QToolButton *s5 = nullptr;
@@ -207,6 +222,7 @@ public:
     QStackedWidget *dbgPanel = nullptr;
     QLabel *dbgWait = nullptr;
     DbGrid *dbg = nullptr;
+    DbTablePanel *tblPanel = nullptr;
     QPlainTextEdit *debm = nullptr;
     QToolButton *sqld = nullptr;
     QMenu *pcPopUp = nullptr;
@@ -231,8 +247,11 @@ private:
     void closeDatasets();
     void closeQuery();
     void closeTable();
-    void showGrid(LazyQueryModel *model, const QString &caption);
+    void showGrid(QAbstractItemModel *model, const QString &caption);
     void releaseSession();
+    // s10 and the grid's fixed colour as the session's transaction stands,
+    // here and in the windows borrowing the session.
+    void showTransactionState();
 
     void addTreePage(tsqls *page);
     void removePage(tsqls *page);
@@ -277,8 +296,11 @@ private:
     QStringList m_querySql;
     // The values bound to the query's placeholders (a command's statement).
     QVariantList m_queryParams;
+    // The last query the grid ordered, and what it ordered.
+    QString m_unorderedQuery;
+    QString m_orderedQuery;
     bool m_queryOpen = false;
-    LazyQueryModel *dbtable = nullptr;
+    DbRowModel *dbtable = nullptr;
     QString m_tableName;
     bool m_tableOpen = false;
 

@@ -1,0 +1,574 @@
+#include "dbbrowser/dbgrid.h"
+#include "dbbrowser/dbtablepanel.h"
+#include "dbbrowsertest.h"
+#include "messageanswers.h"
+#include "platform/dbdatabase.h"
+#include "platform/dbrowmodel.h"
+#include "platform/dbsession.h"
+#include "quibtest.h"
+#include "shared/colorpanel.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QToolButton>
+
+using namespace DbBrowserTest;
+
+class TestDbGrid : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(m_env.start(), qPrintable(m_env.error())); }
+    void init();
+    void cleanup();
+
+    void tableBrowsesThroughRowModel_data() { DbTestEnv::addBackendRows(); }
+    void tableBrowsesThroughRowModel();
+    void editedRowIsSaved_data();
+    void editedRowIsSaved();
+    void keylessTableIsReadOnly_data() { DbTestEnv::addBackendRows(); }
+    void keylessTableIsReadOnly();
+    void tableNameWithBlankOpens_data() { DbTestEnv::addBackendRows(); }
+    void tableNameWithBlankOpens();
+    void failedWriteIsReported_data() { DbTestEnv::addBackendRows(); }
+    void failedWriteIsReported();
+    void badFilterKeepsOldFilter_data();
+    void badFilterKeepsOldFilter();
+    void orderByPositionOnJoin_data() { DbTestEnv::addBackendRows(); }
+    void orderByPositionOnJoin();
+    void orderByInTableMode_data() { DbTestEnv::addBackendRows(); }
+    void orderByInTableMode();
+    void hideColumn();
+    void transactionMode_data();
+    void transactionMode();
+    void rightClickWritesStatement_data();
+    void rightClickWritesStatement();
+
+private:
+    TmdiDAVidar *openWith(const QString &backend, const QStringList &statements);
+    // Opens table in the window as the edit button does.
+    static bool editTable(TmdiDAVidar *window, const QString &table)
+    {
+        const int index = window->cbtables->findText(table);
+        if (index < 0)
+            return false;
+        window->cbtables->setCurrentIndex(index);
+        window->s4Click();
+        return window->tableOpen();
+    }
+    // The cell editor the grid shows; nullptr when none is open.
+    static QLineEdit *openEditor(DbGrid *grid)
+    {
+        for (QLineEdit *editor : grid->viewport()->findChildren<QLineEdit *>()) {
+            if (editor->isVisible())
+                return editor;
+        }
+        return nullptr;
+    }
+    // What the database holds, read on a connection of its own.
+    QStringList rows(const QString &sql);
+
+    DbTestEnv m_env;
+    std::unique_ptr<DbBrowserFrame> m_frame;
+    DbTestEnv::Target m_target;
+};
+
+void TestDbGrid::init()
+{
+    QuibTest::resetSandbox();
+    DbEngine::instance().resetConfig();
+    m_frame = std::make_unique<DbBrowserFrame>();
+    setOption(&TOptions::cbThread, false);
+    setOption(&TOptions::cbAutoCommit, false);
+}
+
+void TestDbGrid::cleanup()
+{
+    m_frame.reset();
+    m_env.dropDatabases();
+}
+
+TmdiDAVidar *TestDbGrid::openWith(const QString &backend, const QStringList &statements)
+{
+    m_target = m_env.fresh(backend);
+    if (m_target.driver.isEmpty())
+        return nullptr;
+    {
+        DbSession session;
+        DbDatabase *db = DbTestEnv::connect(session, m_target);
+        if (!db)
+            return nullptr;
+        for (const QString &statement : statements) {
+            QSqlQuery query(db->connection());
+            if (!query.exec(statement)) {
+                qWarning() << statement << query.lastError().text();
+                return nullptr;
+            }
+        }
+    }
+    return connectedWindow(m_target);
+}
+
+QStringList TestDbGrid::rows(const QString &sql)
+{
+    QStringList out;
+    DbSession session;
+    DbDatabase *db = DbTestEnv::connect(session, m_target);
+    if (!db)
+        return {QStringLiteral("<no connection>")};
+    QSqlQuery query(db->connection());
+    if (!query.exec(sql))
+        return {query.lastError().text()};
+    while (query.next()) {
+        QStringList values;
+        for (int i = 0; i < query.record().count(); ++i)
+            values << query.value(i).toString();
+        out << values.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+void TestDbGrid::tableBrowsesThroughRowModel()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    const QString series =
+        backend == DbTestEnv::sqlite()
+            ? QStringLiteral("with recursive s(n) as (select 1 union all select n + 1 from s "
+                             "where n < 5000) insert into t select n, 'r' || n from s")
+            : QStringLiteral("insert into t select n, 'r' || n from generate_series(1, 5000) n");
+    TmdiDAVidar *window =
+        openWith(backend, {"create table t (id integer primary key, name varchar(20))", series});
+    QVERIFY(window);
+    MessageAnswers boxes;
+    QVERIFY(editTable(window, "t"));
+    QCOMPARE(boxes.count(), 0);
+    QCOMPARE(window->dbg->model(), window->table());
+    QCOMPARE(window->dbgCaption->text(), QStringLiteral("Tábla mód: t"));
+    DbRowModel *model = window->table();
+    QVERIFY(model->isEditable());
+    // The grid holds a bounded cache, not the table.
+    QTRY_VERIFY(model->isCountKnown());
+    QCOMPARE(model->totalRows(), qint64(5000));
+    window->dbg->setFocus();
+    window->dbg->setCurrentIndex(model->index(0, 0));
+    QTest::keyClick(window->dbg, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(window->dbg->currentIndex().row(), 4999);
+    QCOMPARE(window->dbg->currentIndex().siblingAtColumn(1).data().toString(),
+             QStringLiteral("r5000"));
+    QVERIFY(model->cachedRows() <= model->cacheLimit());
+}
+
+void TestDbGrid::editedRowIsSaved_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<bool>("autoCommit");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("stored");
+    for (const QString &backend : {DbTestEnv::sqlite(), DbTestEnv::postgres()}) {
+        QTest::addRow("%s yes", qPrintable(backend)) << backend << false << "Yes"
+                                                     << "1|new";
+        QTest::addRow("%s no", qPrintable(backend)) << backend << false << "No"
+                                                    << "1|one";
+        QTest::addRow("%s auto commit", qPrintable(backend))
+            << backend << true << QString() << "1|new";
+    }
+}
+
+void TestDbGrid::editedRowIsSaved()
+{
+    QFETCH(QString, backend);
+    QFETCH(bool, autoCommit);
+    QFETCH(QString, answer);
+    QFETCH(QString, stored);
+    QUIB_NEED_BACKEND(m_env, backend);
+    TmdiDAVidar *window =
+        openWith(backend, {"create table t (id integer primary key, name "
+                           "varchar(20))",
+                           "insert into t values (1, 'one')", "insert into t values (2, 'two')"});
+    QVERIFY(window);
+    setOption(&TOptions::cbAutoCommit, autoCommit);
+    QVERIFY(editTable(window, "t"));
+    DbGrid *grid = window->dbg;
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    // Typed into the cell as a user does.
+    QTest::keyClick(grid, Qt::Key_F2);
+    QLineEdit *editor = openEditor(grid);
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, "new");
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The delegate commits on its next turn.
+    QTRY_VERIFY(window->table()->isEditing());
+    QTRY_VERIFY(!openEditor(grid));
+    // Nothing is written before the record is left.
+    QCOMPARE(rows("select id, name from t where id = 1"), QStringList{"1|one"});
+
+    MessageAnswers boxes;
+    if (!answer.isEmpty())
+        boxes.press(answer);
+    QTest::keyClick(grid, Qt::Key_Down);
+    QCOMPARE(boxes.count(), autoCommit ? 0 : 1);
+    if (!autoCommit)
+        QCOMPARE(boxes.last().text, QStringLiteral("Menti a rekord módosításait?"));
+    QVERIFY(boxes.unexpected().isEmpty());
+    QVERIFY(!window->table()->isEditing());
+    QCOMPARE(rows("select id, name from t where id = 1"), QStringList{stored});
+    QCOMPARE(grid->model()->index(0, 1).data().toString(), stored.section('|', 1));
+    // The other row is untouched.
+    QCOMPARE(rows("select id, name from t where id = 2"), QStringList{"2|two"});
+}
+
+void TestDbGrid::keylessTableIsReadOnly()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    // Duplicate rows: an edit keyed on the values would change both. An
+    // SQLite table always has a key or a rowid; its view has neither.
+    const QStringList statements =
+        backend == DbTestEnv::sqlite()
+            ? QStringList{"create table base (id integer, name text)",
+                          "insert into base values (1, 'a')", "insert into base values (1, 'a')",
+                          "create view t as select id, name from base"}
+            : QStringList{"create table t (id integer, name text)", "insert into t values (1, 'a')",
+                          "insert into t values (1, 'a')"};
+    TmdiDAVidar *window = openWith(backend, statements);
+    QVERIFY(window);
+    MessageAnswers boxes;
+    QVERIFY(editTable(window, "t"));
+    DbRowModel *model = window->table();
+    QVERIFY(!model->isEditable());
+    const QModelIndex cell = model->index(0, 1);
+    QVERIFY(!(model->flags(cell) & Qt::ItemIsEditable));
+    DbGrid *grid = window->dbg;
+    grid->setFocus();
+    grid->setCurrentIndex(cell);
+    QTest::keyClick(grid, Qt::Key_F2);
+    QVERIFY(!openEditor(grid));
+    QVERIFY(!model->setData(cell, "b"));
+    QTest::keyClick(grid, Qt::Key_Insert);
+    QCOMPARE(model->rowCount(), 2);
+    QCOMPARE(boxes.count(), 0);
+    QCOMPARE(rows(backend == DbTestEnv::sqlite() ? "select name from base" : "select name from t"),
+             (QStringList{"a", "a"}));
+}
+
+void TestDbGrid::tableNameWithBlankOpens()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    TmdiDAVidar *window = openWith(backend, {"create table \"my table\" (id integer primary key, "
+                                             "\"a b\" varchar(10))",
+                                             "insert into \"my table\" values (3, 'x')"});
+    QVERIFY(window);
+    MessageAnswers boxes;
+    QVERIFY(editTable(window, "my table"));
+    QCOMPARE(boxes.count(), 0);
+    QCOMPARE(window->dbgCaption->text(), QStringLiteral("Tábla mód: my table"));
+    QCOMPARE(window->dbg->model()->rowCount(), 1);
+    QCOMPARE(window->dbg->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("a b"));
+    // And it can be edited.
+    QVERIFY(window->dbg->model()->setData(window->dbg->model()->index(0, 1), "y"));
+    setOption(&TOptions::cbAutoCommit, true);
+    window->dbg->setAutoCommit(true);
+    QVERIFY(window->dbg->finishEdit());
+    QCOMPARE(rows("select \"a b\" from \"my table\""), QStringList{"y"});
+}
+
+void TestDbGrid::failedWriteIsReported()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    TmdiDAVidar *window =
+        openWith(backend, {"create table t (id integer primary key, name "
+                           "varchar(20) not null)",
+                           "insert into t values (1, 'one')", "insert into t values (2, 'two')"});
+    QVERIFY(window);
+    QVERIFY(editTable(window, "t"));
+    DbGrid *grid = window->dbg;
+    grid->setAutoCommit(true);
+    // Another user removes the row while it is being edited.
+    QVERIFY(grid->model()->setData(grid->model()->index(0, 1), "new"));
+    QCOMPARE(rows("delete from t where id = 1"), QStringList{});
+    MessageAnswers boxes;
+    boxes.press("OK");
+    QVERIFY(!grid->finishEdit());
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY(boxes.last().text.startsWith(QStringLiteral("Hiba: ")));
+    // The edit stays for the user to change or drop.
+    QVERIFY(window->table()->isEditing());
+    QCOMPARE(rows("select id, name from t"), QStringList{"2|two"});
+}
+
+void TestDbGrid::badFilterKeepsOldFilter_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("filter");
+    for (const QString &backend : {DbTestEnv::sqlite(), DbTestEnv::postgres()}) {
+        QTest::addRow("%s unknown column", qPrintable(backend)) << backend << "nosuch > 1";
+        QTest::addRow("%s second statement", qPrintable(backend))
+            << backend << "1 = 1; delete from t";
+        QTest::addRow("%s closes the parentheses", qPrintable(backend))
+            << backend << "1 = 1) or (1 = 1";
+        QTest::addRow("%s comment", qPrintable(backend)) << backend << "1 = 1 /* open";
+    }
+}
+
+void TestDbGrid::badFilterKeepsOldFilter()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, filter);
+    QUIB_NEED_BACKEND(m_env, backend);
+    TmdiDAVidar *window =
+        openWith(backend, {"create table t (id integer primary key, n integer)",
+                           "insert into t values (1, 10)", "insert into t values (2, 20)",
+                           "insert into t values (3, 30)"});
+    QVERIFY(window);
+    QVERIFY(editTable(window, "t"));
+    QVERIFY(window->tblPanel->isEnabled());
+    MessageAnswers boxes;
+    window->tblPanel->tblFilter->setText("n >= 20");
+    QTest::keyClick(window->tblPanel->tblFilter, Qt::Key_Return);
+    QCOMPARE(boxes.count(), 0);
+    QCOMPARE(window->dbg->model()->rowCount(), 2);
+
+    boxes.press("OK");
+    window->tblPanel->tblFilter->setText(filter);
+    window->tblPanel->SpeedButton9->click();
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().text, QStringLiteral("Hiba történt a szükítés érvényesítésekor!"));
+    QCOMPARE(window->table()->filter(), QStringLiteral("n >= 20"));
+    QCOMPARE(window->dbg->model()->rowCount(), 2);
+    QCOMPARE(rows("select count(*) from t"), QStringList{"3"});
+
+    // An empty filter shows every row again.
+    window->tblPanel->tblFilter->clear();
+    window->tblPanel->SpeedButton9->click();
+    QCOMPARE(window->dbg->model()->rowCount(), 3);
+    QVERIFY(window->table()->filter().isEmpty());
+}
+
+void TestDbGrid::orderByPositionOnJoin()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    TmdiDAVidar *window =
+        openWith(backend, {"create table a (id integer primary key, name varchar(10))",
+                           "create table b (id integer primary key, a_id integer)",
+                           "insert into a values (1, 'x')", "insert into a values (2, 'y')",
+                           "insert into b values (30, 1)", "insert into b values (10, 2)",
+                           "insert into b values (20, 1)"});
+    QVERIFY(window);
+    MessageAnswers boxes;
+    window->sqltext->setPlainText(
+        "select a.id, b.id, a.name from a join b on b.a_id = a.id order by a.id");
+    window->RunSQL(QString(), true);
+    QVERIFY(window->queryOpen());
+    QAbstractItemModel *model = window->dbg->model();
+    QCOMPARE(model->rowCount(), 3);
+    // The second "id" column, b's.
+    window->dbg->setTitleColumn(1);
+    window->dbg->mnOrderBy->trigger();
+    QCOMPARE(boxes.count(), 0);
+    QVERIFY(window->queryOpen());
+    model = window->dbg->model();
+    QCOMPARE(model->rowCount(), 3);
+    QStringList shown;
+    for (int row = 0; row < 3; ++row)
+        shown << model->index(row, 0).data().toString() + "/" +
+                     model->index(row, 1).data().toString();
+    QCOMPARE(shown, (QStringList{"2/10", "1/20", "1/30"}));
+    // Again by another column: the order is put around the first query.
+    window->dbg->setTitleColumn(2);
+    window->dbg->mnOrderBy->trigger();
+    QCOMPARE(window->dbg->model()->index(2, 2).data().toString(), QStringLiteral("y"));
+    QVERIFY(!window->querySql().join(' ').contains("order by 2"));
+
+    // Several columns in the query's own order: refused.
+    window->sqltext->setPlainText("select a.id, b.id from a join b on b.a_id = a.id "
+                                  "order by a.id, b.id");
+    window->RunSQL(QString(), true);
+    boxes.press("OK");
+    window->dbg->setTitleColumn(1);
+    window->dbg->mnOrderBy->trigger();
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().text,
+             QStringLiteral("A lekérdezésen több oszlopos sorrendezés van deklarálva!"));
+    QCOMPARE(window->dbg->model()->index(0, 1).data().toInt(), 20);
+}
+
+void TestDbGrid::orderByInTableMode()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    TmdiDAVidar *window =
+        openWith(backend, {"create table t (id integer primary key, n integer)",
+                           "insert into t values (1, 30)", "insert into t values (2, 10)",
+                           "insert into t values (3, 20)"});
+    QVERIFY(window);
+    setOption(&TOptions::cbIndexColor, true);
+    QVERIFY(editTable(window, "t"));
+    window->dbg->setTitleColumn(1);
+    window->dbg->mnOrderBy->trigger();
+    QAbstractItemModel *model = window->dbg->model();
+    QCOMPARE(model->index(0, 0).data().toInt(), 2);
+    QCOMPARE(model->index(1, 0).data().toInt(), 3);
+    QCOMPARE(model->index(2, 0).data().toInt(), 1);
+    // The ordering column is marked, clicked and index coloured.
+    QCOMPARE(window->dbg->titleColumn(), 1);
+    QVERIFY(window->dbg->marks().indexColumns.contains(1));
+    QCOMPARE(window->dbg->columnColor(1), QColor(0xDF, 0xFF, 0xDF));
+    // Still editable in the new order.
+    QVERIFY(window->table()->isEditable());
+}
+
+void TestDbGrid::hideColumn()
+{
+    TmdiDAVidar *window =
+        openWith(DbTestEnv::sqlite(), {"create table t (id integer primary key, a text, b text)"});
+    QVERIFY(window);
+    QVERIFY(editTable(window, "t"));
+    window->dbg->setTitleColumn(1);
+    window->dbg->mnHideColumn->trigger();
+    QVERIFY(window->dbg->isColumnHidden(1));
+    QVERIFY(!window->dbg->isColumnHidden(2));
+    // A table opened again shows all its columns.
+    QVERIFY(editTable(window, "t"));
+    QVERIFY(!window->dbg->isColumnHidden(1));
+    QCOMPARE(window->dbg->titleColumn(), -1);
+}
+
+void TestDbGrid::transactionMode_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<bool>("borrowed");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("stillOpen");
+    for (const QString &backend : {DbTestEnv::sqlite(), DbTestEnv::postgres()}) {
+        QTest::addRow("%s yes", qPrintable(backend)) << backend << false << "Yes"
+                                                     << "new" << false;
+        QTest::addRow("%s no", qPrintable(backend)) << backend << false << "No"
+                                                    << "one" << false;
+        QTest::addRow("%s borrowed yes", qPrintable(backend)) << backend << true << "Yes"
+                                                              << "new" << false;
+        QTest::addRow("%s borrowed abort", qPrintable(backend)) << backend << true << "Abort"
+                                                                << "one" << true;
+    }
+}
+
+void TestDbGrid::transactionMode()
+{
+    QFETCH(QString, backend);
+    QFETCH(bool, borrowed);
+    QFETCH(QString, answer);
+    QFETCH(QString, stored);
+    QFETCH(bool, stillOpen);
+    QUIB_NEED_BACKEND(m_env, backend);
+    TmdiDAVidar *window = openWith(backend, {"create table t (id integer primary key, "
+                                             "name varchar(10))",
+                                             "insert into t values (1, 'one')"});
+    QVERIFY(window);
+    std::unique_ptr<TmdiDAVidar> borrower;
+    if (borrowed) {
+        borrower = std::make_unique<TmdiDAVidar>(TmdiDAVidar::SessionChoice::Borrow, window);
+        QVERIFY(!borrower->s10->isEnabled());
+    }
+    const QColor transactionColor(0x12, 0x34, 0x56);
+    Options->pnlTrans->setColor(transactionColor);
+    setOption(&TOptions::cbAutoCommit, true);
+    QVERIFY(editTable(window, "t"));
+    QVERIFY(window->s10->isEnabled());
+    window->s10->click();
+    QVERIFY(window->s10->isChecked());
+    QVERIFY(window->database()->inTransaction());
+    QCOMPARE(window->dbg->fixedColor(), transactionColor);
+    if (borrower) {
+        QVERIFY(borrower->s10->isChecked());
+        QCOMPARE(borrower->dbg->fixedColor(), transactionColor);
+    }
+    QVERIFY(window->dbg->model()->setData(window->dbg->model()->index(0, 1), "new"));
+    QVERIFY(window->dbg->finishEdit());
+    QCOMPARE(window->dbg->model()->index(0, 1).data().toString(), QStringLiteral("new"));
+
+    MessageAnswers boxes;
+    boxes.press(answer);
+    window->s10->click();
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY(boxes.unexpected().isEmpty());
+    if (borrowed) {
+        QVERIFY(boxes.last().text.contains("(Az adott session-t több ablak is használja!)"));
+        QCOMPARE(boxes.last().names, (QStringList{"Yes", "No", "Abort"}));
+    } else {
+        QVERIFY(boxes.last().text.startsWith("Az adatbázisban ideiglenesen tárolt tranzakciók"));
+        QCOMPARE(boxes.last().names, (QStringList{"Yes", "No"}));
+    }
+    QCOMPARE(window->database()->inTransaction(), stillOpen);
+    QCOMPARE(window->s10->isChecked(), stillOpen);
+    QCOMPARE(window->dbg->fixedColor().isValid(), stillOpen);
+    if (borrower)
+        QCOMPARE(borrower->s10->isChecked(), stillOpen);
+    if (stillOpen) {
+        // Another connection does not see the change yet.
+        QCOMPARE(rows("select name from t"), QStringList{"one"});
+        boxes.press("No");
+        window->s10->click();
+        QVERIFY(!window->database()->inTransaction());
+        stored = "one";
+    }
+    QCOMPARE(rows("select name from t"), QStringList{stored});
+    QCOMPARE(window->dbg->model()->index(0, 1).data().toString(), stored);
+    borrower.reset();
+}
+
+void TestDbGrid::rightClickWritesStatement_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("selectCols");
+    QTest::addColumn<bool>("oneRow");
+    QTest::addColumn<QString>("statement");
+    QTest::newRow("s3") << "s3" << false << false << "SELECT * FROM \"my t\"";
+    QTest::newRow("s3 columns") << "s3" << true << false
+                                << "SELECT\n  id ,\n  \"a b\"\nFROM\n  \"my t\"";
+    QTest::newRow("s3 one row") << "s3" << true << true << "SELECT id , \"a b\" FROM \"my t\"";
+    QTest::newRow("s4") << "s4" << false << false << "edit my t;";
+    QTest::newRow("s5") << "s5" << false << false << "select distinct \"a b\" from \"my t\"";
+}
+
+void TestDbGrid::rightClickWritesStatement()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, selectCols);
+    QFETCH(bool, oneRow);
+    QFETCH(QString, statement);
+    TmdiDAVidar *window = openWith(DbTestEnv::sqlite(),
+                                   {"create table \"my t\" (id integer primary key, \"a b\" text)",
+                                    "insert into \"my t\" values (1, 'v')"});
+    QVERIFY(window);
+    setOption(&TOptions::cbSelectCols, selectCols);
+    setOption(&TOptions::cbSelectColsRow, oneRow);
+    setOption(&TOptions::cbShowColumns, true);
+    window->cbtables->setCurrentIndex(window->cbtables->findText("my t"));
+    window->cbtablesChange();
+    window->cbcols->setCurrentIndex(1);
+    MessageAnswers boxes;
+    auto *tool = window->findChild<QToolButton *>(button);
+    QVERIFY(tool);
+    QTest::mouseClick(tool, Qt::RightButton);
+    QCOMPARE(boxes.count(), 0);
+    QCOMPARE(window->sqltext->toPlainText(), statement);
+    // And it ran as the current page.
+    if (button == "s4") {
+        QVERIFY(window->tableOpen());
+    } else {
+        QVERIFY(window->queryOpen());
+        QCOMPARE(window->dbg->model()->rowCount(), 1);
+    }
+}
+
+QUIB_TEST_MAIN(TestDbGrid)
+#include "tst_dbgrid.moc"
