@@ -337,6 +337,11 @@ void TestDbRowModel::filterCannotCarryStatements()
     QCOMPARE(model.rowCount(), 4);
     QCOMPARE(model.data(model.index(0, 0)).toInt(), 3);
     QCOMPARE(model.filter(), QStringLiteral("amount = 3 -- threes"));
+    // Another filter for the same table.
+    QVERIFY2(model.setFilter(QStringLiteral("amount = 5")), qPrintable(model.errorString()));
+    QVERIFY(waitCount(model));
+    QCOMPARE(model.rowCount(), 4);
+    QCOMPARE(model.data(model.index(0, 0)).toInt(), 5);
 }
 
 void TestDbRowModel::boundConditionKeepsValuesApart()
@@ -402,6 +407,11 @@ void TestDbRowModel::orderByColumns()
         QVERIFY(amount <= previous);
         previous = amount;
     }
+    // Another order for the same table.
+    QVERIFY2(model.setOrderBy({QStringLiteral("id DESC")}), qPrintable(model.errorString()));
+    QCOMPARE(model.tableName(), QStringLiteral("t"));
+    QCOMPARE(model.data(model.index(0, 0)).toInt(), 700);
+    QVERIFY(model.isEditable());
     QVERIFY(!model.setOrderBy({QStringLiteral("nosuchcolumn")}));
     QVERIFY(!model.setOrderBy({QStringLiteral("name; drop table t")}));
     QCOMPARE(countWhere(QStringLiteral("1 = 1")), 700);
