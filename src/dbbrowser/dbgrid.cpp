@@ -1,5 +1,6 @@
 #include "dbgrid.h"
 
+#include "gridwindowmodel.h"
 #include "sqlpage.h"
 
 #include "frame/messagetable.h"
@@ -13,10 +14,14 @@
 #include <QCursor>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSqlField>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 namespace {
 
@@ -51,9 +56,66 @@ public:
             return SqlPage::dateTimeText(value.toDateTime());
         case QMetaType::QByteArray:
             return QStringLiteral("(BLOB)");
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            return numberText(value);
         default:
             return QStyledItemDelegate::displayText(value, locale);
         }
+    }
+
+    // Numbers are edited as text: the stock spin boxes round a value to two
+    // decimals and stop at the limits of a 32-bit integer.
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        if (!isNumber(index.data(Qt::EditRole)))
+            return QStyledItemDelegate::createEditor(parent, option, index);
+        auto *editor = new QLineEdit(parent);
+        editor->setFrame(false);
+        editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return editor;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        const QVariant value = index.data(Qt::EditRole);
+        auto *line = qobject_cast<QLineEdit *>(editor);
+        if (line && isNumber(value))
+            line->setText(numberText(value));
+        else
+            QStyledItemDelegate::setEditorData(editor, index);
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override
+    {
+        const QVariant old = index.data(Qt::EditRole);
+        auto *line = qobject_cast<QLineEdit *>(editor);
+        if (!line || !isNumber(old)) {
+            QStyledItemDelegate::setModelData(editor, model, index);
+            return;
+        }
+        const QString typed = line->text().trimmed();
+        if (typed == numberText(old))
+            return;
+        // A decimal comma is read as the point; what is no number goes to
+        // the server as typed, which reports it.
+        QString number = typed;
+        number.replace(QLatin1Char(','), QLatin1Char('.'));
+        bool ok = false;
+        QVariant value;
+        if (old.typeId() == QMetaType::Double || old.typeId() == QMetaType::Float)
+            value = QLocale::c().toDouble(number, &ok);
+        else
+            value = QLocale::c().toLongLong(number, &ok);
+        model->setData(index,
+                       typed.isEmpty() ? QVariant()
+                       : ok            ? value
+                                       : QVariant(typed),
+                       Qt::EditRole);
     }
 
 protected:
@@ -63,9 +125,9 @@ protected:
         // The column's type, not the value's: the driver may hand decimals
         // over as text.
         int type = index.data().typeId();
-        if (const auto *result = qobject_cast<const LazyQueryModel *>(index.model()))
+        if (const auto *result = qobject_cast<const LazyQueryModel *>(m_grid->result()))
             type = result->record().field(index.column()).metaType().id();
-        else if (const auto *rows = qobject_cast<const DbRowModel *>(index.model()))
+        else if (const auto *rows = qobject_cast<const DbRowModel *>(m_grid->result()))
             type = rows->record().field(index.column()).metaType().id();
         switch (type) {
         case QMetaType::Int:
@@ -87,6 +149,27 @@ protected:
     }
 
 private:
+    static bool isNumber(const QVariant &value)
+    {
+        switch (value.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            return true;
+        default:
+            return false;
+        }
+    }
+    // Every digit the value has, without exponent or group separators, as
+    // the value is typed and stored.
+    static QString numberText(const QVariant &value)
+    {
+        if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+            return QLocale::c().toString(value.toDouble(), 'f', QLocale::FloatingPointShortest);
+        return value.toString();
+    }
+
     DbGrid *m_grid;
 };
 
@@ -139,6 +222,28 @@ DbGrid::DbGrid(QWidget *parent) : QTableView(parent)
     mnHideColumn = pmdbg->addAction(text("mnHideColumn", "Oszlop elrejtése"));
     mnHideColumn->setObjectName(QStringLiteral("mnHideColumn"));
     connect(mnHideColumn, &QAction::triggered, this, &DbGrid::doHideColumn);
+
+    m_window = new GridWindowModel(this);
+    setModel(m_window);
+    connect(m_window, &GridWindowModel::windowChanged, this, &DbGrid::syncRowBar);
+    connect(m_window, &GridWindowModel::dataChanged, this, &DbGrid::scheduleGrow);
+    connect(m_window, &GridWindowModel::layoutChanged, this, &DbGrid::scheduleGrow);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &DbGrid::scheduleGrow);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column) {
+        if (!m_sizing)
+            m_userSized.insert(column);
+    });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &DbGrid::viewScrolled);
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &DbGrid::syncRowBar);
+    m_rowBar = new QScrollBar(Qt::Vertical, this);
+    m_rowBar->setObjectName(QStringLiteral("rowBar"));
+    // A drag moves the grid where it is let go: moving far may first write
+    // the record being edited, which asks.
+    m_rowBar->setTracking(false);
+    m_rowBar->hide();
+    connect(m_rowBar, &QScrollBar::valueChanged, this, &DbGrid::rowBarMoved);
+    // The own bar covers the view's, wherever the frame puts that.
+    verticalScrollBar()->parentWidget()->installEventFilter(this);
 }
 
 void DbGrid::showResult(QAbstractItemModel *model)
@@ -146,17 +251,83 @@ void DbGrid::showResult(QAbstractItemModel *model)
     if (m_result != model) {
         finishEdit();
         m_result = model;
-        setModel(model);
+        m_window->setSourceModel(model);
+        if (DbRowModel *rows = rowModel())
+            connect(rows, &DbRowModel::rowCountKnown, this, &DbGrid::countArrived,
+                    Qt::UniqueConnection);
     }
+    m_endPending = false;
     // The marks belong to the columns of the result they were made for.
     m_titleColumn = -1;
     m_marks = Marks();
+    m_userSized.clear();
     if (!model)
         return;
     for (int column = 0; column < model->columnCount(); ++column)
         setColumnHidden(column, false);
-    resizeColumnsToContents();
+    fitColumns();
     narrowColumns();
+}
+
+int DbGrid::contentWidth(int column)
+{
+    // The rows below are not read yet: the first ones and the title decide,
+    // whether or not the grid has been laid out yet.
+    constexpr int kFitRows = 100;
+    const int rows = qMin(m_window->rowCount(), kFitRows);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const int grid = showGrid() ? 1 : 0;
+    int width = horizontalHeader()->sectionSizeHint(column);
+    for (int row = 0; row < rows; ++row)
+        width = qMax(width,
+                     itemDelegate()->sizeHint(option, m_window->index(row, column)).width() + grid);
+    return width;
+}
+
+void DbGrid::fitColumns()
+{
+    m_sizing = true;
+    for (int column = 0; column < m_window->columnCount(); ++column)
+        setColumnWidth(column, contentWidth(column));
+    m_sizing = false;
+}
+
+void DbGrid::scheduleGrow()
+{
+    if (m_growPending)
+        return;
+    m_growPending = true;
+    QTimer::singleShot(0, this, &DbGrid::growColumns);
+}
+
+void DbGrid::growColumns()
+{
+    m_growPending = false;
+    const int first = rowAt(0);
+    if (!m_result || first < 0)
+        return;
+    int last = rowAt(viewport()->height() - 1);
+    if (last < 0)
+        last = m_window->rowCount() - 1;
+    const int half = qMax(40, viewport()->width() / 2);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const int grid = showGrid() ? 1 : 0;
+    m_sizing = true;
+    for (int column = 0; column < m_window->columnCount(); ++column) {
+        const int width = columnWidth(column);
+        if (isColumnHidden(column) || m_userSized.contains(column) || width >= half)
+            continue;
+        int need = width;
+        for (int row = first; row <= last; ++row)
+            need =
+                qMax(need,
+                     itemDelegate()->sizeHint(option, m_window->index(row, column)).width() + grid);
+        if (need > width)
+            setColumnWidth(column, qMin(need, half));
+    }
+    m_sizing = false;
 }
 
 void DbGrid::narrowColumns()
@@ -165,8 +336,11 @@ void DbGrid::narrowColumns()
         return;
     const int half = qMax(40, viewport()->width() / 2);
     for (int column = 0; column < m_result->columnCount(); ++column) {
-        if (columnWidth(column) > half)
+        if (columnWidth(column) > half) {
+            m_sizing = true;
             setColumnWidth(column, half);
+            m_sizing = false;
+        }
     }
 }
 
@@ -183,7 +357,16 @@ void DbGrid::setTitleColumn(int column)
 
 void DbGrid::setupColumns(const Marks &marks)
 {
+    const QSet<int> wasBold = m_marks.requiredColumns;
     m_marks = marks;
+    // Bold values take more room.
+    for (int column : marks.requiredColumns) {
+        if (!wasBold.contains(column) && !m_userSized.contains(column)) {
+            m_sizing = true;
+            setColumnWidth(column, qMax(columnWidth(column), contentWidth(column)));
+            m_sizing = false;
+        }
+    }
     narrowColumns();
     horizontalHeader()->viewport()->update();
     viewport()->update();
@@ -247,7 +430,16 @@ bool DbGrid::finishEdit()
         rows->cancel();
     } else if (!rows->post()) {
         ok = false;
-        errorBox(rows->errorString());
+        const qint64 met = rows->lastWriteCount();
+        if (met == 0)
+            errorBox(text("msgRowGone", "A rekord már nincs a táblában: valaki törölte, vagy "
+                                        "megváltoztatta a kulcsát."));
+        else if (met > 1)
+            errorBox(text("msgRowCount", "A módosítás %1 rekordot érintett volna egy helyett, "
+                                         "ezért nem történt meg.")
+                         .arg(met));
+        else
+            errorBox(rows->errorString());
     }
     m_finishing = false;
     return ok;
@@ -257,12 +449,14 @@ void DbGrid::currentChanged(const QModelIndex &current, const QModelIndex &previ
 {
     QTableView::currentChanged(current, previous);
     DbRowModel *rows = rowModel();
-    if (rows && rows->isEditing() && current.isValid() && current.row() != rows->editRow())
+    if (rows && rows->isEditing() && current.isValid() &&
+        m_window->toSource(current.row()) != rows->editRow())
         finishEdit();
 }
 
 void DbGrid::keyPressEvent(QKeyEvent *event)
 {
+    m_endPending = false;
     DbRowModel *rows = rowModel();
     if (rows && state() != EditingState) {
         // Escape drops the record's changes, Insert starts a new record and
@@ -276,19 +470,140 @@ void DbGrid::keyPressEvent(QKeyEvent *event)
             rows->isEditable()) {
             if (!finishEdit())
                 return;
-            const int row = qMax(0, currentIndex().row());
+            const int row = m_window->toSource(qMax(0, currentIndex().row()));
             if (rows->insertRows(row, 1))
-                setCurrentIndex(rows->index(row, qMax(0, currentIndex().column())));
+                setCurrentIndex(
+                    m_window->index(m_window->fromSource(row), qMax(0, currentIndex().column())));
             return;
         }
         if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier &&
             rows->isEditable() && currentIndex().isValid()) {
             if (ShowMessageDialog(text("msgDelete", "Törli a rekordot?"), MsgDlgType::Confirmation,
                                   mbYes | mbNo) == mrYes &&
-                !rows->removeRows(currentIndex().row(), 1))
+                !rows->removeRows(m_window->toSource(currentIndex().row()), 1))
                 errorBox(rows->errorString());
             return;
         }
     }
+    // Ctrl+Home and Ctrl+End go to the ends of the result, not of the window.
+    if ((event->key() == Qt::Key_Home || event->key() == Qt::Key_End) &&
+        (event->modifiers() & Qt::ControlModifier) && state() != EditingState) {
+        const bool toEnd = event->key() == Qt::Key_End;
+        m_endPending = toEnd && rows && !rows->isCountKnown();
+        const bool away = toEnd ? m_window->offset() + m_window->rowCount() < m_window->sourceRows()
+                                : m_window->offset() > 0;
+        if (away) {
+            if (!finishEdit())
+                return;
+            const int column = qMax(0, currentIndex().column());
+            m_syncing = true;
+            m_window->setOffset(toEnd ? m_window->sourceRows() : 0);
+            // The view moves from a cursor it knows.
+            if (!currentIndex().isValid() && m_window->rowCount() > 0)
+                selectionModel()->setCurrentIndex(
+                    m_window->index(toEnd ? 0 : m_window->rowCount() - 1, column),
+                    QItemSelectionModel::NoUpdate);
+            m_syncing = false;
+        }
+    }
     QTableView::keyPressEvent(event);
+}
+
+void DbGrid::countArrived()
+{
+    if (!m_endPending || sender() != m_result)
+        return;
+    QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+    keyPressEvent(&end);
+}
+
+bool DbGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == verticalScrollBar()->parentWidget() &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Move ||
+         event->type() == QEvent::Show))
+        placeRowBar();
+    return QTableView::eventFilter(watched, event);
+}
+
+void DbGrid::placeRowBar()
+{
+    if (!m_rowBar->isVisible())
+        return;
+    QScrollBar *own = verticalScrollBar();
+    m_rowBar->setGeometry(QRect(own->mapTo(this, QPoint(0, 0)), own->size()));
+    m_rowBar->raise();
+}
+
+void DbGrid::syncRowBar()
+{
+    if (m_syncing)
+        return;
+    const bool windowed = m_window->isWindowed();
+    if (windowed != m_rowBar->isVisible()) {
+        setVerticalScrollBarPolicy(windowed ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+        m_rowBar->setVisible(windowed);
+        placeRowBar();
+    }
+    if (!windowed)
+        return;
+    QScrollBar *own = verticalScrollBar();
+    // The view's bar counts rows (one step a row): the own bar counts the
+    // result's rows the same way.
+    const int hiddenBelow = m_window->rowCount() - own->maximum();
+    m_syncing = true;
+    m_rowBar->setRange(0, qMax(0, m_window->sourceRows() - hiddenBelow));
+    m_rowBar->setPageStep(own->pageStep());
+    m_rowBar->setSingleStep(own->singleStep());
+    m_rowBar->setValue(m_window->offset() + own->value());
+    m_syncing = false;
+}
+
+void DbGrid::viewScrolled()
+{
+    if (m_syncing)
+        return;
+    QScrollBar *own = verticalScrollBar();
+    // Near an end of the window with more rows beyond it, the window moves
+    // to keep what is shown in its middle.
+    const int margin = qMax(own->pageStep() * 2, m_window->windowSize() / 8);
+    const int top = own->value();
+    const bool nearStart = top < margin && m_window->offset() > 0;
+    const bool nearEnd = top > own->maximum() - margin &&
+                         m_window->offset() + m_window->rowCount() < m_window->sourceRows();
+    if (nearStart || nearEnd) {
+        const int sourceTop = m_window->offset() + top;
+        m_syncing = true;
+        m_window->centreOn(sourceTop);
+        own->setValue(sourceTop - m_window->offset());
+        m_syncing = false;
+    }
+    syncRowBar();
+}
+
+void DbGrid::rowBarMoved(int row)
+{
+    if (m_syncing)
+        return;
+    QScrollBar *own = verticalScrollBar();
+    const int top = row - m_window->offset();
+    if (top >= 0 && top <= own->maximum()) {
+        own->setValue(top);
+        return;
+    }
+    // Far away the window moves; the cursor moves along, as the record it
+    // is on leaves the window: the record being edited is written first.
+    const int column = qMax(0, currentIndex().column());
+    if (!finishEdit()) {
+        syncRowBar();
+        return;
+    }
+    m_syncing = true;
+    m_window->centreOn(row);
+    own->setValue(row - m_window->offset());
+    m_syncing = false;
+    if (!currentIndex().isValid() && m_window->rowCount() > 0)
+        setCurrentIndex(
+            m_window->index(qBound(0, row - m_window->offset(), m_window->rowCount() - 1), column));
+    syncRowBar();
 }

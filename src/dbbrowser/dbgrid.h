@@ -5,15 +5,22 @@
 #include <QTableView>
 
 class DbRowModel;
+class GridWindowModel;
 class QAbstractItemModel;
 class QAction;
 class QMenu;
+class QScrollBar;
 
 // The grid of a database window: shows the result of the window's query or
 // its table. Rows are read from the result as the view scrolls towards them.
 // A table whose rows can be told apart is edited in place: the row being
 // edited is written when the cursor leaves it, after the user agrees unless
 // changes are committed without asking.
+//
+// The view itself is given a window of the result's rows (model()); a row
+// of the view is row window()->toSource(row) of result(). While the result
+// is larger than the window, a scroll bar of the grid's own stands over the
+// view's and spans all the rows.
 class DbGrid : public QTableView
 {
     Q_OBJECT
@@ -35,6 +42,7 @@ public:
     // result, to fit the columns to it.
     void showResult(QAbstractItemModel *model);
     QAbstractItemModel *result() const { return m_result; }
+    GridWindowModel *window() const { return m_window; }
     // The table shown, when the result is one that can be edited.
     DbRowModel *rowModel() const;
 
@@ -75,13 +83,35 @@ Q_SIGNALS:
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void syncRowBar();
+    void viewScrolled();
+    void rowBarMoved(int row);
+    void placeRowBar();
+    void countArrived();
     void dbgTitleClick(int column);
     void doHideColumn();
+    int contentWidth(int column);
+    // Widens the columns whose shown values do not fit (the rows further
+    // down may hold longer ones than the first), unless the user sized them.
+    void growColumns();
+    void scheduleGrow();
+    void fitColumns();
     void narrowColumns();
 
     QAbstractItemModel *m_result = nullptr;
+    GridWindowModel *m_window = nullptr;
+    // Spans all the rows while the view holds a window of them.
+    QScrollBar *m_rowBar = nullptr;
+    bool m_syncing = false;
+    // Ctrl+End came before the table's rows were counted: the cursor goes
+    // to the last row when the count arrives.
+    bool m_endPending = false;
+    bool m_growPending = false;
+    bool m_sizing = false;
+    QSet<int> m_userSized;
     bool m_autoCommit = false;
     bool m_finishing = false;
     int m_titleColumn = -1;

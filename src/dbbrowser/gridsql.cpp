@@ -62,6 +62,57 @@ QString withoutEnd(QString query)
     return query;
 }
 
+// Reads one name, bare or in double quotes, at pos of text; moves pos past
+// it. Empty when there is none.
+QString readName(const QString &text, qsizetype &pos)
+{
+    if (pos >= text.size())
+        return {};
+    if (text.at(pos) == QLatin1Char('"')) {
+        QString name;
+        for (qsizetype i = pos + 1; i < text.size(); ++i) {
+            if (text.at(i) == QLatin1Char('"')) {
+                if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
+                    name += QLatin1Char('"');
+                    ++i;
+                    continue;
+                }
+                if (name.isEmpty())
+                    return {};
+                pos = i + 1;
+                return name;
+            }
+            name += text.at(i);
+        }
+        return {};
+    }
+    const QChar first = text.at(pos);
+    if (!first.isLetter() && first != QLatin1Char('_'))
+        return {};
+    qsizetype end = pos + 1;
+    while (end < text.size() &&
+           (text.at(end).isLetterOrNumber() || text.at(end) == QLatin1Char('_') ||
+            text.at(end) == QLatin1Char('$')))
+        ++end;
+    const QString name = text.mid(pos, end - pos);
+    pos = end;
+    return name;
+}
+
+// A table name, "schema.table" parts each bare or quoted.
+QString readTableName(const QString &text, qsizetype &pos)
+{
+    QString name = readName(text, pos);
+    if (!name.isEmpty() && pos < text.size() && text.at(pos) == QLatin1Char('.')) {
+        ++pos;
+        const QString table = readName(text, pos);
+        if (table.isEmpty())
+            return {};
+        name += QLatin1Char('.') + table;
+    }
+    return name;
+}
+
 } // namespace
 
 QString GridSql::orderedQuery(const QString &query, int column)
@@ -108,4 +159,74 @@ QString GridSql::selectStatement(const QString &table, const QStringList &column
                      (i + 1 < names.size() ? QStringLiteral(" ,") : QString());
     lines << QStringLiteral("FROM") << QStringLiteral("  ") + from;
     return lines.join(QLatin1Char('\n'));
+}
+
+bool GridSql::tableQuery(const QString &query, TableQuery *out)
+{
+    const QString text = withoutEnd(query);
+    // Literals, quoted names, comments and what stands in parentheses are
+    // blanked here, at the same positions as in text.
+    const QString level = topLevel(text);
+    static const QRegularExpression head(QStringLiteral("^\\s*select\\s+\\*\\s+from\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch start = head.match(level);
+    if (!start.hasMatch())
+        return false;
+    // The blanks of the level also stand for quoted names and parentheses.
+    qsizetype pos = start.capturedEnd();
+    while (pos < text.size() && text.at(pos).isSpace())
+        ++pos;
+    TableQuery result;
+    result.table = readTableName(text, pos);
+    if (result.table.isEmpty())
+        return false;
+    // After the table only WHERE and ORDER BY, with no other clause at the
+    // top level.
+    const QString rest = level.mid(pos);
+    static const QRegularExpression clauses(
+        QStringLiteral("^\\s*(?:\\bwhere\\b(?<where>.*?))?(?:\\border\\s+by\\b(?<order>.*))?$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch parts = clauses.match(rest);
+    if (!parts.hasMatch())
+        return false;
+    if (parts.capturedStart(u"where") >= 0) {
+        const QString where = parts.captured(u"where");
+        static const QRegularExpression keywords(
+            QStringLiteral("\\b(?:where|order|group|having|limit|offset|fetch|for|union|"
+                           "intersect|except|window|join|into|returning)\\b"),
+            QRegularExpression::CaseInsensitiveOption);
+        if (where.trimmed().isEmpty() || keywords.match(where).hasMatch())
+            return false;
+        result.condition =
+            text.mid(pos + parts.capturedStart(u"where"), parts.capturedLength(u"where")).trimmed();
+    }
+    if (parts.capturedStart(u"order") >= 0) {
+        const qsizetype from = pos + parts.capturedStart(u"order");
+        const QString order = text.mid(from);
+        const QString orderLevel = level.mid(from);
+        qsizetype at = 0;
+        for (;;) {
+            while (at < order.size() && order.at(at).isSpace())
+                ++at;
+            const QString column = readName(order, at);
+            if (column.isEmpty())
+                return false;
+            qsizetype end = orderLevel.indexOf(QLatin1Char(','), at);
+            if (end < 0)
+                end = order.size();
+            const QString direction = order.mid(at, end - at).trimmed().toLower();
+            if (direction == QLatin1String("desc"))
+                result.orderBy << column + QStringLiteral(" DESC");
+            else if (direction.isEmpty() || direction == QLatin1String("asc"))
+                result.orderBy << column;
+            else
+                return false;
+            if (end >= order.size())
+                break;
+            at = end + 1;
+        }
+    }
+    if (out)
+        *out = result;
+    return true;
 }

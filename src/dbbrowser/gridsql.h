@@ -23,4 +23,20 @@ bool hasMultiColumnOrder(const QString &query);
 QString selectStatement(const QString &table, const QStringList &columns, bool oneRow,
                         SqlDialect dialect);
 
+// A query that shows the rows of one table as they are, which can therefore
+// be edited as the table: "select * from <table>", optionally followed by
+// "where <condition>" and "order by <column> [asc|desc], ...", and nothing
+// else at its top level (no join, grouping, DISTINCT, set operation or
+// LIMIT; no alias; no order by position or expression).
+struct TableQuery
+{
+    // As the table lists name it ("schema.table"), quotes removed.
+    QString table;
+    // As written; empty when there is none.
+    QString condition;
+    // Column names, each followed by " DESC" when read descending.
+    QStringList orderBy;
+};
+bool tableQuery(const QString &query, TableQuery *out);
+
 } // namespace GridSql

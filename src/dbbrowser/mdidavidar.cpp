@@ -242,6 +242,7 @@ TmdiDAVidar::TmdiDAVidar(SessionChoice choice, TmdiDAVidar *owner, QWidget *pare
     resize(640, 470);
     q = new LazyQueryModel(this);
     dbtable = new DbRowModel(this);
+    qLive = new DbRowModel(this);
     createControls();
     TranslateComponentTexts(this, true);
     FTableFilter.clear();
@@ -413,6 +414,8 @@ QWidget *TmdiDAVidar::createHeader()
     connect(s4, &QToolButton::clicked, this, &TmdiDAVidar::s4Click);
     s10 = tool(tablePage, "s10", ImgLock, "Tranzakció mód", true);
     connect(s10, &QToolButton::clicked, this, &TmdiDAVidar::s10Click);
+    s11 = tool(tablePage, "s11", ImgProperties, "Szerkeszthető lekérdezés", true);
+    connect(s11, &QToolButton::clicked, this, &TmdiDAVidar::s11Click);
     s3->installEventFilter(this);
     s4->installEventFilter(this);
     si1 = tool(tablePage, "si1", ImgPaste, "A tábla nevének beszúrása az SQL-be");
@@ -423,6 +426,7 @@ QWidget *TmdiDAVidar::createHeader()
     tableRow->addWidget(s3);
     tableRow->addWidget(s4);
     tableRow->addWidget(s10);
+    tableRow->addWidget(s11);
     tableRow->addWidget(si1);
     s8 = tool(tablePage, "s8", ImgDelete, "Tábla törlése");
     connect(s8, &QToolButton::clicked, this, &TmdiDAVidar::s8Click);
@@ -932,6 +936,7 @@ void TmdiDAVidar::doUpdateControls()
         control->setVisible(columns);
     Panel1->setFixedHeight(columns ? 52 : 28);
     s10->setEnabled(c && !FSessionOwner);
+    s11->setEnabled(c && option(&TOptions::cbEditSelect, true));
     showTransactionState();
     if (FSessionOwner) {
         btnConnect->setChecked(true);
@@ -965,9 +970,15 @@ void TmdiDAVidar::btnCancelClick()
 
 void TmdiDAVidar::closeQuery()
 {
+    if (dbg->result() == qLive) {
+        // A record being edited is not lost silently with its query.
+        dbg->finishEdit();
+        dbg->showResult(nullptr);
+    }
     if (dbg->result() == q)
         dbg->showResult(nullptr);
     q->clear();
+    qLive->clear();
     if (m_queryOpen)
         dbgCaption->setText(message(410));
     m_queryOpen = false;
@@ -1449,7 +1460,10 @@ void TmdiDAVidar::RunSQL(const QString &Text, bool UseEditor, const QVariantList
         errorBox(message(18));
         return;
     }
-    if (UseEditor && !editorText().isEmpty() && option(&TOptions::cbThread, false)) {
+    // An editable query opens on the window's thread, where it is edited.
+    if (UseEditor && !editorText().isEmpty() && option(&TOptions::cbThread, false) &&
+        !liveRequested(
+            SqlPage::linesText(SqlPage::withoutCommentLines(SqlPage::textLines(editorText()))))) {
         startWorker();
         return;
     }
@@ -1525,6 +1539,8 @@ bool TmdiDAVidar::runOnWindowThread(const QStringList &lines, bool fromEditor,
         reportRunError(text("msgNotConnected", "Az adatbázis nincs megnyitva."));
         return false;
     }
+    if (rows && params.isEmpty() && liveRequested(runText) && runTableQuery(runText, page))
+        return true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const QSqlDatabase connection = db->connection();
     QString error;
@@ -1582,6 +1598,56 @@ bool TmdiDAVidar::runOnWindowThread(const QStringList &lines, bool fromEditor,
     if (page && option(&TOptions::cbSQLPage, true))
         SqlPage::recordRun(*page, runText);
     return true;
+}
+
+bool TmdiDAVidar::liveRequested(const QString &runText) const
+{
+    const DbDatabase *db = database();
+    return s11->isChecked() && s11->isEnabled() && db &&
+           SqlText::statementCount(runText, db->dialect()) == 1 &&
+           GridSql::tableQuery(runText, nullptr);
+}
+
+bool TmdiDAVidar::runTableQuery(const QString &runText, tsqls *page)
+{
+    GridSql::TableQuery table;
+    if (!GridSql::tableQuery(runText, &table))
+        return false;
+    // What the table's rows cannot show (an error among them) runs as an
+    // ordinary query: read-only, or with the server's own error.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool opened = qLive->setTable(database(), table.table, table.condition, table.orderBy);
+    QApplication::restoreOverrideCursor();
+    if (!opened)
+        return false;
+    if (page) {
+        page->EndDate = QDateTime::currentDateTime();
+        page->Run = true;
+        page->Rows = -1;
+    }
+    m_queryOpen = true;
+    dbg->setAutoCommit(option(&TOptions::cbAutoCommit, false));
+    const tsqls *shown = selectedPage();
+    showGrid(qLive, message(413, {shown ? shown->Caption : QString()}));
+    if (option(&TOptions::cbRecCount, false) && qLive->rowCount() > 0) {
+        while (qLive->rowCount() <= kCountLimit && qLive->canFetchMore())
+            qLive->fetchMore();
+        const int count = qLive->rowCount();
+        dbg->scrollToTop();
+        setStatus(count <= kCountLimit ? message(308, {count}) : message(307));
+    } else {
+        setStatus(message(309));
+    }
+    log(message(314, {stamp()}));
+    if (page && option(&TOptions::cbSQLPage, true))
+        SqlPage::recordRun(*page, runText);
+    return true;
+}
+
+void TmdiDAVidar::s11Click()
+{
+    if (isConnected())
+        RunSQL(QString(), true);
 }
 
 void TmdiDAVidar::startWorker()
@@ -1836,6 +1902,16 @@ void TmdiDAVidar::doOrderBy(int column)
     if (!m_queryOpen || column < 0 || !db)
         return;
     QString query = SqlPage::linesText(m_querySql).trimmed();
+    if (dbg->result() == qLive) {
+        // The editable rows are ordered where they are, and stay editable.
+        if (GridSql::hasMultiColumnOrder(query)) {
+            errorBox(message(72));
+            return;
+        }
+        if (dbg->finishEdit() && !qLive->setOrderBy({qLive->record().fieldName(column)}))
+            errorBox(message(0, {qLive->errorString()}));
+        return;
+    }
     // Ordering again orders the query the user wrote, not the last order.
     if (query == m_orderedQuery)
         query = m_unorderedQuery;

@@ -169,6 +169,11 @@ public:
     void s5MouseDown();
     // Transaction mode of the window's own session.
     void s10Click();
+    // Editable query: while s11 is down, a page that selects the rows of one
+    // table as they are shows them editable; the page runs again.
+    void s11Click();
+    // The rows of such a query (also while the grid shows nothing).
+    DbRowModel *liveQuery() const { return qLive; }
     // Orders the grid by one of its columns (the clicked one).
     void doOrderBy(int column);
 
@@ -195,6 +200,7 @@ public:
     QToolButton *s3 = nullptr;
     QToolButton *s4 = nullptr;
     QToolButton *s10 = nullptr;
+    QToolButton *s11 = nullptr;
     QToolButton *si1 = nullptr;
     QComboBox *cbcols = nullptr;
     QToolButton *s5 = nullptr;
@@ -301,6 +307,9 @@ private:
     QString m_orderedQuery;
     bool m_queryOpen = false;
     DbRowModel *dbtable = nullptr;
+    DbRowModel *qLive = nullptr;
+    bool liveRequested(const QString &runText) const;
+    bool runTableQuery(const QString &runText, tsqls *page);
     QString m_tableName;
     bool m_tableOpen = false;
 

@@ -1309,12 +1309,14 @@ bool DbRowModel::insertRows(int row, int count, const QModelIndex &parent)
 bool DbRowModel::writeRow(const QString &sql, const QVariantList &values)
 {
     qint64 changed = -1;
+    m_writeCount = -1;
     if (!m_db || !m_db->exec(sql, values, &changed)) {
         m_error = m_db ? m_db->errorString() : QStringLiteral("The database is not connected");
         return false;
     }
     // The identity is a primary key or the rowid, so a keyed statement meets
     // one row at most; none means someone else deleted it or changed its key.
+    m_writeCount = changed;
     if (changed == 0) {
         m_error = QStringLiteral("The row is no longer in the table: another user deleted it or "
                                  "changed its key");

@@ -125,6 +125,9 @@ public:
     int editRow() const { return m_edit.active ? int(m_edit.row) : -1; }
     // Writes the edit buffer; false with errorString() (the buffer stays).
     bool post();
+    // The rows the last write met: 0 when the row was gone, more than 1 when
+    // the write was undone for that; -1 when the server refused it.
+    qint64 lastWriteCount() const { return m_writeCount; }
     // Drops the edit buffer.
     void cancel();
 
@@ -236,6 +239,7 @@ private:
     bool m_countKnown = false;
     qint64 m_total = 0;
     Edit m_edit;
+    qint64 m_writeCount = -1;
     mutable QString m_error;
     QMetaObject::Connection m_transactionConnection;
 };

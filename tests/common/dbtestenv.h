@@ -69,6 +69,16 @@ public:
         return target;
     }
 
+    // A fresh database holding what statements make; an empty driver (with
+    // the failing statement and its error logged) on failure.
+    Target freshWith(const QString &backend, const QStringList &statements)
+    {
+        const Target target = fresh(backend);
+        if (target.driver.isEmpty() || !execAll(target, statements))
+            return {};
+        return target;
+    }
+
     // Opens a connection of the session on target; nullptr on failure.
     static DbDatabase *connect(DbSession &session, const Target &target)
     {

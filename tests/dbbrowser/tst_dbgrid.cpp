@@ -1,17 +1,21 @@
 #include "dbbrowser/dbgrid.h"
 #include "dbbrowser/dbtablepanel.h"
+#include "dbbrowser/gridwindowmodel.h"
 #include "dbbrowsertest.h"
 #include "messageanswers.h"
 #include "platform/dbdatabase.h"
 #include "platform/dbrowmodel.h"
 #include "platform/dbsession.h"
+#include "platform/lazyquerymodel.h"
 #include "quibtest.h"
 #include "shared/colorpanel.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 
 using namespace DbBrowserTest;
@@ -42,6 +46,10 @@ private Q_SLOTS:
     void orderByInTableMode_data() { DbTestEnv::addBackendRows(); }
     void orderByInTableMode();
     void hideColumn();
+    void numbersKeepTheirDigits_data() { DbTestEnv::addBackendRows(); }
+    void numbersKeepTheirDigits();
+    void editableQuery_data() { DbTestEnv::addBackendRows(); }
+    void editableQuery();
     void transactionMode_data();
     void transactionMode();
     void rightClickWritesStatement_data();
@@ -93,42 +101,17 @@ void TestDbGrid::cleanup()
 
 TmdiDAVidar *TestDbGrid::openWith(const QString &backend, const QStringList &statements)
 {
-    m_target = m_env.fresh(backend);
-    if (m_target.driver.isEmpty())
-        return nullptr;
-    {
-        DbSession session;
-        DbDatabase *db = DbTestEnv::connect(session, m_target);
-        if (!db)
-            return nullptr;
-        for (const QString &statement : statements) {
-            QSqlQuery query(db->connection());
-            if (!query.exec(statement)) {
-                qWarning() << statement << query.lastError().text();
-                return nullptr;
-            }
-        }
-    }
-    return connectedWindow(m_target);
+    m_target = m_env.freshWith(backend, statements);
+    return m_target.driver.isEmpty() ? nullptr : connectedWindow(m_target);
 }
 
 QStringList TestDbGrid::rows(const QString &sql)
 {
-    QStringList out;
     DbSession session;
     DbDatabase *db = DbTestEnv::connect(session, m_target);
     if (!db)
         return {QStringLiteral("<no connection>")};
-    QSqlQuery query(db->connection());
-    if (!query.exec(sql))
-        return {query.lastError().text()};
-    while (query.next()) {
-        QStringList values;
-        for (int i = 0; i < query.record().count(); ++i)
-            values << query.value(i).toString();
-        out << values.join(QLatin1Char('|'));
-    }
-    return out;
+    return DbTestEnv::rowTexts(db->connection(), sql);
 }
 
 void TestDbGrid::tableBrowsesThroughRowModel()
@@ -144,22 +127,53 @@ void TestDbGrid::tableBrowsesThroughRowModel()
         openWith(backend, {"create table t (id integer primary key, name varchar(20))", series});
     QVERIFY(window);
     MessageAnswers boxes;
+    DbGrid *grid = window->dbg;
+    // The view holds a window of the rows, not all of them.
+    grid->window()->setWindowSize(1000);
     QVERIFY(editTable(window, "t"));
     QCOMPARE(boxes.count(), 0);
-    QCOMPARE(window->dbg->model(), window->table());
+    QCOMPARE(grid->result(), window->table());
     QCOMPARE(window->dbgCaption->text(), QStringLiteral("Tábla mód: t"));
     DbRowModel *model = window->table();
     QVERIFY(model->isEditable());
     // The grid holds a bounded cache, not the table.
     QTRY_VERIFY(model->isCountKnown());
     QCOMPARE(model->totalRows(), qint64(5000));
-    window->dbg->setFocus();
-    window->dbg->setCurrentIndex(model->index(0, 0));
-    QTest::keyClick(window->dbg, Qt::Key_End, Qt::ControlModifier);
-    QCOMPARE(window->dbg->currentIndex().row(), 4999);
-    QCOMPARE(window->dbg->currentIndex().siblingAtColumn(1).data().toString(),
-             QStringLiteral("r5000"));
+    QCOMPARE(grid->model()->rowCount(), 1000);
+    auto *rowBar = grid->findChild<QScrollBar *>(QStringLiteral("rowBar"));
+    QVERIFY(rowBar && rowBar->isVisible());
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    const auto currentName = [grid] {
+        return grid->currentIndex().siblingAtColumn(1).data().toString();
+    };
+    QCOMPARE(grid->window()->toSource(grid->currentIndex().row()), 4999);
+    QCOMPARE(currentName(), QStringLiteral("r5000"));
     QVERIFY(model->cachedRows() <= model->cacheLimit());
+    QCOMPARE(rowBar->value(), rowBar->maximum());
+    QVERIFY(rowBar->maximum() > 4900);
+    // Rows far from where the window stood are edited where they are.
+    QVERIFY(grid->model()->setData(grid->currentIndex().siblingAtColumn(1), "last"));
+    boxes.press("Yes");
+    QTest::keyClick(grid, Qt::Key_Up);
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().text, QStringLiteral("Menti a rekord módosításait?"));
+    QCOMPARE(rows("select name from t where id = 5000"), QStringList{"last"});
+    QCOMPARE(rows("select count(*) from t where name = 'last'"), QStringList{"1"});
+    // Paging up through the window's start moves the window back.
+    for (int page = 0; page < 120; ++page)
+        QTest::keyClick(grid, Qt::Key_PageUp);
+    QVERIFY(grid->window()->offset() < 4000);
+    QCOMPARE(currentName(),
+             QStringLiteral("r%1").arg(grid->window()->toSource(grid->currentIndex().row()) + 1));
+    QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(grid->window()->offset(), 0);
+    QCOMPARE(currentName(), QStringLiteral("r1"));
+    // The own scroll bar moves the cursor along into a far part.
+    rowBar->setValue(3500);
+    QCOMPARE(currentName(), QStringLiteral("r3501"));
+    QCOMPARE(grid->rowAt(0), grid->currentIndex().row());
 }
 
 void TestDbGrid::editedRowIsSaved_data()
@@ -298,7 +312,9 @@ void TestDbGrid::failedWriteIsReported()
     boxes.press("OK");
     QVERIFY(!grid->finishEdit());
     QCOMPARE(boxes.count(), 1);
-    QVERIFY(boxes.last().text.startsWith(QStringLiteral("Hiba: ")));
+    QCOMPARE(boxes.last().text,
+             QStringLiteral("Hiba: A rekord már nincs a táblában: valaki törölte, vagy "
+                            "megváltoztatta a kulcsát."));
     // The edit stays for the user to change or drop.
     QVERIFY(window->table()->isEditing());
     QCOMPARE(rows("select id, name from t"), QStringList{"2|two"});
@@ -399,6 +415,99 @@ void TestDbGrid::orderByPositionOnJoin()
     QCOMPARE(boxes.last().text,
              QStringLiteral("A lekérdezésen több oszlopos sorrendezés van deklarálva!"));
     QCOMPARE(window->dbg->model()->index(0, 1).data().toInt(), 20);
+}
+
+void TestDbGrid::numbersKeepTheirDigits()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    TmdiDAVidar *window =
+        openWith(backend, {"create table t (id integer primary key, x double precision, "
+                           "big bigint)",
+                           "insert into t values (1, 1234567.125, 9000000000)"});
+    QVERIFY(window);
+    setOption(&TOptions::cbAutoCommit, true);
+    QVERIFY(editTable(window, "t"));
+    DbGrid *grid = window->dbg;
+    auto *delegate = qobject_cast<QStyledItemDelegate *>(grid->itemDelegate());
+    QVERIFY(delegate);
+    const auto shown = [&](int column) {
+        return delegate->displayText(grid->model()->index(0, column).data(), grid->locale());
+    };
+    QCOMPARE(shown(1), QStringLiteral("1234567.125"));
+    QCOMPARE(shown(2), QStringLiteral("9000000000"));
+    // Typed as a user types them, a decimal comma too.
+    grid->setFocus();
+    const auto type = [&](int column, const QString &typed) {
+        grid->setCurrentIndex(grid->model()->index(0, column));
+        QTest::keyClick(grid, Qt::Key_F2);
+        QLineEdit *editor = openEditor(grid);
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), shown(column));
+        editor->selectAll();
+        QTest::keyClicks(editor, typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(!openEditor(grid));
+    };
+    type(1, "7654321,0625");
+    type(2, "9000000001");
+    QVERIFY(grid->finishEdit());
+    QCOMPARE(rows("select x, big from t"), QStringList{"7654321.0625|9000000001"});
+}
+
+void TestDbGrid::editableQuery()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    TmdiDAVidar *window =
+        openWith(backend, {"create table t (id integer primary key, name varchar(10))",
+                           "create table u (id integer primary key, t_id integer)",
+                           "insert into t values (1, 'a')", "insert into t values (2, 'b')",
+                           "insert into t values (3, 'c')", "insert into u values (1, 1)"});
+    QVERIFY(window);
+    MessageAnswers boxes;
+    DbGrid *grid = window->dbg;
+    const QString select = "select * from t where id > 1 order by name desc";
+    QVERIFY(window->s11->isEnabled());
+
+    // Up: the query's rows are read-only.
+    window->sqltext->setPlainText(select);
+    window->RunSQL(QString(), true);
+    QVERIFY(window->queryOpen());
+    QCOMPARE(grid->result(), window->query());
+    QVERIFY(!(grid->model()->flags(grid->model()->index(0, 1)) & Qt::ItemIsEditable));
+
+    // Down: the page runs again, its rows editable where they are.
+    window->s11->click();
+    QVERIFY(window->s11->isChecked());
+    QVERIFY(window->queryOpen());
+    QCOMPARE(grid->result(), window->liveQuery());
+    QCOMPARE(window->dbgCaption->text(), QStringLiteral("Lekérdezés mód: SQL 1."));
+    QCOMPARE(grid->model()->rowCount(), 2);
+    QCOMPARE(grid->model()->index(0, 1).data().toString(), QStringLiteral("c"));
+    QCOMPARE(grid->model()->index(1, 1).data().toString(), QStringLiteral("b"));
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(1, 1));
+    QVERIFY(grid->model()->setData(grid->currentIndex(), "bb"));
+    boxes.press("Yes");
+    QTest::keyClick(grid, Qt::Key_Up);
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().text, QStringLiteral("Menti a rekord módosításait?"));
+    QCOMPARE(rows("select id, name from t order by id"), (QStringList{"1|a", "2|bb", "3|c"}));
+    // Ordered by a clicked column, the rows stay editable.
+    grid->setTitleColumn(0);
+    grid->mnOrderBy->trigger();
+    QCOMPARE(grid->result(), window->liveQuery());
+    QCOMPARE(grid->model()->index(0, 1).data().toString(), QStringLiteral("bb"));
+    QVERIFY(grid->model()->flags(grid->model()->index(0, 1)) & Qt::ItemIsEditable);
+
+    // A join cannot be edited: it runs read-only as ever.
+    window->sqltext->setPlainText("select * from t join u on u.t_id = t.id");
+    window->RunSQL(QString(), true);
+    QCOMPARE(grid->result(), window->query());
+    QCOMPARE(grid->model()->rowCount(), 1);
+    QVERIFY(!(grid->model()->flags(grid->model()->index(0, 1)) & Qt::ItemIsEditable));
+    QVERIFY(boxes.unexpected().isEmpty());
 }
 
 void TestDbGrid::orderByInTableMode()

@@ -11,6 +11,8 @@ private Q_SLOTS:
     void orderedQueryKeepsTheQuery();
     void selectStatement_data();
     void selectStatement();
+    void tableQuery_data();
+    void tableQuery();
 };
 
 void TestGridSql::multiColumnOrder_data()
@@ -65,6 +67,73 @@ void TestGridSql::selectStatement()
     QFETCH(bool, oneRow);
     QFETCH(QString, statement);
     QCOMPARE(GridSql::selectStatement("my table", columns, oneRow, SqlDialect::SQLite), statement);
+}
+
+void TestGridSql::tableQuery_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<bool>("isTable");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("condition");
+    QTest::addColumn<QStringList>("orderBy");
+    QTest::newRow("plain") << "select * from t" << true << "t"
+                           << "" << QStringList();
+    QTest::newRow("upper, end") << "SELECT *\nFROM Vevok;\n"
+                                << true << "Vevok"
+                                << "" << QStringList();
+    QTest::newRow("quoted") << "select * from \"a \"\"b\"\"\" where x = 1" << true << "a \"b\""
+                            << "x = 1" << QStringList();
+    QTest::newRow("schema") << "select * from public.\"T 1\"" << true << "public.T 1"
+                            << "" << QStringList();
+    QTest::newRow("where and order")
+        << "select * from t where name = 'x order by y, z' and id in (select id from u "
+           "group by id) order by name desc, \"Id\" asc"
+        << true << "t"
+        << "name = 'x order by y, z' and id in (select id from u group by id)"
+        << QStringList{"name DESC", "Id"};
+    QTest::newRow("comment") << "select * from t -- all of them\norder by a" << true << "t"
+                             << "" << QStringList{"a"};
+    QTest::newRow("columns") << "select a, b from t" << false << ""
+                             << "" << QStringList();
+    QTest::newRow("distinct") << "select distinct * from t" << false << ""
+                              << "" << QStringList();
+    QTest::newRow("two tables") << "select * from t, u" << false << ""
+                                << "" << QStringList();
+    QTest::newRow("join") << "select * from t join u on t.id = u.id" << false << ""
+                          << "" << QStringList();
+    QTest::newRow("alias") << "select * from t x where x.a = 1" << false << ""
+                           << "" << QStringList();
+    QTest::newRow("subquery") << "select * from (select * from t) q" << false << ""
+                              << "" << QStringList();
+    QTest::newRow("group") << "select * from t where a = 1 group by a" << false << ""
+                           << "" << QStringList();
+    QTest::newRow("limit") << "select * from t order by a limit 5" << false << ""
+                           << "" << QStringList();
+    QTest::newRow("union") << "select * from t union select * from u" << false << ""
+                           << "" << QStringList();
+    QTest::newRow("position") << "select * from t order by 1" << false << ""
+                              << "" << QStringList();
+    QTest::newRow("expression") << "select * from t order by lower(a)" << false << ""
+                                << "" << QStringList();
+    QTest::newRow("empty where") << "select * from t where" << false << ""
+                                 << "" << QStringList();
+    QTest::newRow("for update") << "select * from t for update" << false << ""
+                                << "" << QStringList();
+    QTest::newRow("not a select") << "delete from t" << false << ""
+                                  << "" << QStringList();
+}
+
+void TestGridSql::tableQuery()
+{
+    QFETCH(QString, query);
+    QFETCH(bool, isTable);
+    GridSql::TableQuery parsed;
+    QCOMPARE(GridSql::tableQuery(query, &parsed), isTable);
+    if (!isTable)
+        return;
+    QTEST(parsed.table, "table");
+    QTEST(parsed.condition, "condition");
+    QTEST(parsed.orderBy, "orderBy");
 }
 
 QUIB_TEST_MAIN(TestGridSql)

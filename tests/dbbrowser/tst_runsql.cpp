@@ -96,12 +96,8 @@ void TestRunSql::cleanup()
 
 TmdiDAVidar *TestRunSql::openWith(const QString &backend, const QStringList &statements)
 {
-    m_target = m_env.fresh(backend);
-    if (m_target.driver.isEmpty())
-        return nullptr;
-    if (!DbTestEnv::execAll(m_target, statements))
-        return nullptr;
-    return connectedWindow(m_target);
+    m_target = m_env.freshWith(backend, statements);
+    return m_target.driver.isEmpty() ? nullptr : connectedWindow(m_target);
 }
 
 void TestRunSql::editCommandOpensTable()
