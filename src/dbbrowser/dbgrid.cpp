@@ -28,12 +28,12 @@ namespace {
 // The clicked column's background ($DFFFDF).
 const QColor kTitleColumnColor(0xDF, 0xFF, 0xDF);
 
-QString text(const char *key, const char *builtIn)
+QString gridText(const char *key, const char *builtIn)
 {
     return TranslateText(QStringLiteral("dbg.") + QLatin1String(key), QString::fromUtf8(builtIn));
 }
 
-void errorBox(const QString &error)
+void gridErrorBox(const QString &error)
 {
     ShowMessageDialog(MessageTable::instance().format(0, {error}), MsgDlgType::Error, mbOK);
 }
@@ -213,13 +213,13 @@ DbGrid::DbGrid(QWidget *parent) : QTableView(parent)
 
     pmdbg = new QMenu(this);
     pmdbg->setObjectName(QStringLiteral("pmdbg"));
-    mnOrderBy = pmdbg->addAction(text("mnOrderBy", "Sorbarendezés"));
+    mnOrderBy = pmdbg->addAction(gridText("mnOrderBy", "Sorbarendezés"));
     mnOrderBy->setObjectName(QStringLiteral("mnOrderBy"));
     connect(mnOrderBy, &QAction::triggered, this, [this] {
         if (m_titleColumn >= 0)
             Q_EMIT orderByRequested(m_titleColumn);
     });
-    mnHideColumn = pmdbg->addAction(text("mnHideColumn", "Oszlop elrejtése"));
+    mnHideColumn = pmdbg->addAction(gridText("mnHideColumn", "Oszlop elrejtése"));
     mnHideColumn->setObjectName(QStringLiteral("mnHideColumn"));
     connect(mnHideColumn, &QAction::triggered, this, &DbGrid::doHideColumn);
 
@@ -432,14 +432,16 @@ bool DbGrid::finishEdit()
         ok = false;
         const qint64 met = rows->lastWriteCount();
         if (met == 0)
-            errorBox(text("msgRowGone", "A rekord már nincs a táblában: valaki törölte, vagy "
-                                        "megváltoztatta a kulcsát."));
+            gridErrorBox(gridText("msgRowGone",
+                                  "A rekord már nincs a táblában: valaki törölte, vagy "
+                                  "megváltoztatta a kulcsát."));
         else if (met > 1)
-            errorBox(text("msgRowCount", "A módosítás %1 rekordot érintett volna egy helyett, "
-                                         "ezért nem történt meg.")
-                         .arg(met));
+            gridErrorBox(gridText("msgRowCount",
+                                  "A módosítás %1 rekordot érintett volna egy helyett, "
+                                  "ezért nem történt meg.")
+                             .arg(met));
         else
-            errorBox(rows->errorString());
+            gridErrorBox(rows->errorString());
     }
     m_finishing = false;
     return ok;
@@ -478,10 +480,10 @@ void DbGrid::keyPressEvent(QKeyEvent *event)
         }
         if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier &&
             rows->isEditable() && currentIndex().isValid()) {
-            if (ShowMessageDialog(text("msgDelete", "Törli a rekordot?"), MsgDlgType::Confirmation,
-                                  mbYes | mbNo) == mrYes &&
+            if (ShowMessageDialog(gridText("msgDelete", "Törli a rekordot?"),
+                                  MsgDlgType::Confirmation, mbYes | mbNo) == mrYes &&
                 !rows->removeRows(m_window->toSource(currentIndex().row()), 1))
-                errorBox(rows->errorString());
+                gridErrorBox(rows->errorString());
             return;
         }
     }

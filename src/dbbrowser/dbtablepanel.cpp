@@ -29,29 +29,29 @@ namespace {
 const QColor kUniqueColor(0xDF, 0xDF, 0xFF);
 const QColor kPrimaryColor(0xFF, 0xDF, 0xDF);
 
-QString message(int id, const QVariantList &args = {})
+QString panelMessage(int id, const QVariantList &args = {})
 {
     return MessageTable::instance().format(id, args);
 }
 
-QString text(const char *key, const char *builtIn)
+QString panelText(const char *key, const char *builtIn)
 {
     return TranslateText(QStringLiteral("tblPanel.") + QLatin1String(key),
                          QString::fromUtf8(builtIn));
 }
 
-bool option(QCheckBox *TOptions::*box, bool fallback)
+bool panelOption(QCheckBox *TOptions::*box, bool fallback)
 {
     return Options ? (Options->*box)->isChecked() : fallback;
 }
 
-QToolButton *tool(QWidget *parent, const char *name, int image, const char *hint)
+QToolButton *panelTool(QWidget *parent, const char *name, int image, const char *hint)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(QLatin1String(name));
     button->setIcon(fullimage(image));
     button->setAutoRaise(true);
-    button->setToolTip(text(name, hint));
+    button->setToolTip(panelText(name, hint));
     return button;
 }
 
@@ -78,7 +78,7 @@ DbTablePanel::DbTablePanel(DbGrid *grid, DbRowModel *rows, QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(2, 1, 2, 1);
     row->setSpacing(2);
-    auto *indexLabel = new QLabel(text("lblIndex", "Index:"), this);
+    auto *indexLabel = new QLabel(panelText("lblIndex", "Index:"), this);
     indexLabel->setObjectName(QStringLiteral("lblIndex"));
     auto *indexes = new IndexCombo(this);
     // Filled when it is first opened: reading the indexes costs a query.
@@ -86,20 +86,21 @@ DbTablePanel::DbTablePanel(DbGrid *grid, DbRowModel *rows, QWidget *parent)
     cbind = indexes;
     cbind->setObjectName(QStringLiteral("cbind"));
     cbind->setMinimumWidth(120);
-    cbind->setToolTip(text("cbind", "A tábla indexei"));
+    cbind->setToolTip(panelText("cbind", "A tábla indexei"));
     indexLabel->setBuddy(cbind);
     connect(cbind, &QComboBox::activated, this, &DbTablePanel::cbindChange);
-    auto *filterLabel = new QLabel(text("lblFilter", "Szűrés:"), this);
+    auto *filterLabel = new QLabel(panelText("lblFilter", "Szűrés:"), this);
     filterLabel->setObjectName(QStringLiteral("lblFilter"));
     tblFilter = new QLineEdit(this);
     tblFilter->setObjectName(QStringLiteral("tblFilter"));
-    tblFilter->setToolTip(text("tblFilter", "Feltétel a tábla rekordjaira, például: AR > 1000"));
+    tblFilter->setToolTip(
+        panelText("tblFilter", "Feltétel a tábla rekordjaira, például: AR > 1000"));
     filterLabel->setBuddy(tblFilter);
     connect(tblFilter, &QLineEdit::returnPressed, this, &DbTablePanel::doRefreshFilter);
-    SpeedButton9 = tool(this, "SpeedButton9", ImgRefresh, "A szűrés érvényesítése");
+    SpeedButton9 = panelTool(this, "SpeedButton9", ImgRefresh, "A szűrés érvényesítése");
     connect(SpeedButton9, &QToolButton::clicked, this, &DbTablePanel::doRefreshFilter);
-    btnAutoRefresh = tool(this, "btnAutoRefresh", ImgUpdate,
-                          "Automatikus frissítés: a tábla újraolvasása minden mentés után");
+    btnAutoRefresh = panelTool(this, "btnAutoRefresh", ImgUpdate,
+                               "Automatikus frissítés: a tábla újraolvasása minden mentés után");
     btnAutoRefresh->setCheckable(true);
     connect(btnAutoRefresh, &QToolButton::clicked, this, &DbTablePanel::btnAutoRefreshClick);
     row->addWidget(indexLabel);
@@ -140,7 +141,7 @@ void DbTablePanel::cbindDropDown()
     if (m_indexesRead || !m_rows->database())
         return;
     if (QuibMain)
-        QuibMain->setStatusText(message(414));
+        QuibMain->setStatusText(panelMessage(414));
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const DbMetadata metadata = m_rows->database()->metadata();
     m_indexes = metadata.indexes(m_rows->tableName());
@@ -167,7 +168,7 @@ void DbTablePanel::cbindChange()
     }
     if (index.expression || !m_rows->setOrderBy(order)) {
         if (!index.expression)
-            ShowMessageDialog(message(0, {m_rows->errorString()}), MsgDlgType::Error, mbOK);
+            ShowMessageDialog(panelMessage(0, {m_rows->errorString()}), MsgDlgType::Error, mbOK);
         // An expression key cannot order the rows here; the old order stays.
         m_rows->setOrderBy(m_indexFields);
         cbind->setCurrentIndex(cbind->findText(m_indexName));
@@ -191,7 +192,7 @@ bool DbTablePanel::doRefreshFilter()
         setupGridColumns();
         return true;
     }
-    ShowMessageDialog(message(71), MsgDlgType::Error, mbOK);
+    ShowMessageDialog(panelMessage(71), MsgDlgType::Error, mbOK);
     m_rows->setFilter(previous);
     setupGridColumns();
     return false;
@@ -211,7 +212,7 @@ bool DbTablePanel::orderByColumn(int column)
         return false;
     const QStringList order{fields.at(column).name};
     if (!m_rows->setOrderBy(order)) {
-        ShowMessageDialog(message(0, {m_rows->errorString()}), MsgDlgType::Error, mbOK);
+        ShowMessageDialog(panelMessage(0, {m_rows->errorString()}), MsgDlgType::Error, mbOK);
         m_rows->setOrderBy(m_indexFields);
         return false;
     }
@@ -237,7 +238,7 @@ void DbTablePanel::setupGridColumns()
         }
         return -1;
     };
-    if (option(&TOptions::cbIndexColor, true)) {
+    if (panelOption(&TOptions::cbIndexColor, true)) {
         marks.indexColor = palette().color(QPalette::ToolTipBase);
         for (const DbIndex &index : std::as_const(m_indexes)) {
             if (index.name != m_indexName || m_indexName.isEmpty())
@@ -253,7 +254,7 @@ void DbTablePanel::setupGridColumns()
                 marks.indexColumns.insert(column);
         }
     }
-    if (option(&TOptions::cbRequired, true)) {
+    if (panelOption(&TOptions::cbRequired, true)) {
         for (const DbField &field : std::as_const(m_tableFields)) {
             const int column = columnOf(field.name);
             if (field.required && column >= 0)

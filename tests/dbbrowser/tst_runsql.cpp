@@ -261,7 +261,7 @@ void TestRunSql::rowReturningStatements()
     QCOMPARE(boxes.count(), 0);
     QVERIFY(window->queryOpen());
     QVERIFY(window->query()->rowCount() > 0);
-    QCOMPARE(window->dbg->model(), window->query());
+    QCOMPARE(window->dbg->result(), window->query());
 }
 
 void TestRunSql::scriptStopsAtFirstError()
