@@ -1985,7 +1985,8 @@ bool TmdiDAVidar::exportSource(TableExportSource *source) const
         source->sql = QStringLiteral("select * from ") +
                       SqlText::quoteQualifiedName(m_tableName, db->dialect());
         source->fields = dbtable->fields();
-        source->heldRows = dbtable;
+        // A table is always read again by its statement.
+        source->heldRows = nullptr;
         return true;
     }
     // A query is read again only when it was one plain query; the result
