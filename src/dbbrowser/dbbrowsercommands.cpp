@@ -183,6 +183,7 @@ void RegisterDbBrowserCommands(TQuibMain *main)
     on("m6DBNewWindow", [] { doDBNewWindow(); });
     on("m6SQLRun", [] { RunSQL(QString(), true); });
     on("m6mdiNWSQLPage", [] { onActive(&TmdiDAVidar::doAddPage); });
+    on("m6MasterDetail", [] { onActive(&TmdiDAVidar::CreateMasterDetailWindow); });
     on("m6DelSQLPage", [] { onActive(&TmdiDAVidar::doDelPage); });
     on("m6SQLPageProperties", [] { onActive(&TmdiDAVidar::doEditPage); });
     on("m6SQLLoad", [] { openWithFilter(kSqlFilter); });

@@ -17,9 +17,11 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSqlField>
+#include <QStyleOptionButton>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -146,6 +148,37 @@ protected:
             option->backgroundBrush = background;
         if (m_grid->isColumnBold(index.column()))
             option->font.setBold(true);
+    }
+
+    // The current cell of a column with a cell button shows "..." at its right.
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (!m_grid->hasCellButton(index.column()) || index != m_grid->currentIndex())
+            return;
+        QStyleOptionButton button;
+        button.rect = cellButtonRect(option.rect);
+        button.text = QStringLiteral("...");
+        button.state = QStyle::State_Enabled | QStyle::State_Raised;
+        m_grid->style()->drawControl(QStyle::CE_PushButton, &button, painter, m_grid);
+    }
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override
+    {
+        if (event->type() == QEvent::MouseButtonPress && m_grid->hasCellButton(index.column()) &&
+            index == m_grid->currentIndex() &&
+            cellButtonRect(option.rect).contains(static_cast<QMouseEvent *>(event)->pos())) {
+            // Asked once the press is over, so a dialog does not hold the mouse.
+            QTimer::singleShot(0, m_grid, [grid = m_grid] { Q_EMIT grid->editButtonClicked(); });
+            return true;
+        }
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    }
+    static QRect cellButtonRect(const QRect &cell)
+    {
+        const int width = qMin(cell.width() / 2, qMax(16, cell.height()));
+        return QRect(cell.right() - width + 1, cell.top(), width, cell.height());
     }
 
 private:
@@ -450,6 +483,13 @@ bool DbGrid::finishEdit()
 void DbGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
+    // The cell buttons go with the current cell.
+    if (!m_buttonColumns.isEmpty()) {
+        viewport()->update(visualRect(previous));
+        viewport()->update(visualRect(current));
+    }
+    Q_EMIT currentCellChanged(current.isValid() ? m_window->toSource(current.row()) : -1,
+                              current.isValid() ? current.column() : -1);
     DbRowModel *rows = rowModel();
     if (rows && rows->isEditing() && current.isValid() &&
         m_window->toSource(current.row()) != rows->editRow())
@@ -459,6 +499,13 @@ void DbGrid::currentChanged(const QModelIndex &current, const QModelIndex &previ
 void DbGrid::keyPressEvent(QKeyEvent *event)
 {
     m_endPending = false;
+    // Ctrl+Enter presses the current cell's button.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::ControlModifier && state() != EditingState &&
+        currentIndex().isValid() && hasCellButton(currentIndex().column())) {
+        Q_EMIT editButtonClicked();
+        return;
+    }
     DbRowModel *rows = rowModel();
     if (rows && state() != EditingState) {
         // Escape drops the record's changes, Insert starts a new record and
@@ -608,4 +655,33 @@ void DbGrid::rowBarMoved(int row)
         setCurrentIndex(
             m_window->index(qBound(0, row - m_window->offset(), m_window->rowCount() - 1), column));
     syncRowBar();
+}
+
+int DbGrid::currentSourceRow() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? m_window->toSource(current.row()) : -1;
+}
+
+void DbGrid::goToSourceRow(int row, int column)
+{
+    if (row < 0 || row >= m_window->sourceRows() || !finishEdit())
+        return;
+    if (m_window->fromSource(row) < 0) {
+        m_syncing = true;
+        m_window->centreOn(row);
+        m_syncing = false;
+    }
+    const QModelIndex target = m_window->index(m_window->fromSource(row), qMax(0, column));
+    if (!target.isValid())
+        return;
+    setCurrentIndex(target);
+    scrollTo(target);
+    syncRowBar();
+}
+
+void DbGrid::setButtonColumns(const QSet<int> &columns)
+{
+    m_buttonColumns = columns;
+    viewport()->update();
 }

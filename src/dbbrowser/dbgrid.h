@@ -70,6 +70,16 @@ public:
     QColor columnColor(int column) const;
     bool isColumnBold(int column) const { return m_marks.requiredColumns.contains(column); }
 
+    // The result's row of the current record; -1 when there is none.
+    int currentSourceRow() const;
+    // Makes a row of the result the current record (the window moves to it);
+    // the record being edited is written first.
+    void goToSourceRow(int row, int column);
+    // The current cell of these columns carries a button ("...", also
+    // Ctrl+Enter) that asks for its value.
+    void setButtonColumns(const QSet<int> &columns);
+    bool hasCellButton(int column) const { return m_buttonColumns.contains(column); }
+
     QMenu *pmdbg = nullptr;
     QAction *mnOrderBy = nullptr;
     QAction *mnHideColumn = nullptr;
@@ -79,6 +89,10 @@ Q_SIGNALS:
     void orderByRequested(int column);
     // A column title was clicked; the column is titleColumn() now.
     void titleClicked(int column);
+    // The current cell moved (row of the result, column; -1 when none).
+    void currentCellChanged(int sourceRow, int column);
+    // The current cell's button was pressed.
+    void editButtonClicked();
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
@@ -117,4 +131,5 @@ private:
     int m_titleColumn = -1;
     Marks m_marks;
     QColor m_fixedColor;
+    QSet<int> m_buttonColumns;
 };

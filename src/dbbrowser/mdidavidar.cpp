@@ -10,12 +10,16 @@
 #include "davidarthreadinfo.h"
 #include "dbgrid.h"
 #include "dbimages.h"
+#include "dbmemopanel.h"
+#include "dbsearchbar.h"
+#include "dbtablepanel.h"
+#include "detailwindows.h"
+#include "gridsql.h"
+#include "mdidetail.h"
 #include "querybuilderpage.h"
 #include "tableexportcommand.h"
 #include "tableinfo.h"
 #include "tsdlg.h"
-#include "dbtablepanel.h"
-#include "gridsql.h"
 
 #include "frame/documentdispatcher.h"
 #include "frame/fullimage.h"
@@ -425,6 +429,9 @@ QWidget *TmdiDAVidar::createHeader()
     tableRow->addWidget(cbtables, 1);
     tableRow->addWidget(s3);
     tableRow->addWidget(s4);
+    s22 = tool(tablePage, "s22", ImgNewWindow, "A tábla megnyitása külön ablakban");
+    connect(s22, &QToolButton::clicked, this, [this] { DetachTableEditor(true); });
+    tableRow->addWidget(s22);
     tableRow->addWidget(s10);
     tableRow->addWidget(s11);
     tableRow->addWidget(si1);
@@ -617,7 +624,16 @@ QWidget *TmdiDAVidar::createSqlPage()
             0, message(409, {cursor.blockNumber() + 1, cursor.positionInBlock() + 1}));
     });
     editorLayout->addWidget(sqltext, 1);
-    topRow->addWidget(editorColumn, 1);
+    memspl = new QSplitter(Qt::Horizontal, top);
+    memspl->setObjectName(QStringLiteral("memspl"));
+    memspl->setChildrenCollapsible(false);
+    memspl->addWidget(editorColumn);
+    pnldbm = new DbMemoPanel(memspl);
+    memspl->addWidget(pnldbm);
+    memspl->setStretchFactor(0, 3);
+    memspl->setStretchFactor(1, 2);
+    connect(pnldbm, &DbMemoPanel::editRequested, this, &TmdiDAVidar::btnMemoEditClick);
+    topRow->addWidget(memspl, 1);
 
     // Bottom: the grid under its caption.
     auto *bottom = new QWidget(split);
@@ -633,7 +649,14 @@ QWidget *TmdiDAVidar::createSqlPage()
     QFont bold = dbgCaption->font();
     bold.setBold(true);
     dbgCaption->setFont(bold);
-    gridLayout->addWidget(dbgCaption);
+    auto *captionRow = new QHBoxLayout;
+    captionRow->setSpacing(0);
+    captionRow->addWidget(dbgCaption, 1);
+    btnLesz = tool(bottom, "btnLesz", ImgNewWindow, "A szerkesztő ablak leszakítása");
+    btnLesz->setEnabled(false);
+    connect(btnLesz, &QToolButton::clicked, this, [this] { DetachTableEditor(false); });
+    captionRow->addWidget(btnLesz);
+    gridLayout->addLayout(captionRow);
     dbgPanel = new QStackedWidget(bottom);
     dbgPanel->setObjectName(QStringLiteral("dbgPanel"));
     dbg = new DbGrid(dbgPanel);
@@ -644,8 +667,32 @@ QWidget *TmdiDAVidar::createSqlPage()
     dbgWait->setAlignment(Qt::AlignCenter);
     dbgPanel->addWidget(dbgWait);
     gridLayout->addWidget(dbgPanel, 1);
-    tblPanel = new DbTablePanel(dbg, dbtable, bottom);
-    gridLayout->insertWidget(1, tblPanel);
+    // The search, index and filter bar, closed until it is opened.
+    PanelOC1 = new TPanelOC(bottom);
+    PanelOC1->setObjectName(QStringLiteral("PanelOC1"));
+    PanelOC1->setCaptionBesideMark(QStringLiteral("Keresés, indexek, szűrés"));
+    PanelOC1->setAlign(TPanelOC::alTop);
+    PanelOC1->setSizeWhenClosed(16);
+    PanelOC1->setSizeWhenOpened(54);
+    PanelOC1->setHideComponentsbyTag(1);
+    auto *searchLayout = new QVBoxLayout(PanelOC1);
+    searchLayout->setContentsMargins(14, 0, 0, 0);
+    searchLayout->setSpacing(0);
+    tblPanel = new DbTablePanel(dbg, dbtable, PanelOC1);
+    tblPanel->setProperty(TPanelOC::TagProperty, 1);
+    searchBar = new DbSearchBar(PanelOC1);
+    searchBar->setProperty(TPanelOC::TagProperty, 1);
+    searchBar->setGrid(dbg);
+    searchLayout->addWidget(tblPanel);
+    searchLayout->addWidget(searchBar);
+    gridLayout->insertWidget(1, PanelOC1);
+    PanelOC1->Close();
+    connect(dbg, &DbGrid::currentCellChanged, this, [this](int row, int column) {
+        pnldbm->setCurrentRow(row);
+        if (row >= 0 && column != pnldbm->boundColumn())
+            dbgColEnter();
+    });
+    connect(dbg, &DbGrid::editButtonClicked, this, [this] { doEditButton(dbg); });
     connect(dbg, &DbGrid::orderByRequested, this, &TmdiDAVidar::doOrderBy);
 
     split->addWidget(top);
@@ -725,6 +772,26 @@ void TmdiDAVidar::createLayoutMenu()
             row->removeWidget(Splitter5);
             row->insertWidget(left ? 0 : row->count(), pocSQLTree);
             row->insertWidget(left ? 1 : row->count() - 1, Splitter5);
+        });
+    }
+    QMenu *navigator = pcPopUp->addMenu(QStringLiteral("Navigátor sor"));
+    navigator->setObjectName(QStringLiteral("mnNavigator"));
+    auto *navigatorGroup = new QActionGroup(this);
+    for (const bool above : {true, false}) {
+        QAction *action =
+            navigator->addAction(above ? QStringLiteral("Felül") : QStringLiteral("Alul"));
+        action->setObjectName(above ? QStringLiteral("mnNavigatorTop")
+                                    : QStringLiteral("mnNavigatorBottom"));
+        action->setCheckable(true);
+        action->setChecked(above);
+        navigatorGroup->addAction(action);
+        connect(action, &QAction::triggered, this, [this, above] {
+            auto *column = qobject_cast<QVBoxLayout *>(PanelOC1->parentWidget()->layout());
+            if (!column)
+                return;
+            PanelOC1->setAlign(above ? TPanelOC::alTop : TPanelOC::alBottom);
+            column->removeWidget(PanelOC1);
+            column->insertWidget(above ? 1 : column->count(), PanelOC1);
         });
     }
     pagek->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -924,9 +991,9 @@ void TmdiDAVidar::RefreshTableNames(bool SystemTables)
 void TmdiDAVidar::doUpdateControls()
 {
     const bool c = isConnected();
-    for (QWidget *control : std::initializer_list<QWidget *>{systabl, s3, s4, s21, s5, cbtables,
-                                                             cbcols, pagek, si1, si2, s6, s7, s8,
-                                                             cbProcik, s13})
+    for (QWidget *control :
+         std::initializer_list<QWidget *>{systabl, s3, s4, s21, s22, s5, cbtables, cbcols, pagek,
+                                          si1, si2, s6, s7, s8, cbProcik, s13})
         control->setEnabled(c);
     const bool procedures = option(&TOptions::cbShowStoredProcs, false);
     cbProcik->setVisible(procedures);
@@ -968,8 +1035,16 @@ void TmdiDAVidar::btnCancelClick()
 
 // --- closing -----------------------------------------------------------------------
 
+void TmdiDAVidar::dbtableBeforeClose()
+{
+    if (!m_released)
+        DetailWindows::masterClosing(this, dbg);
+}
+
 void TmdiDAVidar::closeQuery()
 {
+    if (m_queryOpen)
+        dbtableBeforeClose();
     if (dbg->result() == qLive) {
         // A record being edited is not lost silently with its query.
         dbg->finishEdit();
@@ -982,10 +1057,14 @@ void TmdiDAVidar::closeQuery()
     if (m_queryOpen)
         dbgCaption->setText(message(410));
     m_queryOpen = false;
+    searchBar->reset();
+    pnldbm->unbind();
 }
 
 void TmdiDAVidar::closeTable()
 {
+    if (m_tableOpen)
+        dbtableBeforeClose();
     // A record being edited is not lost silently with its table.
     dbg->finishEdit();
     if (dbg->result() == dbtable)
@@ -995,6 +1074,10 @@ void TmdiDAVidar::closeTable()
     if (m_tableOpen)
         dbgCaption->setText(message(410));
     m_tableOpen = false;
+    btnLesz->setEnabled(false);
+    dbg->setButtonColumns({});
+    searchBar->reset();
+    pnldbm->unbind();
 }
 
 void TmdiDAVidar::closeDatasets()
@@ -1029,8 +1112,16 @@ bool TmdiDAVidar::queryClose()
     if (m_released)
         return true;
     const QList<TmdiDAVidar *> dependents = borrowers();
-    if (!dependents.isEmpty() && ownsSession() && ask(49, mbYes | mbNo, {kBreak}) != mrYes)
+    const QList<TmdiDetail *> details = DetailWindows::of(this);
+    if ((!dependents.isEmpty() || !details.isEmpty()) && ownsSession() &&
+        ask(49, mbYes | mbNo, {kBreak}) != mrYes)
         return false;
+    for (TmdiDetail *detail : details) {
+        if (QMdiSubWindow *sub = detail->subWindow())
+            sub->close();
+        else
+            detail->close();
+    }
     for (TmdiDAVidar *dependent : dependents) {
         QPointer<TmdiDAVidar> guard = dependent;
         if (QMdiSubWindow *sub = dependent->subWindow())
@@ -1452,6 +1543,7 @@ void TmdiDAVidar::showGrid(QAbstractItemModel *model, const QString &caption)
     dbgPanel->setCurrentWidget(dbg);
     dbg->showResult(model);
     dbgCaption->setText(caption);
+    dbgColEnter();
 }
 
 void TmdiDAVidar::RunSQL(const QString &Text, bool UseEditor, const QVariantList &Params)
@@ -1852,6 +1944,10 @@ void TmdiDAVidar::openTable(const QString &table)
     dbg->setAutoCommit(option(&TOptions::cbAutoCommit, false));
     showGrid(dbtable, message(411, {table}));
     tblPanel->tableOpened();
+    btnLesz->setEnabled(true);
+    dbg->setButtonColumns(DetailWindows::buttonColumns(dbtable));
+    searchBar->reset();
+    dbgColEnter();
 }
 
 void TmdiDAVidar::s3MouseDown()
@@ -1964,6 +2060,8 @@ void TmdiDAVidar::showTransactionState()
     if (open)
         color = Options ? Options->pnlTrans->color() : QColor(Qt::red);
     dbg->setFixedColor(color);
+    for (TmdiDetail *detail : DetailWindows::of(this))
+        detail->dbg->setFixedColor(color);
     if (!FSessionOwner) {
         for (TmdiDAVidar *window : borrowers())
             window->showTransactionState();
@@ -2077,6 +2175,9 @@ SessionFile::Window TmdiDAVidar::sessionBlock()
         record.selected = page == selected;
         block.pages << record;
     }
+    for (const TmdiDetail *detail : DetailWindows::of(this))
+        if (!detail->parentDetail())
+            block.details << detail->sessionBlock();
     return block;
 }
 
@@ -2438,4 +2539,65 @@ void TmdiDAVidar::doTableInfo()
         errorBox(message(0, {contents.error}));
     }
     log(message(386, {table}));
+}
+
+// --- detail windows, the cell button, the memo panel --------------------------------------
+
+void TmdiDAVidar::CreateMasterDetailWindow()
+{
+    DetailWindows::createMasterDetail(this, nullptr);
+}
+
+TmdiDetail *TmdiDAVidar::createDetailOf(TmdiDetail *parent)
+{
+    return DetailWindows::createMasterDetail(this, parent);
+}
+
+TmdiDetail *TmdiDAVidar::DetachTableEditor(bool FromCombo)
+{
+    return DetailWindows::detachTableEditor(this, FromCombo);
+}
+
+void TmdiDAVidar::doEditButton(DbGrid *grid)
+{
+    DetailWindows::editButton(this, grid);
+}
+
+void TmdiDAVidar::dbgColEnter()
+{
+    QAbstractItemModel *result = dbg->result();
+    const QModelIndex current = dbg->currentIndex();
+    if ((!m_tableOpen && !m_queryOpen) || !result || !current.isValid()) {
+        pnldbm->unbind();
+        return;
+    }
+    QList<DbField> fields;
+    bool editable = false;
+    if (const auto *rows = qobject_cast<const DbRowModel *>(result)) {
+        fields = rows->fields();
+        editable = rows->isEditable();
+    } else if (const auto *query = qobject_cast<const LazyQueryModel *>(result)) {
+        fields = query->fields();
+    }
+    const DbFieldType type =
+        current.column() < fields.size() ? fields.at(current.column()).type : DbFieldType::Unknown;
+    const bool wasHidden = pnldbm->isHidden();
+    pnldbm->bind(result, current.column(), type, option(&TOptions::cbUnknownBLOB, true), editable);
+    pnldbm->setCurrentRow(dbg->currentSourceRow());
+    if (wasHidden && !pnldbm->isHidden()) {
+        // The splitter stands at the SQL editor's right edge.
+        const int total = memspl->width();
+        memspl->setSizes({total * 3 / 5, total - total * 3 / 5});
+    }
+}
+
+void TmdiDAVidar::btnMemoEditClick()
+{
+    if (!m_tableOpen || pnldbm->shownEditor() != DbMemoPanel::MemoEditor)
+        return;
+    const QList<DbField> fields = dbtable->fields();
+    const int column = pnldbm->boundColumn();
+    const QString field =
+        column >= 0 && column < fields.size() ? fields.at(column).name : QString();
+    pnldbm->editInEditorWindow(this, message(418, {databaseTitle(), m_tableName, field}));
 }

@@ -16,6 +16,10 @@
 
 class DbDatabase;
 class DbGrid;
+class DbMemoPanel;
+class DbSearchBar;
+class QSplitter;
+class TmdiDetail;
 class DbRowModel;
 class DbSession;
 class DbTablePanel;
@@ -177,6 +181,22 @@ public:
     // Orders the grid by one of its columns (the clicked one).
     void doOrderBy(int column);
 
+    // --- detail windows, the cell button, the memo panel ---
+    // m6MasterDetail: a detail window of the table or query shown.
+    void CreateMasterDetailWindow();
+    // A detail window of parent's table (nullptr: of this window's grid).
+    TmdiDetail *createDetailOf(TmdiDetail *parent);
+    // btnLesz (FromCombo false) and s22 (true): a table in a window of its own.
+    TmdiDetail *DetachTableEditor(bool FromCombo);
+    // The cell button of grid (this window's or one of its detail windows').
+    void doEditButton(DbGrid *grid);
+    // The memo panel follows the current column.
+    void dbgColEnter();
+    void btnMemoEditClick();
+    // s10 and the grid's fixed colour as the session's transaction stands,
+    // here, in the windows borrowing the session and in their detail windows.
+    void showTransactionState();
+
     // --- session files ---
     bool SaveSession(const QString &FileName);
     bool LoadSession(const QString &FileName);
@@ -211,6 +231,12 @@ public:
     TQueryBuilderPage *ts2 = nullptr;
     QComboBox *cbProcik = nullptr;
     QToolButton *s13 = nullptr;
+    QToolButton *s22 = nullptr;
+    QToolButton *btnLesz = nullptr;
+    TPanelOC *PanelOC1 = nullptr;
+    DbSearchBar *searchBar = nullptr;
+    QSplitter *memspl = nullptr;
+    DbMemoPanel *pnldbm = nullptr;
     QTabWidget *pagek = nullptr;
     QWidget *ts1 = nullptr;
     QWidget *ts3 = nullptr;
@@ -255,9 +281,8 @@ private:
     void closeTable();
     void showGrid(QAbstractItemModel *model, const QString &caption);
     void releaseSession();
-    // s10 and the grid's fixed colour as the session's transaction stands,
-    // here and in the windows borrowing the session.
-    void showTransactionState();
+    // The grid is about to show something else: its detail windows are told.
+    void dbtableBeforeClose();
 
     void addTreePage(tsqls *page);
     void removePage(tsqls *page);

@@ -1,0 +1,290 @@
+#include "detailwindows.h"
+
+#include "davidardatetime.h"
+#include "davidarlov.h"
+#include "davidarmasterdetail.h"
+#include "dbgrid.h"
+#include "dbtablepanel.h"
+#include "mdidavidar.h"
+#include "mdidetail.h"
+#include "valuelist.h"
+
+#include "frame/messagetable.h"
+#include "frame/options.h"
+#include "frame/quibmain.h"
+#include "platform/dbdatabase.h"
+#include "platform/dbrowmodel.h"
+#include "shared/messagedialog.h"
+
+#include <QComboBox>
+#include <QMdiSubWindow>
+
+namespace DetailWindows {
+
+namespace {
+
+const QString kDetailBreak = QStringLiteral("\n\r\n\r");
+
+QString linkText(int id, const QVariantList &args = {})
+{
+    return MessageTable::instance().format(id, args);
+}
+
+void linkErrorBox(const QString &text)
+{
+    ShowMessageDialog(text, MsgDlgType::Error, mbOK);
+}
+
+void closeHalfMadeDetail(TmdiDetail *detail)
+{
+    if (QMdiSubWindow *sub = detail->subWindow())
+        sub->close();
+    else
+        detail->close();
+}
+
+TmdiDetail *showNewDetail(TmdiDetail *detail)
+{
+    if (QuibMain)
+        QuibMain->addChild(detail);
+    else
+        detail->show();
+    return detail;
+}
+
+QStringList windowTableItems(const TmdiDAVidar *window)
+{
+    QStringList tables;
+    for (int i = 0; i < window->cbtables->count(); ++i)
+        tables << window->cbtables->itemText(i);
+    return tables;
+}
+
+// The field shown in the grid's current column; empty without one.
+DbField currentGridField(const DbGrid *grid)
+{
+    const QModelIndex current = grid->currentIndex();
+    if (!current.isValid())
+        return {};
+    if (const auto *rows = qobject_cast<const DbRowModel *>(grid->result())) {
+        const QList<DbField> fields = rows->fields();
+        if (current.column() < fields.size())
+            return fields.at(current.column());
+    }
+    return {};
+}
+
+TDAVidarLOV *sharedValueList()
+{
+    if (!DAVidarLOV)
+        new TDAVidarLOV(QuibMain);
+    return DAVidarLOV;
+}
+
+} // namespace
+
+QList<TmdiDetail *> of(const TmdiDAVidar *window)
+{
+    QList<TmdiDetail *> details;
+    for (TmdiDetail *detail : TmdiDetail::all())
+        if (detail->masterWindow() == window && !detail->isClosing())
+            details << detail;
+    return details;
+}
+
+QList<TmdiDetail *> linkedTo(const TmdiDAVidar *window, const DbGrid *grid)
+{
+    QList<TmdiDetail *> details;
+    for (TmdiDetail *detail : of(window))
+        if (grid && detail->masterGrid() == grid)
+            details << detail;
+    return details;
+}
+
+TmdiDetail *createMasterDetail(TmdiDAVidar *window, TmdiDetail *parent)
+{
+    if (!window || !window->isConnected())
+        return nullptr;
+    DbGrid *masterGrid = nullptr;
+    QString masterName;
+    QStringList indexFields;
+    bool queryMaster = false;
+    if (parent) {
+        if (!parent->table()->columnCount())
+            return nullptr;
+        masterGrid = parent->dbg;
+        masterName = parent->tableName();
+        indexFields = parent->tblPanel->indexFields();
+    } else if (window->tableOpen()) {
+        masterGrid = window->dbg;
+        masterName = window->tableName();
+        indexFields = window->tblPanel->indexFields();
+    } else if (window->queryOpen()) {
+        masterGrid = window->dbg;
+        masterName = linkText(415);
+        queryMaster = true;
+    } else {
+        return nullptr;
+    }
+    if (!DAVidarMasterDetail)
+        new TDAVidarMasterDetail(QuibMain);
+    TDAVidarMasterDetail *dialog = DAVidarMasterDetail;
+    dialog->setup(window->database(), windowTableItems(window), masterName,
+                  TDAVidarMasterDetail::indexFieldsText(indexFields), queryMaster);
+    TDAVidarMasterDetail::Link link;
+    if (!dialog->choose(&link))
+        return nullptr;
+
+    auto *detail = new TmdiDetail(window, parent);
+    detail->setWindowTitle(masterName + QLatin1Char('.') + link.linkColumn +
+                           QStringLiteral(" -> ") + link.detailTable + QLatin1Char('.') +
+                           link.linkColumn);
+    showNewDetail(detail);
+    const QStringList order = queryMaster ? QStringList() : link.indexFields;
+    if (!detail->openTable(window->database(), link.detailTable, order) ||
+        !detail->linkTo(masterGrid, link.linkColumn)) {
+        const QString error = detail->errorString();
+        closeHalfMadeDetail(detail);
+        linkErrorBox(linkText(parent ? 126 : 75, {QString(kDetailBreak + error)}));
+        return nullptr;
+    }
+    window->showTransactionState();
+    return detail;
+}
+
+TmdiDetail *detachTableEditor(TmdiDAVidar *window, bool fromCombo)
+{
+    if (!window)
+        return nullptr;
+    if (!fromCombo && !window->tableOpen()) {
+        linkErrorBox(linkText(77));
+        return nullptr;
+    }
+    const QString table = fromCombo ? window->cbtables->currentText() : window->tableName();
+    auto *detail = new TmdiDetail(window, nullptr);
+    showNewDetail(detail);
+    if (!detail->openTable(window->database(), table)) {
+        const QString error = detail->errorString();
+        closeHalfMadeDetail(detail);
+        linkErrorBox(linkText(76, {QString(kDetailBreak + error)}));
+        return nullptr;
+    }
+    detail->setDetachedCaption();
+    window->showTransactionState();
+    return detail;
+}
+
+void masterClosing(TmdiDAVidar *window, DbGrid *grid)
+{
+    const QList<TmdiDetail *> details = linkedTo(window, grid);
+    if (details.isEmpty())
+        return;
+    QString captions;
+    for (const TmdiDetail *detail : details)
+        captions += QStringLiteral("\n\r") + detail->windowTitle();
+    ShowMessageDialog(linkText(78, {captions}), MsgDlgType::Information, mbOK);
+    for (TmdiDetail *detail : details) {
+        detail->unlink();
+        detail->setDetachedCaption();
+    }
+    if (QuibMain)
+        QuibMain->EnableCommandsForKind(4);
+}
+
+QSet<int> buttonColumns(const DbRowModel *rows)
+{
+    QSet<int> columns;
+    if (!rows || !rows->isEditable() || !Options || !Options->cbDateLOV->isChecked())
+        return columns;
+    const QList<DbField> fields = rows->fields();
+    for (int c = 0; c < fields.size(); ++c) {
+        switch (fields.at(c).type) {
+        case DbFieldType::String:
+        case DbFieldType::Date:
+        case DbFieldType::Time:
+        case DbFieldType::DateTime:
+            columns << c;
+            break;
+        default:
+            break;
+        }
+    }
+    return columns;
+}
+
+void editButton(TmdiDAVidar *window, DbGrid *grid)
+{
+    auto *rows = grid ? qobject_cast<DbRowModel *>(grid->result()) : nullptr;
+    const int row = grid ? grid->currentSourceRow() : -1;
+    if (!window || !rows || row < 0 || !rows->isEditable())
+        return;
+    const QModelIndex current = rows->index(row, grid->currentIndex().column());
+    DbDatabase *db = rows->database();
+    const DbField field = currentGridField(grid);
+    const SqlDialect dialect = db ? db->dialect() : SqlDialect::Generic;
+
+    // A value from the rows of a detail linked by this column.
+    if (grid == window->dbg) {
+        for (TmdiDetail *detail : linkedTo(window, grid)) {
+            if (detail->linkColumn() != field.name)
+                continue;
+            QStringList columns;
+            const DbField shown = currentGridField(detail->dbg);
+            if (!shown.name.isEmpty())
+                columns << shown.name;
+            if (!columns.contains(detail->linkColumn()))
+                columns << detail->linkColumn();
+            const QList<DbField> fields = detail->table()->fields();
+            for (int c = 0; c < fields.size(); ++c)
+                if (!detail->dbg->isColumnHidden(c) && !columns.contains(fields.at(c).name))
+                    columns << fields.at(c).name;
+            TDAVidarLOV *lov = sharedValueList();
+            lov->filt->clear();
+            lov->setQuery(db, ValueList::detailQuery(columns, detail->tableName(),
+                                                     detail->table()->filter(), dialect));
+            QVariant value;
+            if (lov->openQuery() && lov->choose(1, &value))
+                rows->setData(current, value.toString());
+            else if (!lov->errorString().isEmpty() && !lov->isQueryOpen())
+                linkErrorBox(linkText(
+                    128, {QString(kDetailBreak + ValueList::statement(lov->queryLines()))}));
+            lov->closeQuery();
+            return;
+        }
+    }
+
+    QString table = rows->tableName();
+    switch (field.type) {
+    case DbFieldType::String:
+    case DbFieldType::FixedChar:
+    case DbFieldType::WideString: {
+        TDAVidarLOV *lov = sharedValueList();
+        lov->filt->clear();
+        lov->setQuery(db, ValueList::distinctQuery(field.name, table, dialect));
+        QVariant value;
+        if (lov->openQuery()) {
+            if (lov->choose(0, &value))
+                rows->setData(current, value.toString());
+        } else {
+            linkErrorBox(
+                linkText(128, {QString(kDetailBreak + ValueList::statement(lov->queryLines()))}));
+        }
+        lov->closeQuery();
+        return;
+    }
+    case DbFieldType::Date:
+    case DbFieldType::Time:
+    case DbFieldType::DateTime: {
+        if (!DAVidarDateTime)
+            new TDAVidarDateTime(QuibMain);
+        QVariant value = rows->data(current, Qt::EditRole);
+        if (DAVidarDateTime->edit(field.type, &value))
+            rows->setData(current, value);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+} // namespace DetailWindows

@@ -1,0 +1,562 @@
+#include "dbbrowser/davidardatetime.h"
+#include "dbbrowser/davidarlov.h"
+#include "dbbrowser/davidarmasterdetail.h"
+#include "dbbrowser/dbgrid.h"
+#include "dbbrowser/dbmemopanel.h"
+#include "dbbrowser/dbsearchbar.h"
+#include "dbbrowser/mdidetail.h"
+#include "dbbrowser/sessionfile.h"
+#include "dbbrowsertest.h"
+#include "messageanswers.h"
+#include "platform/dbrowmodel.h"
+#include "platform/lazyquerymodel.h"
+#include "quibtest.h"
+
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTableView>
+#include <QToolButton>
+
+using namespace DbBrowserTest;
+
+// Detail and detached table windows, the grid's cell button, the search
+// with its filter and bookmarks, and the memo panel, in a database window.
+class TestDetailWindows : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(m_env.start(), qPrintable(m_env.error())); }
+    void init();
+    void cleanup();
+
+    void detailFollowsItsMaster_data() { DbTestEnv::addBackendRows(); }
+    void detailFollowsItsMaster();
+    void closingTheMasterDetachesBothDetails();
+    void detachNeedsTableMode();
+    void closingTheWindowAsksAndClosesDetails();
+    void sessionFileListsTheDetails();
+
+    void valueListFromTheDetail();
+    void distinctValuesOfATextColumn();
+    void emptyDateFieldOpensOnToday();
+
+    void searchWrapsAfterTheLastMatch();
+    void noMatchKeepsTheRecord();
+    void searchFilterNarrowsTheRows_data() { DbTestEnv::addBackendRows(); }
+    void searchFilterNarrowsTheRows();
+    void bookmarks();
+
+    void memoPanelFollowsTheColumn();
+    void bytesAreLoadedAndSavedNeverEditedAsText();
+
+private:
+    TmdiDAVidar *openCities(const QString &backend);
+    static bool editTable(TmdiDAVidar *window, const QString &table)
+    {
+        const int index = window->cbtables->findText(table);
+        if (index < 0)
+            return false;
+        window->cbtables->setCurrentIndex(index);
+        window->s4Click();
+        return window->tableOpen();
+    }
+    // A detail of the window's grid on street.city_id, through the link dialog.
+    static TmdiDetail *streetDetail(TmdiDAVidar *window);
+    static QString cell(DbGrid *grid, int row, int column)
+    {
+        return grid->result()->index(row, column).data(Qt::EditRole).toString();
+    }
+    static qint64 rowsOf(DbRowModel *rows)
+    {
+        if (!rows->isCountKnown()) {
+            QSignalSpy known(rows, &DbRowModel::rowCountKnown);
+            known.wait(20000);
+        }
+        return rows->totalRows();
+    }
+    QStringList query(const QString &sql);
+
+    DbTestEnv m_env;
+    DbTestEnv::Target m_target;
+    std::unique_ptr<DbBrowserFrame> m_frame;
+};
+
+void TestDetailWindows::init()
+{
+    QuibTest::resetSandbox();
+    DbEngine::instance().resetConfig();
+    m_frame = std::make_unique<DbBrowserFrame>();
+    setOption(&TOptions::cbThread, false);
+    setOption(&TOptions::cbAutoCommit, true);
+    setOption(&TOptions::cbDateLOV, true);
+}
+
+void TestDetailWindows::cleanup()
+{
+    m_frame.reset();
+    m_env.dropDatabases();
+}
+
+TmdiDAVidar *TestDetailWindows::openCities(const QString &backend)
+{
+    return windowOnFreshDatabase(
+        m_env, backend,
+        {"create table city (city_id integer primary key, name varchar(30), founded date, "
+         "note text, photo blob)",
+         "insert into city (city_id, name, founded) values (1, 'Budapest', '1873-11-17'), "
+         "(2, 'Bécs', null), (3, 'Buda', null), (4, 'Pécs', null), (5, 'Berlin', null)",
+         "create table street (id integer primary key, city_id integer, name varchar(30))",
+         "create index street_city on street (city_id)",
+         "insert into street values (1, 1, 'Andrássy út'), (2, 1, 'Váci utca'), "
+         "(3, 2, 'Ring'), (4, 3, 'Fő utca')"},
+        &m_target);
+}
+
+TmdiDetail *TestDetailWindows::streetDetail(TmdiDAVidar *window)
+{
+    ModalAnswers answers;
+    answers.on(QStringLiteral("DAVidarMasterDetail"), [](QWidget *widget) {
+        auto *dialog = qobject_cast<TDAVidarMasterDetail *>(widget);
+        dialog->tblDETAIL->setCurrentText(QStringLiteral("street"));
+        dialog->tblDETAILCOLUMN->setCurrentText(QStringLiteral("city_id"));
+        dialog->btnOK->click();
+    });
+    MessageAnswers boxes;
+    boxes.press(QStringLiteral("OK")); // no matching index
+    const int before = int(TmdiDetail::all().size());
+    window->CreateMasterDetailWindow();
+    if (TmdiDetail::all().size() != before + 1)
+        return nullptr;
+    return TmdiDetail::all().last();
+}
+
+QStringList TestDetailWindows::query(const QString &sql)
+{
+    QStringList out;
+    DbSession session;
+    DbDatabase *db = DbTestEnv::connect(session, m_target);
+    QSqlQuery q(db->connection());
+    if (!q.exec(sql))
+        return {q.lastError().text()};
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+void TestDetailWindows::detailFollowsItsMaster()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    TmdiDAVidar *window = windowOnFreshDatabase(
+        m_env, backend,
+        {"create table city (city_id integer primary key, name varchar(30))",
+         "insert into city values (1, 'Budapest'), (2, 'Bécs'), (3, 'x'' or ''1''=''1')",
+         "create table street (id integer primary key, city_id integer, name varchar(30))",
+         "insert into street values (1, 1, 'Andrássy út'), (2, 1, 'Váci utca'), (3, 2, 'Ring')"},
+        &m_target);
+    QVERIFY(window);
+    QVERIFY(editTable(window, "city"));
+    TmdiDetail *detail = streetDetail(window);
+    QVERIFY(detail);
+    QCOMPARE(detail->windowTitle(), QStringLiteral("city.city_id -> street.city_id"));
+    QCOMPARE(detail->linkColumn(), QStringLiteral("city_id"));
+    window->dbg->goToSourceRow(0, 0);
+    QCOMPARE(rowsOf(detail->table()), 2);
+    window->dbg->goToSourceRow(1, 0);
+    QCOMPARE(rowsOf(detail->table()), 1);
+    QCOMPARE(cell(detail->dbg, 0, 2), QStringLiteral("Ring"));
+    // The master's value is bound: it never becomes part of the condition.
+    QVERIFY(!detail->table()->statement().contains(QLatin1String("Budapest")));
+    window->dbg->goToSourceRow(2, 0);
+    QCOMPARE(rowsOf(detail->table()), 0);
+}
+
+void TestDetailWindows::closingTheMasterDetachesBothDetails()
+{
+    TmdiDAVidar *window = openCities(DbTestEnv::sqlite());
+    QVERIFY(window);
+    QVERIFY(editTable(window, "city"));
+    TmdiDetail *first = streetDetail(window);
+    TmdiDetail *second = streetDetail(window);
+    QVERIFY(first && second);
+    const QString captions = first->windowTitle();
+    MessageAnswers boxes;
+    boxes.press(QStringLiteral("OK"));
+    QVERIFY(editTable(window, "street"));
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().text,
+             QStringLiteral("A következő ablakok szülő-gyermek kapcsolatban vannak a táblával:\n") +
+                 captions + QLatin1Char('\n') + captions);
+    const QString detached = QStringLiteral("Tábla mód: %1:street").arg(window->databaseTitle());
+    for (TmdiDetail *detail : {first, second}) {
+        QVERIFY(!detail->hasMaster());
+        QCOMPARE(detail->windowTitle(), detached);
+        // A detached window shows the whole table.
+        QCOMPARE(rowsOf(detail->table()), 4);
+    }
+    // No more question once they are detached.
+    QVERIFY(editTable(window, "city"));
+    QCOMPARE(boxes.count(), 1);
+}
+
+void TestDetailWindows::detachNeedsTableMode()
+{
+    TmdiDAVidar *window = openCities(DbTestEnv::sqlite());
+    QVERIFY(window);
+    QVERIFY(!window->btnLesz->isEnabled());
+    MessageAnswers boxes;
+    boxes.press(QStringLiteral("OK"));
+    QVERIFY(!window->DetachTableEditor(false));
+    QCOMPARE(boxes.last().text,
+             QStringLiteral("A szerkesztő ablakot csak tábla módban lehet leszakítani."));
+    QVERIFY(editTable(window, "city"));
+    QVERIFY(window->btnLesz->isEnabled());
+    TmdiDetail *detached = window->DetachTableEditor(false);
+    QVERIFY(detached);
+    QCOMPARE(detached->windowTitle(),
+             QStringLiteral("Tábla mód: %1:city").arg(window->databaseTitle()));
+    QCOMPARE(rowsOf(detached->table()), 5);
+    // From the table list, and a table that cannot be opened.
+    window->cbtables->setCurrentText(QStringLiteral("street"));
+    TmdiDetail *fromList = window->DetachTableEditor(true);
+    QVERIFY(fromList);
+    QCOMPARE(fromList->tableName(), QStringLiteral("street"));
+    const int before = int(TmdiDetail::all().size());
+    window->cbtables->setEditable(true);
+    window->cbtables->setEditText(QStringLiteral("nosuch"));
+    boxes.press(QStringLiteral("OK"));
+    QVERIFY(!window->DetachTableEditor(true));
+    QVERIFY(boxes.last().text.startsWith(QStringLiteral("Hiba történt a leszakítás közben.")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(TmdiDetail::all().size(), before);
+}
+
+void TestDetailWindows::closingTheWindowAsksAndClosesDetails()
+{
+    TmdiDAVidar *window = openCities(DbTestEnv::sqlite());
+    QVERIFY(window);
+    QVERIFY(editTable(window, "city"));
+    QPointer<TmdiDetail> detail = streetDetail(window);
+    QVERIFY(detail);
+    MessageAnswers boxes;
+    boxes.press(QStringLiteral("No"));
+    QVERIFY(!closeWindow(window));
+    QVERIFY(boxes.last().text.startsWith(QStringLiteral("Az adott session-t több ablak")));
+    QVERIFY(detail);
+    boxes.press(QStringLiteral("Yes"));
+    QVERIFY(closeWindow(window));
+    QVERIFY(!detail);
+}
+
+void TestDetailWindows::sessionFileListsTheDetails()
+{
+    TmdiDAVidar *window = openCities(DbTestEnv::sqlite());
+    QVERIFY(window);
+    QVERIFY(editTable(window, "city"));
+    TmdiDetail *detail = streetDetail(window);
+    QVERIFY(detail);
+    // A detail of the detail.
+    ModalAnswers answers;
+    answers.on(QStringLiteral("DAVidarMasterDetail"), [](QWidget *widget) {
+        auto *dialog = qobject_cast<TDAVidarMasterDetail *>(widget);
+        QCOMPARE(dialog->tblMASTER->text(), QStringLiteral("street"));
+        dialog->tblDETAIL->setCurrentText(QStringLiteral("city"));
+        dialog->tblDETAILCOLUMN->setCurrentText(QStringLiteral("city_id"));
+        dialog->btnOK->click();
+    });
+    MessageAnswers boxes;
+    boxes.press(QStringLiteral("OK"));
+    detail->SpeedButton1->click();
+    QCOMPARE(TmdiDetail::all().size(), 2);
+    TmdiDetail *grandchild = TmdiDetail::all().last();
+    QCOMPARE(grandchild->parentDetail(), detail);
+    QCOMPARE(grandchild->masterWindow(), window);
+
+    const QString file = QuibTest::sandbox() + QStringLiteral("/details.qbs");
+    QVERIFY(window->SaveSession(file));
+    SessionFile::Content content;
+    QString error;
+    QVERIFY2(SessionFile::read(QuibTest::readFile(file), &content, &error), qPrintable(error));
+    QCOMPARE(content.window.details.size(), 1);
+    const SessionFile::Detail &block = content.window.details.first();
+    QCOMPARE(block.caption, detail->windowTitle());
+    QCOMPARE(block.tableName, QStringLiteral("street"));
+    QVERIFY(block.hasMaster);
+    QCOMPARE(block.linkColumn, QStringLiteral("city_id"));
+    QCOMPARE(block.children.size(), 1);
+    QCOMPARE(block.children.first().tableName, QStringLiteral("city"));
+    QCOMPARE(block.children.first().linkColumn, QStringLiteral("city_id"));
+}
+
+void TestDetailWindows::valueListFromTheDetail()
+{
+    TmdiDAVidar *window = windowOnFreshDatabase(
+        m_env, DbTestEnv::sqlite(),
+        {"create table street (id integer primary key, city_id varchar(10), name varchar(30))",
+         "insert into street values (1, 'BP', 'Andrássy út'), (2, 'W', 'Ring')",
+         "create table city (id varchar(10) primary key, city_id varchar(10), name varchar(30))",
+         "insert into city values ('BP', 'BP', 'Budapest'), ('W', 'W', 'Bécs')"},
+        &m_target);
+    QVERIFY(window);
+    QVERIFY(editTable(window, "street"));
+    TmdiDetail *detail = streetDetail(window); // street -> street on city_id: the link column
+    QVERIFY(detail);
+    window->dbg->goToSourceRow(1, 1); // Ring, city_id W
+    QVERIFY(window->dbg->hasCellButton(1));
+    detail->dbg->goToSourceRow(0, 2); // the detail's name column
+    QStringList lines;
+    ModalAnswers answers;
+    answers.on(QStringLiteral("DAVidarLOV"), [&lines](QWidget *widget) {
+        auto *lov = qobject_cast<TDAVidarLOV *>(widget);
+        lines = lov->queryLines();
+        lov->dbg->selectRow(0);
+        lov->OKBtn->click();
+    });
+    Q_EMIT window->dbg->editButtonClicked();
+    QCOMPARE(lines.value(0), QStringLiteral("select name,city_id,id from street"));
+    QCOMPARE(lines.value(1), QStringLiteral(" "));
+    QCOMPARE(lines.value(2), QStringLiteral("order by 1"));
+    // The second column of the chosen row (Andrássy út's city_id) lands in the cell.
+    QCOMPARE(cell(window->dbg, 1, 1), QStringLiteral("BP"));
+}
+
+void TestDetailWindows::distinctValuesOfATextColumn()
+{
+    TmdiDAVidar *window = openCities(DbTestEnv::sqlite());
+    QVERIFY(window);
+    QVERIFY(editTable(window, "city"));
+    QVERIFY(window->dbg->hasCellButton(1));
+    QVERIFY(!window->dbg->hasCellButton(0)); // a number has none
+    window->dbg->goToSourceRow(4, 1);
+    QStringList lines;
+    int rows = 0;
+    ModalAnswers answers;
+    answers.on(QStringLiteral("DAVidarLOV"), [&](QWidget *widget) {
+        auto *lov = qobject_cast<TDAVidarLOV *>(widget);
+        lines = lov->queryLines();
+        // Its filter starts a new condition.
+        lov->filt->setText(QStringLiteral("Bu"));
+        QTest::keyClick(lov->filt, Qt::Key_Return);
+        rows = lov->query()->rowCount();
+        lov->dbg->selectRow(1);
+        lov->OKBtn->click();
+    });
+    window->dbg->setFocus();
+    QTest::keyClick(window->dbg, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(lines.value(0), QStringLiteral("select distinct(name) from city"));
+    QCOMPARE(rows, 2);
+    QCOMPARE(cell(window->dbg, 4, 1), QStringLiteral("Budapest"));
+    window->dbg->goToSourceRow(0, 0);
+    QCOMPARE(query("select name from city where city_id = 5"), QStringList{"Budapest"});
+}
+
+void TestDetailWindows::emptyDateFieldOpensOnToday()
+{
+    TmdiDAVidar *window = openCities(DbTestEnv::sqlite());
+    QVERIFY(window);
+    QVERIFY(editTable(window, "city"));
+    window->dbg->goToSourceRow(1, 2);
+    QVERIFY(window->dbg->hasCellButton(2));
+    QDate shown;
+    bool timeShown = true;
+    ModalAnswers answers;
+    answers.on(QStringLiteral("DAVidarDateTime"), [&](QWidget *widget) {
+        auto *dialog = qobject_cast<TDAVidarDateTime *>(widget);
+        shown = dialog->datum->selectedDate();
+        timeShown = dialog->pnlIdo->isVisible();
+        dialog->btnCancel->click();
+    });
+    Q_EMIT window->dbg->editButtonClicked();
+    QCOMPARE(shown, QDate::currentDate());
+    QVERIFY(!timeShown);
+    QCOMPARE(cell(window->dbg, 1, 2), QString()); // Cancel changes nothing
+    answers.on(QStringLiteral("DAVidarDateTime"), [&](QWidget *widget) {
+        auto *dialog = qobject_cast<TDAVidarDateTime *>(widget);
+        dialog->datum->setSelectedDate(QDate(2001, 2, 3));
+        dialog->btnOK->click();
+    });
+    Q_EMIT window->dbg->editButtonClicked();
+    window->dbg->goToSourceRow(0, 0);
+    QCOMPARE(query("select founded from city where city_id = 2"), QStringList{"2001-02-03"});
+    // A stored date opens where it is.
+    window->dbg->goToSourceRow(0, 2);
+    answers.on(QStringLiteral("DAVidarDateTime"), [&](QWidget *widget) {
+        auto *dialog = qobject_cast<TDAVidarDateTime *>(widget);
+        shown = dialog->datum->selectedDate();
+        dialog->btnCancel->click();
+    });
+    Q_EMIT window->dbg->editButtonClicked();
+    QCOMPARE(shown, QDate(1873, 11, 17));
+}
+
+void TestDetailWindows::searchWrapsAfterTheLastMatch()
+{
+    TmdiDAVidar *window = openCities(DbTestEnv::sqlite());
+    QVERIFY(window);
+    QVERIFY(editTable(window, "city"));
+    DbSearchBar *search = window->searchBar;
+    window->dbg->goToSourceRow(0, 1); // Budapest
+    search->edSearch->setText(QStringLiteral("bu"));
+    QTest::keyClick(search->edSearch, Qt::Key_Return);
+    QCOMPARE(window->dbg->currentSourceRow(), 2); // Buda
+    QVERIFY(QuibMain->statusText().startsWith(QStringLiteral("A keresés 00:00:0")));
+    QTest::keyClick(search->edSearch, Qt::Key_Return);
+    QCOMPARE(window->dbg->currentSourceRow(), 0); // round to Budapest
+    // Anywhere in the text, case as typed.
+    search->cbPos->setCurrentIndex(1);
+    search->cbCase->setCurrentIndex(1);
+    search->edSearch->setText(QStringLiteral("cs"));
+    QVERIFY(search->edSearchKeyPress());
+    QCOMPARE(window->dbg->currentSourceRow(), 1); // Bécs
+    QVERIFY(search->edSearchKeyPress());
+    QCOMPARE(window->dbg->currentSourceRow(), 3); // Pécs
+    search->edSearch->setText(QStringLiteral("CS"));
+    MessageAnswers boxes;
+    boxes.press(QStringLiteral("OK"));
+    QVERIFY(!search->edSearchKeyPress());
+}
+
+void TestDetailWindows::noMatchKeepsTheRecord()
+{
+    TmdiDAVidar *window = openCities(DbTestEnv::sqlite());
+    QVERIFY(window);
+    QVERIFY(editTable(window, "city"));
+    window->dbg->goToSourceRow(3, 1);
+    window->searchBar->edSearch->setText(QStringLiteral("zz"));
+    MessageAnswers boxes;
+    boxes.press(QStringLiteral("OK"));
+    QTest::keyClick(window->searchBar->edSearch, Qt::Key_Return);
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().text, QStringLiteral("Nincs találat!"));
+    QVERIFY(QuibMain->statusText().startsWith(
+        QStringLiteral("Nincs találat, viszont a keresés 00:00:0")));
+    QCOMPARE(window->dbg->currentSourceRow(), 3);
+    QCOMPARE(window->searchBar->edSearch->selectedText(), QStringLiteral("zz"));
+}
+
+void TestDetailWindows::searchFilterNarrowsTheRows()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    TmdiDAVidar *window = windowOnFreshDatabase(
+        m_env, backend,
+        {"create table city (id integer primary key, name varchar(30))",
+         "insert into city values (1, 'Budapest'), (2, 'Bécs'), (3, 'Buda'), (4, 'Pécs'), "
+         "(5, 'Berlin'), (6, '50%_b')"},
+        &m_target);
+    QVERIFY(window);
+    QVERIFY(editTable(window, "city"));
+    DbSearchBar *search = window->searchBar;
+    window->dbg->goToSourceRow(0, 1);
+    search->edSearch->setText(QStringLiteral("b"));
+    search->btnSearchFilter->click();
+    QCOMPARE(search->searchField(), QStringLiteral("name"));
+    QCOMPARE(rowsOf(window->table()), 4);
+    // Enter searches among them, the filter following the new text.
+    search->edSearch->setText(QStringLiteral("bu"));
+    QVERIFY(search->edSearchKeyPress());
+    QCOMPARE(rowsOf(window->table()), 2);
+    // "%" and "_" stand for themselves.
+    search->cbPos->setCurrentIndex(1);
+    search->edSearch->setText(QStringLiteral("%_"));
+    QVERIFY(search->edSearchKeyPress());
+    QCOMPARE(rowsOf(window->table()), 1);
+    QCOMPARE(cell(window->dbg, 0, 1), QStringLiteral("50%_b"));
+    search->btnSearchFilter->click();
+    QCOMPARE(rowsOf(window->table()), 6);
+}
+
+void TestDetailWindows::bookmarks()
+{
+    TmdiDAVidar *window = openCities(DbTestEnv::sqlite());
+    QVERIFY(window);
+    QVERIFY(editTable(window, "city"));
+    DbGrid *grid = window->dbg;
+    grid->setFocus();
+    grid->goToSourceRow(3, 1);
+    // Nothing stored yet: Ctrl+3 does nothing.
+    QTest::keyClick(grid, Qt::Key_3, Qt::ControlModifier);
+    QCOMPARE(grid->currentSourceRow(), 3);
+    QTest::keyClick(grid, Qt::Key_3, Qt::ControlModifier | Qt::ShiftModifier);
+    grid->goToSourceRow(0, 1);
+    QTest::keyClick(grid, Qt::Key_4, Qt::ControlModifier | Qt::ShiftModifier);
+    grid->goToSourceRow(1, 1);
+    QTest::keyClick(grid, Qt::Key_3, Qt::ControlModifier);
+    QCOMPARE(grid->currentSourceRow(), 3);
+    QTest::keyClick(grid, Qt::Key_4, Qt::ControlModifier);
+    QCOMPARE(grid->currentSourceRow(), 0);
+    // The record is found again after rows came before it.
+    QVERIFY(window->table()->setOrderBy({QStringLiteral("name DESC")}));
+    grid->showResult(window->table());
+    grid->goToSourceRow(0, 1);
+    QTest::keyClick(grid, Qt::Key_3, Qt::ControlModifier);
+    QCOMPARE(cell(grid, grid->currentSourceRow(), 1), QStringLiteral("Pécs"));
+}
+
+void TestDetailWindows::memoPanelFollowsTheColumn()
+{
+    TmdiDAVidar *window = openCities(DbTestEnv::sqlite());
+    QVERIFY(window);
+    QVERIFY(editTable(window, "city"));
+    DbMemoPanel *memo = window->pnldbm;
+    window->dbg->goToSourceRow(0, 1);
+    QVERIFY(memo->isHidden());
+    window->dbg->goToSourceRow(0, 3);
+    QVERIFY(!memo->isHidden());
+    QCOMPARE(memo->shownEditor(), DbMemoPanel::MemoEditor);
+    QVERIFY(!memo->dbm->isReadOnly());
+    QVERIFY(memo->btnMemoEdit->isEnabled());
+    memo->dbm->setPlainText(QStringLiteral("első sor\nmásodik sor"));
+    window->dbg->goToSourceRow(1, 3);
+    QCOMPARE(query("select note from city where city_id = 1"),
+             QStringList{QStringLiteral("első sor\nmásodik sor")});
+    QCOMPARE(memo->dbm->toPlainText(), QString());
+    window->dbg->goToSourceRow(1, 0);
+    QVERIFY(memo->isHidden());
+
+    // The editor window gets the text and gives it back.
+    window->dbg->goToSourceRow(0, 3);
+    window->btnMemoEditClick();
+    QVERIFY(!window->isEnabled());
+    auto *editor = qobject_cast<MdiChild *>(QuibMain->activeChild());
+    QVERIFY(editor && editor->isEditorWindow());
+    QCOMPARE(editor->windowTitle(),
+             QStringLiteral("Szerkesztés: %1:city.note").arg(window->databaseTitle()));
+}
+
+void TestDetailWindows::bytesAreLoadedAndSavedNeverEditedAsText()
+{
+    TmdiDAVidar *window = openCities(DbTestEnv::sqlite());
+    QVERIFY(window);
+    QVERIFY(editTable(window, "city"));
+    DbMemoPanel *memo = window->pnldbm;
+    window->dbg->goToSourceRow(2, 4);
+    QCOMPARE(memo->shownEditor(), DbMemoPanel::MemoEditor);
+    QVERIFY(memo->dbm->isReadOnly());
+    QVERIFY(!memo->btnMemoEdit->isEnabled());
+    const QByteArray bytes("\x00\xff\xfe binary \x80\x01", 14);
+    const QString in = QuibTest::sandbox() + QStringLiteral("/in.bin");
+    const QString out = QuibTest::sandbox() + QStringLiteral("/out.bin");
+    QuibTest::writeFile(in, bytes);
+    memo->chooseFile = [&](bool save) { return save ? out : in; };
+    memo->SpeedButton3->click();
+    window->dbg->goToSourceRow(0, 0);
+    QCOMPARE(query("select hex(photo) from city where city_id = 3"),
+             QStringList{QString::fromLatin1(bytes.toHex().toUpper())});
+    window->dbg->goToSourceRow(2, 4);
+    memo->SpeedButton11->click();
+    QCOMPARE(QuibTest::readFile(out), bytes);
+    // Clearing empties this field only.
+    memo->SpeedButton10->click();
+    window->dbg->goToSourceRow(0, 0);
+    QCOMPARE(query("select count(*) from city where photo is not null"), QStringList{"0"});
+    QCOMPARE(query("select name from city where city_id = 3"), QStringList{"Buda"});
+}
+
+QUIB_TEST_MAIN(TestDetailWindows)
+#include "tst_detailwindows.moc"
