@@ -2080,10 +2080,10 @@ bool TmdiDAVidar::exportSource(TableExportSource *source) const
     source->params.clear();
     if (m_tableOpen) {
         source->tableName = m_tableName;
-        source->sql = QStringLiteral("select * from ") +
-                      SqlText::quoteQualifiedName(m_tableName, db->dialect());
+        // The rows the grid shows, read again: its record filter, search
+        // filter and order stay.
+        source->sql = dbtable->readStatement(&source->params);
         source->fields = dbtable->fields();
-        // A table is always read again by its statement.
         source->heldRows = nullptr;
         return true;
     }

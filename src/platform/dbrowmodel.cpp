@@ -672,6 +672,26 @@ QString DbRowModel::boundCondition(const QString &key) const
     return m_bound.value(key).first;
 }
 
+QString DbRowModel::readStatement(QVariantList *params) const
+{
+    *params = m_selectParams;
+    if (m_table.isEmpty())
+        return m_select;
+    QStringList columns;
+    for (const DbField &field : m_tableFields)
+        columns << SqlText::quoteIdentifier(field.name, m_dialect);
+    QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+                  QStringLiteral(" FROM ") + SqlText::quoteQualifiedName(m_table, m_dialect);
+    if (!m_where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + m_where;
+    QStringList order;
+    for (const OrderTerm &term : m_order)
+        order << term.expression + (term.descending ? QStringLiteral(" DESC") : QString());
+    if (!order.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+    return sql;
+}
+
 bool DbRowModel::setFilter(const QString &filter)
 {
     if (m_table.isEmpty()) {

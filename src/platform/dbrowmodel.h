@@ -91,6 +91,10 @@ public:
     QString tableName() const { return m_table; }
     // The statement the rows come from.
     QString statement() const { return m_select; }
+    // For a table: one statement that reads the rows as they are shown (the
+    // visible columns, every condition, the order), with *params to bind;
+    // for a query, the query and its values.
+    QString readStatement(QVariantList *params) const;
     QSqlRecord record() const { return m_record; }
     // The visible columns with their field types.
     QList<DbField> fields() const { return m_fields; }

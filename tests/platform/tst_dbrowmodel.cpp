@@ -1,6 +1,7 @@
 #include "dbtestcase.h"
 #include "quibtest.h"
 
+#include "platform/dbcursor.h"
 #include "platform/dbrowmodel.h"
 #include "platform/lazyquerymodel.h"
 
@@ -38,6 +39,8 @@ private Q_SLOTS:
     void queryRowsAreReadOnly_data() { DbTestEnv::addBackendRows(); }
     void queryRowsAreReadOnly();
     void postgresFirstRowsAtOnce();
+    void readStatementGivesShownRows_data() { DbTestEnv::addBackendRows(); }
+    void readStatementGivesShownRows();
     void missingTableLeavesNextOpenWorking_data() { DbTestEnv::addBackendRows(); }
     void missingTableLeavesNextOpenWorking();
 
@@ -513,6 +516,39 @@ void TestDbRowModel::postgresFirstRowsAtOnce()
     });
     QVERIFY(lazy >= 0);
     QVERIFY2(lazy < 10000000, qPrintable(QStringLiteral("%1 ms").arg(lazy / 1e6)));
+}
+
+// An export reads the table again: the same rows in the same order, with the
+// user's filter and the program's own bound conditions, and only the columns
+// the grid shows (no hidden key).
+void TestDbRowModel::readStatementGivesShownRows()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    QVERIFY2(openFresh(backend, 300), qPrintable(m_env.error()));
+    DbRowModel model;
+    QVERIFY2(model.setTable(m_db, QStringLiteral("t"), QStringLiteral("amount > 3"),
+                            {QStringLiteral("amount DESC")}),
+             qPrintable(model.errorString()));
+    QVERIFY2(model.setBoundCondition(QStringLiteral("search"), QStringLiteral("name LIKE ?"),
+                                     {QStringLiteral("name 1%")}),
+             qPrintable(model.errorString()));
+    QVariantList params;
+    const QString statement = model.readStatement(&params);
+    DbCursor cursor(sql());
+    QVERIFY2(cursor.exec(statement, params), qPrintable(cursor.errorString()));
+    std::vector<QVariant> cells;
+    while (!cursor.atEnd())
+        QVERIFY(cursor.fetch(100, cells) >= 0);
+    QCOMPARE(cursor.record().count(), model.columnCount());
+    QTRY_VERIFY(model.isCountKnown());
+    const int width = model.columnCount();
+    QVERIFY(!cells.empty());
+    QCOMPARE(qint64(cells.size() / width), qint64(model.rowCount()));
+    for (int row = 0; row < model.rowCount(); ++row)
+        for (int column = 0; column < width; ++column)
+            QCOMPARE(cells[size_t(row * width + column)].toString(),
+                     model.data(model.index(row, column)).toString());
 }
 
 // Opening a table sends work ahead to a read connection before the table is
