@@ -75,8 +75,14 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override
     {
-        if (!isNumber(index.data(Qt::EditRole)))
-            return QStyledItemDelegate::createEditor(parent, option, index);
+        if (!isNumber(index.data(Qt::EditRole))) {
+            QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+            // A text longer than its column widens the editor over the next
+            // cells, which would show through it.
+            if (editor)
+                editor->setAutoFillBackground(true);
+            return editor;
+        }
         auto *editor = new QLineEdit(parent);
         editor->setFrame(false);
         editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
