@@ -1,4 +1,4 @@
-#include "dbtestenv.h"
+#include "dbtestcase.h"
 #include "quibtest.h"
 
 #include "dbbrowser/tableinfo.h"
@@ -14,14 +14,11 @@
 
 // The table information dialog over both servers' metadata: its four pages,
 // what stays after a failed read, and its printout.
-class TestTableInfo : public QObject
+class TestTableInfo : public DbTestCase
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY2(m_env.start(), qPrintable(m_env.error())); }
-    void init() { m_session = std::make_unique<DbSession>(); }
-    void cleanup();
 
     void pagesOfATable_data() { DbTestEnv::addBackendRows(); }
     void pagesOfATable();
@@ -31,26 +28,11 @@ private Q_SLOTS:
 
 private:
     bool openWithTable(const QString &backend);
-
-    DbTestEnv m_env;
-    std::unique_ptr<DbSession> m_session;
-    DbDatabase *m_db = nullptr;
 };
-
-void TestTableInfo::cleanup()
-{
-    m_session.reset();
-    m_db = nullptr;
-    m_env.dropDatabases();
-}
 
 bool TestTableInfo::openWithTable(const QString &backend)
 {
-    const DbTestEnv::Target target = m_env.fresh(backend);
-    if (target.driver.isEmpty())
-        return false;
-    m_db = DbTestEnv::connect(*m_session, target);
-    if (!m_db)
+    if (!openEmpty(backend))
         return false;
     QSqlQuery q(m_db->connection());
     return q.exec(QStringLiteral("create table emp (id integer primary key, code varchar(10) "

@@ -1,4 +1,4 @@
-#include "dbtestenv.h"
+#include "dbtestcase.h"
 #include "quibtest.h"
 
 #include "dbbrowser/davidardatetime.h"
@@ -24,14 +24,11 @@
 // The dialogs of the grid's cell button and of the procedure button: the
 // value list over both servers, the date and time dialog, the master-detail
 // link dialog and the procedure parameters.
-class TestValueListDialogs : public QObject
+class TestValueListDialogs : public DbTestCase
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY2(m_env.start(), qPrintable(m_env.error())); }
-    void init() { m_session = std::make_unique<DbSession>(); }
-    void cleanup();
 
     void queryLines_data();
     void queryLines();
@@ -64,26 +61,11 @@ private:
     bool open(const QString &backend);
     // Presses the value list's OK once the dialog shows.
     void pressLater(QDialog *dialog, QPushButton *button);
-
-    DbTestEnv m_env;
-    std::unique_ptr<DbSession> m_session;
-    DbDatabase *m_db = nullptr;
 };
-
-void TestValueListDialogs::cleanup()
-{
-    m_session.reset();
-    m_db = nullptr;
-    m_env.dropDatabases();
-}
 
 bool TestValueListDialogs::open(const QString &backend)
 {
-    const DbTestEnv::Target target = m_env.fresh(backend);
-    if (target.driver.isEmpty())
-        return false;
-    m_db = DbTestEnv::connect(*m_session, target);
-    if (!m_db)
+    if (!openEmpty(backend))
         return false;
     QSqlQuery q(m_db->connection());
     return q.exec(QStringLiteral("create table city (id integer primary key, name varchar(30), "
