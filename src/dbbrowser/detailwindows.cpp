@@ -187,8 +187,47 @@ void masterClosing(TmdiDAVidar *window, DbGrid *grid)
         detail->unlink();
         detail->setDetachedCaption();
     }
-    if (QuibMain)
+    if (QuibMain && grid == window->dbg)
         QuibMain->EnableCommandsForKind(4);
+}
+
+namespace {
+
+// parentLost: the block's parent window could not be made again.
+void restoreBlock(TmdiDAVidar *window, const SessionFile::Detail &block, TmdiDetail *parent,
+                  bool parentLost)
+{
+    auto *detail = new TmdiDetail(window, parent);
+    showNewDetail(detail);
+    TmdiDetail *made = nullptr;
+    if (detail->openTable(window->database(), block.tableName)) {
+        made = detail;
+        DbGrid *master = parent ? parent->dbg : window->dbg;
+        if (block.hasMaster && !parentLost && detail->linkTo(master, block.linkColumn))
+            detail->setWindowTitle(block.caption);
+        else
+            detail->setDetachedCaption();
+    } else {
+        const QString error = detail->errorString();
+        closeHalfMadeDetail(detail);
+        linkErrorBox(
+            linkText(block.hasMaster ? (parent ? 126 : 75) : 76,
+                     {QString(kDetailBreak + block.tableName + QStringLiteral(": ") + error)}));
+    }
+    for (const SessionFile::Detail &child : block.children)
+        restoreBlock(window, child, made, made == nullptr);
+}
+
+} // namespace
+
+void restore(TmdiDAVidar *window, const QList<SessionFile::Detail> &blocks)
+{
+    if (!window || !window->isConnected())
+        return;
+    for (const SessionFile::Detail &block : blocks)
+        restoreBlock(window, block, nullptr, false);
+    if (!blocks.isEmpty())
+        window->showTransactionState();
 }
 
 QSet<int> buttonColumns(const DbRowModel *rows)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sessionfile.h"
+
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -30,6 +32,13 @@ TmdiDetail *detachTableEditor(TmdiDAVidar *window, bool fromCombo);
 // The master grid of window is about to show something else: its detail
 // windows are told (message 78) and become detached table windows.
 void masterClosing(TmdiDAVidar *window, DbGrid *grid);
+// The detail windows a session file lists for window, made again: each opens
+// its table and, when it had a master, links to the window's grid (or to the
+// window made for its parent block). One whose master cannot be linked any
+// more (the window shows another table, or nothing) opens detached; one whose
+// table cannot be opened is reported (75 or 76) and its own details open
+// detached.
+void restore(TmdiDAVidar *window, const QList<SessionFile::Detail> &blocks);
 // The columns of a table whose cells carry the button (with the setting
 // cbDateLOV on): text, date and time columns of a table that can be edited.
 QSet<int> buttonColumns(const DbRowModel *rows);

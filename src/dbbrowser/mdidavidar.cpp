@@ -70,6 +70,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <ranges>
 
 namespace {
 
@@ -1116,7 +1117,8 @@ bool TmdiDAVidar::queryClose()
     if ((!dependents.isEmpty() || !details.isEmpty()) && ownsSession() &&
         ask(49, mbYes | mbNo, {kBreak}) != mrYes)
         return false;
-    for (TmdiDetail *detail : details) {
+    // Details of details close first, so none of them is detached on the way.
+    for (TmdiDetail *detail : details | std::views::reverse) {
         if (QMdiSubWindow *sub = detail->subWindow())
             sub->close();
         else
@@ -2246,16 +2248,15 @@ void TmdiDAVidar::applySessionBlock(const SessionFile::Window &block)
         if (index >= 0)
             cbtables->setCurrentIndex(index);
         openTable(block.tableName);
-        return;
+    } else if (block.queryOpen) {
+        // The file's query opens again only when it is one plain query: a file
+        // must not run statements that change the database.
+        const QStringList statements =
+            SqlText::splitStatements(SqlPage::linesText(block.querySql), database()->dialect());
+        if (statements.size() == 1 && SqlText::isCursorQuery(statements.first()))
+            runOnWindowThread(block.querySql, false, {});
     }
-    if (!block.queryOpen)
-        return;
-    // The file's query opens again only when it is one plain query: a file
-    // must not run statements that change the database.
-    const QStringList statements =
-        SqlText::splitStatements(SqlPage::linesText(block.querySql), database()->dialect());
-    if (statements.size() == 1 && SqlText::isCursorQuery(statements.first()))
-        runOnWindowThread(block.querySql, false, {});
+    DetailWindows::restore(this, block.details);
 }
 
 bool TmdiDAVidar::LoadSession(const QString &FileName)
@@ -2320,7 +2321,7 @@ bool TmdiDAVidar::LoadSession(const QString &FileName)
     applySessionBlock(content.window);
     doUpdateControls();
 
-    // The windows that borrowed the session; detail windows are not made.
+    // The windows that borrowed the session, with their detail windows.
     for (const SessionFile::Window &block : std::as_const(content.borrowers)) {
         auto *window = new TmdiDAVidar(SessionChoice::Borrow, this);
         if (QuibMain)

@@ -22,9 +22,9 @@
 #include <QFontDialog>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QSplitter>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -49,6 +49,34 @@ QToolButton *detailNavButton(QWidget *parent, const char *name, const QIcon &ico
     button->setFocusPolicy(Qt::NoFocus);
     button->setToolTip(QString::fromUtf8(hint));
     return button;
+}
+
+// A record navigator's arrow, drawn dark so that the disabled state (which
+// the style greys out) can be told apart; the theme's arrows are pale.
+QIcon detailNavArrow(bool forward, bool toEnd)
+{
+    QIcon icon;
+    for (const int size : {16, 24, 32}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0x20, 0x3a, 0x6a));
+        if (!forward)
+            painter.setTransform(QTransform(-1, 0, 0, 1, size, 0));
+        const qreal unit = size / 16.0;
+        const qreal left = toEnd ? 4 * unit : 5 * unit;
+        QPolygonF arrow;
+        arrow << QPointF(left, 3 * unit) << QPointF(left + 7 * unit, 8 * unit)
+              << QPointF(left, 13 * unit);
+        painter.drawPolygon(arrow);
+        if (toEnd)
+            painter.drawRect(QRectF(left + 7.5 * unit, 3 * unit, 2 * unit, 10 * unit));
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 // The column of a result that carries name; -1 when there is none.
@@ -83,12 +111,13 @@ TmdiDetail::TmdiDetail(TmdiDAVidar *masterWindow, TmdiDetail *parentDetail, QWid
     setObjectName(QStringLiteral("mdiDetail"));
     setWindowTitle(QStringLiteral("DAVidar - Gyermek-tábla"));
     setAttribute(Qt::WA_DeleteOnClose);
+    setWindowIcon(fullimage(ImgDAVidar));
     detailWindowList().append(this);
     tblDetail = new DbRowModel(this);
     tblDetail->setObjectName(QStringLiteral("tblDetail"));
     createControls();
     TranslateComponentTexts(this, false);
-    resize(560, 340);
+    resize(680, 380);
 }
 
 TmdiDetail::~TmdiDetail()
@@ -123,6 +152,7 @@ void TmdiDetail::createControls()
     tblPanel->setProperty(TPanelOC::TagProperty, 1);
     // A detail's table is read again whenever its master moves.
     tblPanel->btnAutoRefresh->hide();
+    tblPanel->tblFilter->setMinimumWidth(160);
     auto *topRow = new QHBoxLayout;
     topRow->setSpacing(2);
     DBNavigator1 = createNavigator(PanelOC1);
@@ -210,7 +240,6 @@ QWidget *TmdiDetail::createNavigator(QWidget *parent)
         if (row >= 0)
             dbg->goToSourceRow(int(row), column);
     };
-    QStyle *style = this->style();
     struct Nav
     {
         const char *name;
@@ -219,14 +248,10 @@ QWidget *TmdiDetail::createNavigator(QWidget *parent)
         std::function<void()> action;
     };
     const QList<Nav> buttons = {
-        {"nbFirst", style->standardIcon(QStyle::SP_MediaSkipBackward), "Első rekord",
-         [go] { go(0); }},
-        {"nbPrior", style->standardIcon(QStyle::SP_MediaSeekBackward), "Előző rekord",
-         [go] { go(1); }},
-        {"nbNext", style->standardIcon(QStyle::SP_MediaSeekForward), "Következő rekord",
-         [go] { go(2); }},
-        {"nbLast", style->standardIcon(QStyle::SP_MediaSkipForward), "Utolsó rekord",
-         [go] { go(3); }},
+        {"nbFirst", detailNavArrow(false, true), "Első rekord", [go] { go(0); }},
+        {"nbPrior", detailNavArrow(false, false), "Előző rekord", [go] { go(1); }},
+        {"nbNext", detailNavArrow(true, false), "Következő rekord", [go] { go(2); }},
+        {"nbLast", detailNavArrow(true, true), "Utolsó rekord", [go] { go(3); }},
         {"nbInsert", fullimage(ImgAdd), "Új rekord",
          [this] {
              if (tblDetail->isEditable() && dbg->finishEdit()) {
@@ -259,8 +284,44 @@ QWidget *TmdiDetail::createNavigator(QWidget *parent)
         QToolButton *button = detailNavButton(navigator, nav.name, nav.icon, nav.hint);
         connect(button, &QToolButton::clicked, this, nav.action);
         row->addWidget(button);
+        m_navButtons.insert(QString::fromLatin1(nav.name), button);
     }
+    connect(dbg, &DbGrid::currentCellChanged, this, &TmdiDetail::updateNavigator);
+    connect(tblDetail, &DbRowModel::editStateChanged, this, &TmdiDetail::updateNavigator);
+    connect(tblDetail, &DbRowModel::rowCountKnown, this, &TmdiDetail::updateNavigator);
+    connect(tblDetail, &QAbstractItemModel::modelReset, this, &TmdiDetail::updateNavigator);
+    connect(tblDetail, &QAbstractItemModel::rowsInserted, this, &TmdiDetail::updateNavigator);
+    connect(tblDetail, &QAbstractItemModel::rowsRemoved, this, &TmdiDetail::updateNavigator);
+    updateNavigator();
     return navigator;
+}
+
+void TmdiDetail::updateNavigator()
+{
+    const bool open = tblDetail->columnCount() > 0;
+    const int current = open ? dbg->currentSourceRow() : -1;
+    const qint64 rows = tblDetail->isCountKnown() ? tblDetail->totalRows() : tblDetail->rowCount();
+    const bool more = open && (current + 1 < rows || tblDetail->canFetchMore({}));
+    const bool editable = open && tblDetail->isEditable();
+    const bool editing = open && tblDetail->isEditing();
+    const QList<std::pair<const char *, bool>> states = {
+        {"nbFirst", current > 0}, {"nbPrior", current > 0}, {"nbNext", more},
+        {"nbLast", more},         {"nbInsert", editable},   {"nbDelete", editable && current >= 0},
+        {"nbPost", editing},      {"nbCancel", editing},    {"nbRefresh", open},
+    };
+    for (const auto &[name, enabled] : states)
+        if (QToolButton *button = m_navButtons.value(QString::fromLatin1(name)))
+            button->setEnabled(enabled);
+}
+
+bool TmdiDetail::queryClose()
+{
+    // The details hanging on this window's rows lose their master, as those
+    // of a database window's table do; nothing to tell while the database
+    // window itself closes them all.
+    if (FMasterWindow && !FMasterWindow->isClosing())
+        DetailWindows::masterClosing(FMasterWindow, dbg);
+    return true;
 }
 
 DbDatabase *TmdiDetail::database() const
@@ -305,6 +366,10 @@ bool TmdiDetail::linkTo(DbGrid *master, const QString &linkColumn)
         return false;
     }
     unlink();
+    // An open table stands on its first record until the user moves: the
+    // detail shows that record's rows, and the master grid says which one.
+    if (master->currentSourceRow() < 0 && master->result()->rowCount() > 0)
+        master->goToSourceRow(0, masterColumnNamed(master->result(), linkColumn));
     m_master = master;
     m_linkColumn = linkColumn;
     m_masterMoved = connect(master, &DbGrid::currentCellChanged, this, &TmdiDetail::masterMoved);
@@ -327,7 +392,11 @@ void TmdiDetail::masterMoved()
         return;
     QAbstractItemModel *model = m_master->result();
     const int column = masterColumnNamed(model, m_linkColumn);
-    const int current = m_master->currentSourceRow();
+    int current = m_master->currentSourceRow();
+    // A grid that lost its current cell (its rows were read again) stands
+    // on the first record, as the table does.
+    if (current < 0 && model && model->rowCount() > 0)
+        current = 0;
     QVariant value;
     if (model && column >= 0 && current >= 0)
         value = model->index(current, column).data(Qt::EditRole);

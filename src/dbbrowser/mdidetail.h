@@ -4,6 +4,7 @@
 
 #include "frame/mdichild.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QStringList>
 #include <QVariant>
@@ -39,6 +40,7 @@ public:
     ~TmdiDetail() override;
 
     int formTag() const override { return 3; }
+    bool queryClose() override;
 
     // Opens the table (ordered by indexFields when given); false with
     // errorString().
@@ -97,6 +99,9 @@ public:
 private:
     void createControls();
     QWidget *createNavigator(QWidget *parent);
+    // The navigator's buttons as a record navigator shows them: first and
+    // prior only past the first row, post and cancel only while editing.
+    void updateNavigator();
     void masterMoved();
     void tblDetailAfterOpen();
 
@@ -110,4 +115,5 @@ private:
     QVariant m_masterValue;
     QString m_tableName;
     QString m_error;
+    QHash<QString, QToolButton *> m_navButtons;
 };

@@ -30,8 +30,8 @@ struct Page
     bool selected = false;
 };
 
-// A detail window's block: written by the detail window itself, read back
-// so that a file holding some can still be read.
+// A detail window's block, written by the detail window itself: the window
+// is made again from it when the file is loaded.
 struct Detail
 {
     QString caption;

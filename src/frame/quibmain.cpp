@@ -39,11 +39,13 @@
 #include <QMenuBar>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -595,7 +597,42 @@ void TQuibMain::activateFromInstance()
 void TQuibMain::handleInstanceMessage(const QByteArray &message)
 {
     // A message that lists no names still brings the window to the front.
-    openInstanceFiles(instanceMessageNames(message).value_or(QStringList()));
+    const QStringList names = instanceMessageNames(message).value_or(QStringList());
+    // An open question keeps the front and is answered first: opening files
+    // inside it could close or change what it asks about. The names wait, as
+    // the command port's do.
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal || !m_instanceWaiting.isEmpty()) {
+        constexpr int kMaxWaiting = 100;
+        if (m_instanceWaiting.size() < kMaxWaiting)
+            m_instanceWaiting.append(names);
+        if (modal) {
+            modal->raise();
+            modal->activateWindow();
+        }
+        if (!m_instanceRetry) {
+            m_instanceRetry = new QTimer(this);
+            m_instanceRetry->setInterval(100);
+            connect(m_instanceRetry, &QTimer::timeout, this, &TQuibMain::openWaitingInstanceFiles);
+        }
+        m_instanceRetry->start();
+        return;
+    }
+    openInstanceFiles(names);
+}
+
+void TQuibMain::openWaitingInstanceFiles()
+{
+    // One batch at a time: opening one may run an event loop of its own.
+    if (m_instanceOpening)
+        return;
+    while (!m_instanceWaiting.isEmpty()) {
+        if (QApplication::activeModalWidget())
+            return;
+        const QScopedValueRollback opening(m_instanceOpening, true);
+        openInstanceFiles(m_instanceWaiting.takeFirst());
+    }
+    m_instanceRetry->stop();
 }
 
 void TQuibMain::openInstanceFiles(const QStringList &names)

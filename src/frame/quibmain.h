@@ -167,6 +167,11 @@ private:
     QHash<QString, QAction *> m_actions;
     // Children added while the document area was hidden, placed when it shows.
     QList<QPair<QPointer<QMdiSubWindow>, QSize>> m_pendingPlacements;
+    // Second starts' names that came while a question was open.
+    QList<QStringList> m_instanceWaiting;
+    QTimer *m_instanceRetry = nullptr;
+    bool m_instanceOpening = false;
+    void openWaitingInstanceFiles();
     QPointer<MdiChild> m_statusChild;
     QHash<int, QString> m_childStatus;
     int m_lastKind = 0;

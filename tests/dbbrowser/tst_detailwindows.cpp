@@ -38,8 +38,11 @@ private Q_SLOTS:
     void detailFollowsItsMaster();
     void closingTheMasterDetachesBothDetails();
     void detachNeedsTableMode();
+    void navigatorFollowsTheRecord();
     void closingTheWindowAsksAndClosesDetails();
-    void sessionFileListsTheDetails();
+    void closingAParentDetailDetachesItsDetails();
+    void sessionFileBringsTheDetailsBack();
+    void sessionDetailsThatCannotComeBack();
 
     void valueListFromTheDetail();
     void distinctValuesOfATextColumn();
@@ -56,6 +59,12 @@ private Q_SLOTS:
 
 private:
     TmdiDAVidar *openCities(const QString &backend);
+    // The cities on SQLite with the city table open for editing.
+    TmdiDAVidar *cityTable()
+    {
+        TmdiDAVidar *window = openCities(DbTestEnv::sqlite());
+        return window && editTable(window, "city") ? window : nullptr;
+    }
     static bool editTable(TmdiDAVidar *window, const QString &table)
     {
         const int index = window->cbtables->findText(table);
@@ -67,6 +76,16 @@ private:
     }
     // A detail of the window's grid on street.city_id, through the link dialog.
     static TmdiDetail *streetDetail(TmdiDAVidar *window);
+    // A detail of detail (a street window) on city.city_id, through its own button.
+    static TmdiDetail *cityDetailOf(TmdiDetail *detail);
+    // The city table, its streets, and the streets' cities.
+    bool detailChain(TmdiDAVidar **window, TmdiDetail **detail, TmdiDetail **grandchild)
+    {
+        *window = cityTable();
+        *detail = *window ? streetDetail(*window) : nullptr;
+        *grandchild = *detail ? cityDetailOf(*detail) : nullptr;
+        return *grandchild != nullptr;
+    }
     static QString cell(DbGrid *grid, int row, int column)
     {
         return grid->result()->index(row, column).data(Qt::EditRole).toString();
@@ -135,6 +154,26 @@ TmdiDetail *TestDetailWindows::streetDetail(TmdiDAVidar *window)
     return TmdiDetail::all().last();
 }
 
+TmdiDetail *TestDetailWindows::cityDetailOf(TmdiDetail *detail)
+{
+    ModalAnswers answers;
+    QString master;
+    answers.on(QStringLiteral("DAVidarMasterDetail"), [&master](QWidget *widget) {
+        auto *dialog = qobject_cast<TDAVidarMasterDetail *>(widget);
+        master = dialog->tblMASTER->text();
+        dialog->tblDETAIL->setCurrentText(QStringLiteral("city"));
+        dialog->tblDETAILCOLUMN->setCurrentText(QStringLiteral("city_id"));
+        dialog->btnOK->click();
+    });
+    MessageAnswers boxes;
+    boxes.press(QStringLiteral("OK"));
+    const int before = int(TmdiDetail::all().size());
+    detail->SpeedButton1->click();
+    if (TmdiDetail::all().size() != before + 1 || master != detail->tableName())
+        return nullptr;
+    return TmdiDetail::all().last();
+}
+
 QStringList TestDetailWindows::query(const QString &sql)
 {
     QStringList out;
@@ -178,9 +217,8 @@ void TestDetailWindows::detailFollowsItsMaster()
 
 void TestDetailWindows::closingTheMasterDetachesBothDetails()
 {
-    TmdiDAVidar *window = openCities(DbTestEnv::sqlite());
+    TmdiDAVidar *window = cityTable();
     QVERIFY(window);
-    QVERIFY(editTable(window, "city"));
     TmdiDetail *first = streetDetail(window);
     TmdiDetail *second = streetDetail(window);
     QVERIFY(first && second);
@@ -236,53 +274,105 @@ void TestDetailWindows::detachNeedsTableMode()
     QCOMPARE(TmdiDetail::all().size(), before);
 }
 
+void TestDetailWindows::navigatorFollowsTheRecord()
+{
+    TmdiDAVidar *window = cityTable();
+    QVERIFY(window);
+    TmdiDetail *detached = window->DetachTableEditor(false);
+    QVERIFY(detached);
+    QCOMPARE(rowsOf(detached->table()), 5);
+    auto enabled = [detached](const char *name) {
+        auto *button = detached->DBNavigator1->findChild<QToolButton *>(QLatin1String(name));
+        return button && button->isEnabled();
+    };
+    auto click = [detached](const char *name) {
+        detached->DBNavigator1->findChild<QToolButton *>(QLatin1String(name))->click();
+    };
+    QCOMPARE(detached->dbg->currentSourceRow(), 0);
+    QVERIFY(!enabled("nbFirst") && !enabled("nbPrior"));
+    QVERIFY(enabled("nbNext") && enabled("nbLast") && enabled("nbInsert") && enabled("nbDelete"));
+    QVERIFY(!enabled("nbPost") && !enabled("nbCancel"));
+    click("nbLast");
+    QCOMPARE(detached->dbg->currentSourceRow(), 4);
+    QVERIFY(enabled("nbFirst") && enabled("nbPrior"));
+    QVERIFY(!enabled("nbNext") && !enabled("nbLast"));
+    click("nbPrior");
+    QCOMPARE(detached->dbg->currentSourceRow(), 3);
+    // An edit can be posted or cancelled while it is open.
+    auto *rows = detached->table();
+    QVERIFY(rows->setData(rows->index(3, 1), QStringLiteral("Pécs, Baranya")));
+    QVERIFY(enabled("nbPost") && enabled("nbCancel"));
+    click("nbCancel");
+    QVERIFY(!enabled("nbPost") && !enabled("nbCancel"));
+    QCOMPARE(cell(detached->dbg, 3, 1), QStringLiteral("Pécs"));
+}
+
 void TestDetailWindows::closingTheWindowAsksAndClosesDetails()
 {
-    TmdiDAVidar *window = openCities(DbTestEnv::sqlite());
-    QVERIFY(window);
-    QVERIFY(editTable(window, "city"));
-    QPointer<TmdiDetail> detail = streetDetail(window);
-    QVERIFY(detail);
+    TmdiDAVidar *window = nullptr;
+    TmdiDetail *made = nullptr;
+    TmdiDetail *madeOfMade = nullptr;
+    QVERIFY(detailChain(&window, &made, &madeOfMade));
+    QPointer<TmdiDetail> detail = made;
+    QPointer<TmdiDetail> grandchild = madeOfMade;
     MessageAnswers boxes;
     boxes.press(QStringLiteral("No"));
     QVERIFY(!closeWindow(window));
     QVERIFY(boxes.last().text.startsWith(QStringLiteral("Az adott session-t több ablak")));
-    QVERIFY(detail);
+    QVERIFY(detail && grandchild);
     boxes.press(QStringLiteral("Yes"));
     QVERIFY(closeWindow(window));
     QVERIFY(!detail);
+    QVERIFY(!grandchild);
+    // Only the question: no detail was detached on the way.
+    QCOMPARE(boxes.count(), 2);
 }
 
-void TestDetailWindows::sessionFileListsTheDetails()
+void TestDetailWindows::closingAParentDetailDetachesItsDetails()
 {
-    TmdiDAVidar *window = openCities(DbTestEnv::sqlite());
-    QVERIFY(window);
-    QVERIFY(editTable(window, "city"));
-    TmdiDetail *detail = streetDetail(window);
-    QVERIFY(detail);
-    // A detail of the detail.
-    ModalAnswers answers;
-    answers.on(QStringLiteral("DAVidarMasterDetail"), [](QWidget *widget) {
-        auto *dialog = qobject_cast<TDAVidarMasterDetail *>(widget);
-        QCOMPARE(dialog->tblMASTER->text(), QStringLiteral("street"));
-        dialog->tblDETAIL->setCurrentText(QStringLiteral("city"));
-        dialog->tblDETAILCOLUMN->setCurrentText(QStringLiteral("city_id"));
-        dialog->btnOK->click();
-    });
+    TmdiDAVidar *window = nullptr;
+    TmdiDetail *detail = nullptr;
+    TmdiDetail *grandchild = nullptr;
+    QVERIFY(detailChain(&window, &detail, &grandchild));
+    QCOMPARE(grandchild->masterGrid(), detail->dbg);
+    window->dbg->goToSourceRow(0, 0);
+    QCOMPARE(rowsOf(grandchild->table()), 1);
+    const QString caption = grandchild->windowTitle();
+
     MessageAnswers boxes;
     boxes.press(QStringLiteral("OK"));
-    detail->SpeedButton1->click();
-    QCOMPARE(TmdiDetail::all().size(), 2);
-    TmdiDetail *grandchild = TmdiDetail::all().last();
+    QVERIFY(detail->subWindow()->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().text,
+             QStringLiteral("A következő ablakok szülő-gyermek kapcsolatban vannak a táblával:\n") +
+                 caption);
+    QCOMPARE(TmdiDetail::all(), QList<TmdiDetail *>{grandchild});
+    QVERIFY(!grandchild->hasMaster());
+    QCOMPARE(grandchild->windowTitle(),
+             QStringLiteral("Tábla mód: %1:city").arg(window->databaseTitle()));
+    QCOMPARE(rowsOf(grandchild->table()), 5);
+}
+
+void TestDetailWindows::sessionFileBringsTheDetailsBack()
+{
+    TmdiDAVidar *window = nullptr;
+    TmdiDetail *detail = nullptr;
+    TmdiDetail *grandchild = nullptr;
+    QVERIFY(detailChain(&window, &detail, &grandchild));
     QCOMPARE(grandchild->parentDetail(), detail);
     QCOMPARE(grandchild->masterWindow(), window);
+    TmdiDetail *detached = window->DetachTableEditor(false);
+    QVERIFY(detached);
+    const QStringList captions = {detail->windowTitle(), grandchild->windowTitle(),
+                                  detached->windowTitle()};
 
     const QString file = QuibTest::sandbox() + QStringLiteral("/details.qbs");
     QVERIFY(window->SaveSession(file));
     SessionFile::Content content;
     QString error;
     QVERIFY2(SessionFile::read(QuibTest::readFile(file), &content, &error), qPrintable(error));
-    QCOMPARE(content.window.details.size(), 1);
+    QCOMPARE(content.window.details.size(), 2);
     const SessionFile::Detail &block = content.window.details.first();
     QCOMPARE(block.caption, detail->windowTitle());
     QCOMPARE(block.tableName, QStringLiteral("street"));
@@ -291,6 +381,91 @@ void TestDetailWindows::sessionFileListsTheDetails()
     QCOMPARE(block.children.size(), 1);
     QCOMPARE(block.children.first().tableName, QStringLiteral("city"));
     QCOMPARE(block.children.first().linkColumn, QStringLiteral("city_id"));
+    QVERIFY(!content.window.details.last().hasMaster);
+
+    // Loaded into a new window, the three windows come back linked as they were.
+    MessageAnswers boxes;
+    boxes.press(QStringLiteral("Yes"));
+    QVERIFY(closeWindow(window));
+    QVERIFY(TmdiDetail::all().isEmpty());
+    TmdiDAVidar *loaded = doDBNewWindow();
+    QVERIFY(loaded);
+    QVERIFY(loaded->LoadSession(file));
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY(loaded->tableOpen());
+    const QList<TmdiDetail *> details = TmdiDetail::all();
+    QCOMPARE(details.size(), 3);
+    QStringList loadedCaptions;
+    for (const TmdiDetail *made : details) {
+        loadedCaptions << made->windowTitle();
+        QCOMPARE(made->masterWindow(), loaded);
+    }
+    QCOMPARE(loadedCaptions, captions);
+    QCOMPARE(details[0]->masterGrid(), loaded->dbg);
+    QCOMPARE(details[1]->parentDetail(), details[0]);
+    QCOMPARE(details[1]->masterGrid(), details[0]->dbg);
+    QVERIFY(!details[2]->hasMaster());
+    // The table stands on its first record: its streets show at once.
+    QCOMPARE(loaded->dbg->currentSourceRow(), 0);
+    QCOMPARE(rowsOf(details[0]->table()), 2);
+    loaded->dbg->goToSourceRow(1, 0);
+    QCOMPARE(rowsOf(details[0]->table()), 1);
+    QCOMPARE(cell(details[0]->dbg, 0, 2), QStringLiteral("Ring"));
+    QCOMPARE(rowsOf(details[1]->table()), 1);
+    QCOMPARE(cell(details[1]->dbg, 0, 1), QStringLiteral("Bécs"));
+    QCOMPARE(rowsOf(details[2]->table()), 5);
+}
+
+void TestDetailWindows::sessionDetailsThatCannotComeBack()
+{
+    TmdiDAVidar *window = openCities(DbTestEnv::sqlite());
+    QVERIFY(window);
+    // A detail whose table is gone, with a detail of its own, and one whose
+    // master column the window no longer shows.
+    SessionFile::Content content;
+    content.connection.params = window->database()->params();
+    content.connection.databaseName = window->database()->databaseName();
+    content.window.tableName = QStringLiteral("street");
+    content.window.tableOpen = true;
+    SessionFile::Detail gone{QStringLiteral("city.city_id -> nosuch.city_id"),
+                             QStringLiteral("nosuch"),
+                             true,
+                             QStringLiteral("city_id"),
+                             {}};
+    gone.children << SessionFile::Detail{QStringLiteral("nosuch.city_id -> city.city_id"),
+                                         QStringLiteral("city"),
+                                         true,
+                                         QStringLiteral("city_id"),
+                                         {}};
+    SessionFile::Detail unlinked{QStringLiteral("city.name -> street.name"),
+                                 QStringLiteral("street"),
+                                 true,
+                                 QStringLiteral("nev"),
+                                 {}};
+    content.window.details << gone << unlinked;
+    const QString file = QuibTest::sandbox() + QStringLiteral("/gone.qbs");
+    QuibTest::writeFile(file, SessionFile::write(content));
+
+    QVERIFY(closeWindow(window));
+    TmdiDAVidar *loaded = doDBNewWindow();
+    QVERIFY(loaded);
+    MessageAnswers boxes;
+    boxes.press(QStringLiteral("OK"));
+    QVERIFY(loaded->LoadSession(file));
+    QVERIFY(loaded->tableOpen());
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY2(boxes.last().text.startsWith(
+                 QStringLiteral("Hiba történt a szülő-gyermek kapcsolat létrehozásakor:")),
+             qPrintable(boxes.last().text));
+    QVERIFY(boxes.last().text.contains(QLatin1String("nosuch")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QList<TmdiDetail *> details = TmdiDetail::all();
+    QCOMPARE(details.size(), 2);
+    const QString detachedPrefix = QStringLiteral("Tábla mód: %1:").arg(loaded->databaseTitle());
+    QCOMPARE(details[0]->windowTitle(), detachedPrefix + QStringLiteral("city"));
+    QCOMPARE(details[1]->windowTitle(), detachedPrefix + QStringLiteral("street"));
+    for (const TmdiDetail *detail : details)
+        QVERIFY(!detail->hasMaster());
 }
 
 void TestDetailWindows::valueListFromTheDetail()
@@ -327,9 +502,8 @@ void TestDetailWindows::valueListFromTheDetail()
 
 void TestDetailWindows::distinctValuesOfATextColumn()
 {
-    TmdiDAVidar *window = openCities(DbTestEnv::sqlite());
+    TmdiDAVidar *window = cityTable();
     QVERIFY(window);
-    QVERIFY(editTable(window, "city"));
     QVERIFY(window->dbg->hasCellButton(1));
     QVERIFY(!window->dbg->hasCellButton(0)); // a number has none
     window->dbg->goToSourceRow(4, 1);
@@ -357,9 +531,8 @@ void TestDetailWindows::distinctValuesOfATextColumn()
 
 void TestDetailWindows::emptyDateFieldOpensOnToday()
 {
-    TmdiDAVidar *window = openCities(DbTestEnv::sqlite());
+    TmdiDAVidar *window = cityTable();
     QVERIFY(window);
-    QVERIFY(editTable(window, "city"));
     window->dbg->goToSourceRow(1, 2);
     QVERIFY(window->dbg->hasCellButton(2));
     QDate shown;
@@ -396,9 +569,8 @@ void TestDetailWindows::emptyDateFieldOpensOnToday()
 
 void TestDetailWindows::searchWrapsAfterTheLastMatch()
 {
-    TmdiDAVidar *window = openCities(DbTestEnv::sqlite());
+    TmdiDAVidar *window = cityTable();
     QVERIFY(window);
-    QVERIFY(editTable(window, "city"));
     DbSearchBar *search = window->searchBar;
     window->dbg->goToSourceRow(0, 1); // Budapest
     search->edSearch->setText(QStringLiteral("bu"));
@@ -423,9 +595,8 @@ void TestDetailWindows::searchWrapsAfterTheLastMatch()
 
 void TestDetailWindows::noMatchKeepsTheRecord()
 {
-    TmdiDAVidar *window = openCities(DbTestEnv::sqlite());
+    TmdiDAVidar *window = cityTable();
     QVERIFY(window);
-    QVERIFY(editTable(window, "city"));
     window->dbg->goToSourceRow(3, 1);
     window->searchBar->edSearch->setText(QStringLiteral("zz"));
     MessageAnswers boxes;
@@ -473,9 +644,8 @@ void TestDetailWindows::searchFilterNarrowsTheRows()
 
 void TestDetailWindows::bookmarks()
 {
-    TmdiDAVidar *window = openCities(DbTestEnv::sqlite());
+    TmdiDAVidar *window = cityTable();
     QVERIFY(window);
-    QVERIFY(editTable(window, "city"));
     DbGrid *grid = window->dbg;
     grid->setFocus();
     grid->goToSourceRow(3, 1);
@@ -500,9 +670,8 @@ void TestDetailWindows::bookmarks()
 
 void TestDetailWindows::memoPanelFollowsTheColumn()
 {
-    TmdiDAVidar *window = openCities(DbTestEnv::sqlite());
+    TmdiDAVidar *window = cityTable();
     QVERIFY(window);
-    QVERIFY(editTable(window, "city"));
     DbMemoPanel *memo = window->pnldbm;
     window->dbg->goToSourceRow(0, 1);
     QVERIFY(memo->isHidden());
@@ -531,9 +700,8 @@ void TestDetailWindows::memoPanelFollowsTheColumn()
 
 void TestDetailWindows::bytesAreLoadedAndSavedNeverEditedAsText()
 {
-    TmdiDAVidar *window = openCities(DbTestEnv::sqlite());
+    TmdiDAVidar *window = cityTable();
     QVERIFY(window);
-    QVERIFY(editTable(window, "city"));
     DbMemoPanel *memo = window->pnldbm;
     window->dbg->goToSourceRow(2, 4);
     QCOMPARE(memo->shownEditor(), DbMemoPanel::MemoEditor);

@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDataStream>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -482,6 +483,25 @@ private Q_SLOTS:
         QCOMPARE(files, opened);
         // Whatever it held, the running instance comes to the front.
         QVERIFY(!main.isMinimized());
+    }
+
+    void instanceMessageWaitsForAnOpenQuestion()
+    {
+        TQuibMain main;
+        main.show();
+        QStringList files;
+        main.Documents->addToQuickList = [&files](const QString &f) { files.append(f); };
+        QDialog question(&main);
+        question.setWindowModality(Qt::ApplicationModal);
+        question.show();
+        QTRY_VERIFY(QApplication::activeModalWidget() == &question);
+        main.handleInstanceMessage(instanceMessage({"a.txt"}, "/tmp"));
+        main.handleInstanceMessage(instanceMessage({"b.txt"}, "/tmp"));
+        QTest::qWait(250);
+        QVERIFY(files.isEmpty());
+        question.reject();
+        // Both batches, in the order they came, once the question is answered.
+        QTRY_COMPARE(files, (QStringList{"/tmp/a.txt", "/tmp/b.txt"}));
     }
 
     void firstStartWritesEverySetting()
