@@ -157,7 +157,8 @@ bool writeIni(const QString &fileName, const IniExport &data, QString *error)
             return false;
         }
     } else if (!QFile::setPermissions(fileName, kOwnerOnly)) {
-        *error = QStringLiteral("cannot restrict the access of %1").arg(fileName);
+        *error = QStringLiteral("Nem lehet korlátozni a(z) %1 állomány hozzáférési jogait")
+                     .arg(fileName);
         return false;
     }
     IniFile ini(fileName);

@@ -146,7 +146,7 @@ bool TDAVidarLOV::openQuery()
     closeQuery();
     m_error.clear();
     if (!m_db || !m_db->isOpen()) {
-        m_error = QStringLiteral("The database is not connected");
+        m_error = QStringLiteral("Az adatbázis nincs megnyitva");
         return false;
     }
     // Only the filter's own value is bound; the lines hold names and the

@@ -140,7 +140,7 @@ QString statementError(int count, int failed, QString error)
     if (count < 2 || failed < 1)
         return error;
     // The engine's own prefix gives way to the window's.
-    const QString engines = QStringLiteral("Statement %1: ").arg(failed);
+    const QString engines = QStringLiteral("%1. utasítás: ").arg(failed);
     if (error.startsWith(engines))
         error.remove(0, engines.size());
     return text("msgStatementFailed", "%1. utasítás: %2").arg(failed).arg(error);
@@ -842,7 +842,7 @@ DbDatabase *TmdiDAVidar::database() const
 QString TmdiDAVidar::databaseTitle() const
 {
     const DbDatabase *db = database();
-    return db ? db->databaseName() : QString();
+    return db ? db->title() : QString();
 }
 
 bool TmdiDAVidar::isConnected() const
@@ -1162,7 +1162,7 @@ void TmdiDAVidar::releaseSession()
         window->closeDatasets();
     closeDatasets();
     if (m_db && m_db->isOpen()) {
-        log(message(395, {m_db->databaseName()}));
+        log(message(395, {databaseTitle()}));
         m_db->close();
     }
     if (m_ownSession && m_ownSession->isOpen()) {
@@ -2248,6 +2248,9 @@ void TmdiDAVidar::applySessionBlock(const SessionFile::Window &block)
         if (index >= 0)
             cbtables->setCurrentIndex(index);
         openTable(block.tableName);
+        // The column list follows the open table, as when it is chosen.
+        if (m_tableOpen && index >= 0)
+            cbtablesChange();
     } else if (block.queryOpen) {
         // The file's query opens again only when it is one plain query: a file
         // must not run statements that change the database.

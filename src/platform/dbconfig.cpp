@@ -108,7 +108,7 @@ bool DbConfig::save()
     m_error.clear();
     const QString folder = QFileInfo(m_fileName).absolutePath();
     if (!AppDirs::ensureDir(folder)) {
-        m_error = QStringLiteral("cannot create %1").arg(folder);
+        m_error = QStringLiteral("A(z) %1 könyvtár nem hozható létre").arg(folder);
         return false;
     }
     QString text = QStringLiteral("# Quib database engine configuration. Passwords are never "
@@ -229,15 +229,15 @@ bool DbConfig::addAlias(const QString &name, const QString &driver, const QStrin
     if (trimmed.isEmpty() || trimmed.contains(QLatin1Char('[')) ||
         trimmed.contains(QLatin1Char(']')) || trimmed.contains(QLatin1Char('\n')) ||
         trimmed.contains(QLatin1Char('\r'))) {
-        m_error = QStringLiteral("Invalid alias name: %1").arg(name);
+        m_error = QStringLiteral("Érvénytelen Alias név: %1").arg(name);
         return false;
     }
     if (indexOf(trimmed) >= 0) {
-        m_error = QStringLiteral("Alias %1 already exists").arg(trimmed);
+        m_error = QStringLiteral("Már létezik ilyen nevű Alias: %1").arg(trimmed);
         return false;
     }
     if (driver.trimmed().isEmpty() || !hasDriver(driver.trimmed())) {
-        m_error = QStringLiteral("Unknown driver: %1").arg(driver);
+        m_error = QStringLiteral("Ismeretlen driver: %1").arg(driver);
         return false;
     }
     m_aliases.push_back({trimmed, driver.trimmed(), cleanParams(params)});
@@ -249,7 +249,7 @@ bool DbConfig::modifyAlias(const QString &name, const QStringList &params)
     m_error.clear();
     const int i = indexOf(name);
     if (i < 0) {
-        m_error = QStringLiteral("Unknown alias: %1").arg(name);
+        m_error = QStringLiteral("Ismeretlen Alias: %1").arg(name);
         return false;
     }
     m_aliases[size_t(i)].params = cleanParams(params);
@@ -261,7 +261,7 @@ bool DbConfig::deleteAlias(const QString &name)
     m_error.clear();
     const int i = indexOf(name);
     if (i < 0) {
-        m_error = QStringLiteral("Unknown alias: %1").arg(name);
+        m_error = QStringLiteral("Ismeretlen Alias: %1").arg(name);
         return false;
     }
     m_aliases.erase(m_aliases.begin() + i);

@@ -33,7 +33,7 @@ void DbCursor::fail(const QString &error)
 {
     m_error = error.trimmed();
     if (m_error.isEmpty())
-        m_error = QStringLiteral("The statement failed");
+        m_error = QStringLiteral("Az SQL utasítás végrehajtása nem sikerült");
     m_atEnd = true;
 }
 
@@ -47,23 +47,24 @@ bool DbCursor::exec(const QString &sql, const QVariantList &params)
     m_record = QSqlRecord();
     m_fields.clear();
     if (!m_db.isOpen()) {
-        fail(QStringLiteral("The database is not connected"));
+        fail(QStringLiteral("Az adatbázis nincs megnyitva"));
         return false;
     }
     const QString statement = statementText(sql);
     const int statements = SqlText::statementCount(statement, m_dialect);
     if (statements == 0) {
-        fail(QStringLiteral("The statement is empty"));
+        fail(QStringLiteral("Az SQL utasítás üres"));
         return false;
     }
     if (statements > 1) {
-        fail(QStringLiteral("Only one statement can run here; the text holds %1").arg(statements));
+        fail(QStringLiteral("Itt csak egy SQL utasítás futtatható, a szöveg %1 utasítást tartalmaz")
+                 .arg(statements));
         return false;
     }
     if (!params.isEmpty()) {
         const int placeholders = SqlText::placeholderCount(statement, m_dialect);
         if (placeholders != params.size()) {
-            fail(QStringLiteral("The statement has %1 placeholders for %2 values")
+            fail(QStringLiteral("Az SQL utasítás %1 paramétert vár, de %2 érték van megadva")
                      .arg(placeholders)
                      .arg(params.size()));
             return false;
@@ -323,15 +324,15 @@ qint64 DbCursor::fetchFromCursor(qint64 maxRows, std::vector<QVariant> &cells)
     PGconn *conn = cursorConnection();
     if (!conn) {
         m_serverDone = true;
-        fail(QStringLiteral("The database is not connected"));
+        fail(QStringLiteral("Az adatbázis nincs megnyitva"));
         return -1;
     }
     // On the session's connection a FETCH from a cursor that a ROLLBACK
     // removed would abort the transaction that is open now; ask first.
     if (!m_readTransaction && PQtransactionStatus(conn) == PQTRANS_INTRANS && !cursorStillOpen()) {
         m_serverDone = true;
-        fail(QStringLiteral("The rest of the result was lost when its transaction was rolled "
-                            "back"));
+        fail(QStringLiteral("Az eredmény hátralévő része elveszett, mert a tranzakcióját "
+                            "visszavonták"));
         return -1;
     }
     const DbPg::Result result =

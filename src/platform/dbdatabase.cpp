@@ -7,6 +7,7 @@
 #include "dbmetadata.h"
 #include "dbsession.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMutex>
 #include <QSqlDriver>
@@ -133,6 +134,25 @@ QStringList DbDatabase::effectiveParams() const
     return m_params;
 }
 
+QString DbDatabase::title() const
+{
+    if (!m_aliasName.isEmpty())
+        return m_databaseName;
+    const QString named = titleFor(m_driverName, m_params);
+    return named.isEmpty() ? m_databaseName : named;
+}
+
+QString DbDatabase::titleFor(const QString &driver, const QStringList &params)
+{
+    const bool standard = driver.compare(DbConfig::standardDriver, Qt::CaseInsensitive) == 0;
+    const QString named = param(params, standard ? "PATH" : "DATABASE NAME").trimmed();
+    if (named.isEmpty() || (!standard && !driver.startsWith(QLatin1String("QSQLITE"))))
+        return named;
+    // An in-memory database has no file name and keeps its own.
+    const QString file = QFileInfo(QDir::cleanPath(named)).fileName();
+    return file.isEmpty() ? named : file;
+}
+
 QString DbDatabase::qtDriverName() const
 {
     return DbConfig::qtDriverFor(effectiveDriver());
@@ -148,7 +168,7 @@ bool DbDatabase::configure(QSqlDatabase &db, const QString &driver, const QStrin
     if (driver == DbConfig::standardDriver) {
         const QString path = param(params, "PATH").trimmed();
         if (path.isEmpty()) {
-            m_error = QStringLiteral("The PATH parameter of the local tables is empty");
+            m_error = QStringLiteral("A helyi táblák PATH paramétere üres");
             return false;
         }
         db.setDatabaseName(
@@ -191,17 +211,17 @@ bool DbDatabase::open()
         return true;
     m_error.clear();
     if (!m_aliasName.isEmpty() && !DbEngine::instance().config().hasAlias(m_aliasName)) {
-        m_error = QStringLiteral("Unknown alias: %1").arg(m_aliasName);
+        m_error = QStringLiteral("Ismeretlen Alias: %1").arg(m_aliasName);
         return false;
     }
     const QString driver = effectiveDriver();
     if (driver.isEmpty()) {
-        m_error = QStringLiteral("No driver or alias given");
+        m_error = QStringLiteral("Nincs megadva sem driver, sem Alias");
         return false;
     }
     const QString qtDriver = DbConfig::qtDriverFor(driver);
     if (!QSqlDatabase::isDriverAvailable(qtDriver)) {
-        m_error = QStringLiteral("The driver %1 is not installed").arg(driver);
+        m_error = QStringLiteral("A(z) %1 driver nincs telepítve").arg(driver);
         return false;
     }
     if (QSqlDatabase::contains(m_connectionName) &&
@@ -221,7 +241,7 @@ bool DbDatabase::open()
             break;
         QString user = db.userName();
         QString password;
-        if (!handler(m_databaseName, &user, &password))
+        if (!handler(title(), &user, &password))
             break;
         db.setUserName(user);
         db.setPassword(password);
@@ -230,7 +250,7 @@ bool DbDatabase::open()
     if (!ok) {
         m_error = db.lastError().text().trimmed();
         if (m_error.isEmpty())
-            m_error = QStringLiteral("Cannot connect to %1").arg(m_databaseName);
+            m_error = QStringLiteral("Nem lehet kapcsolódni az adatbázishoz: %1").arg(title());
         db.close();
         return false;
     }
@@ -289,7 +309,7 @@ DbPg::Connection DbDatabase::takeReadConnection(QString *error)
     PGconn *session = isOpen() ? DbHandles::postgres(connection()) : nullptr;
     if (!session) {
         if (error)
-            *error = QStringLiteral("The database is not connected");
+            *error = QStringLiteral("Az adatbázis nincs megnyitva");
         return nullptr;
     }
     DbPg::Connection conn;
@@ -379,7 +399,7 @@ bool DbDatabase::runTransactionCommand(const char *command)
 {
     m_error.clear();
     if (!isOpen()) {
-        m_error = QStringLiteral("The database is not connected");
+        m_error = QStringLiteral("Az adatbázis nincs megnyitva");
         return false;
     }
     QSqlDatabase db = connection();
@@ -399,7 +419,7 @@ bool DbDatabase::runControl(const QString &sql)
 {
     m_error.clear();
     if (!isOpen()) {
-        m_error = QStringLiteral("The database is not connected");
+        m_error = QStringLiteral("Az adatbázis nincs megnyitva");
         return false;
     }
     QSqlDatabase db = connection();
@@ -477,7 +497,7 @@ int DbDatabase::transactionDepth() const
 bool DbDatabase::savepoint(const QString &name)
 {
     if (!inTransaction()) {
-        m_error = QStringLiteral("A savepoint needs an open transaction");
+        m_error = QStringLiteral("Mentési pont csak nyitott tranzakcióban hozható létre");
         return false;
     }
     return runControl(QStringLiteral("SAVEPOINT ") + SqlText::quoteIdentifier(name, dialect()));
@@ -514,7 +534,7 @@ bool DbDatabase::exec(const QString &sql, const QVariantList &params, qint64 *ro
     if (rowsAffected)
         *rowsAffected = -1;
     if (!isOpen()) {
-        m_error = QStringLiteral("The database is not connected");
+        m_error = QStringLiteral("Az adatbázis nincs megnyitva");
         return false;
     }
     const bool guarded = DbHandles::statementNeedsSavepoint(connection(), sql);

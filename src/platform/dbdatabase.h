@@ -15,11 +15,11 @@
 class DbSession;
 class DbMetadata;
 
-// Asked when the server wants a password that the connection does not have.
-// Fills in the user name (given as the one tried) and the password and returns
-// true, or returns false to give up.
+// Asked when the server wants a password that the connection does not have,
+// with the connection's title(). Fills in the user name (given as the one
+// tried) and the password and returns true, or returns false to give up.
 using DbLoginHandler =
-    std::function<bool(const QString &databaseName, QString *userName, QString *password)>;
+    std::function<bool(const QString &databaseTitle, QString *userName, QString *password)>;
 
 // One database connection of a session: opened through an alias of the
 // engine configuration or through a driver with a parameter list. Each object
@@ -50,6 +50,15 @@ public:
     QString databaseName() const { return m_databaseName; }
     // The Qt SQL connection name, unique in the process.
     QString connectionName() const { return m_connectionName; }
+    // What the user knows the connection by: its alias; through a driver,
+    // the database file's name or the server's database (titleFor()), as the
+    // session's name for it (the driver's name and a number) means nothing
+    // to the user; that name when the parameters name no database.
+    QString title() const;
+    // The database that a driver's parameters name: a file's name without
+    // its folder (SQLite, the local tables' PATH), else the server's
+    // database name; empty when they name none.
+    static QString titleFor(const QString &driver, const QStringList &params);
 
     QString aliasName() const { return m_aliasName; }
     void setAliasName(const QString &alias) { m_aliasName = alias; }

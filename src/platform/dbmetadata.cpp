@@ -186,7 +186,7 @@ std::optional<DbMetadata::TableRef> DbMetadata::resolve(const QString &table) co
     const QString trimmed = table.trimmed();
     const qsizetype dot = trimmed.indexOf(QLatin1Char('.'));
     if (trimmed.isEmpty()) {
-        m_error = QStringLiteral("No table name given");
+        m_error = QStringLiteral("Nincs megadva a tábla neve");
         return std::nullopt;
     }
     if (m_dialect == SqlDialect::SQLite) {
@@ -251,7 +251,7 @@ std::optional<DbMetadata::TableRef> DbMetadata::resolve(const QString &table) co
             if (name.compare(trimmed, Qt::CaseInsensitive) == 0)
                 return TableRef{QString(), name, 0};
     }
-    m_error = QStringLiteral("Table not found: %1").arg(table);
+    m_error = QStringLiteral("A tábla nem található: %1").arg(table);
     return std::nullopt;
 }
 
@@ -337,7 +337,7 @@ QList<DbField> DbMetadata::sqliteFields(const TableRef &ref) const
         out << row.field;
     }
     if (out.isEmpty())
-        m_error = QStringLiteral("No columns found for %1").arg(ref.name);
+        m_error = QStringLiteral("A(z) %1 táblának nem találhatók az oszlopai").arg(ref.name);
     return out;
 }
 
@@ -721,7 +721,7 @@ std::optional<QList<DbProcParam>> DbMetadata::procedureParams(const QString &pro
             if (routine.listed.compare(procedure.trimmed(), Qt::CaseInsensitive) == 0)
                 oid = routine.oid;
     if (oid == 0) {
-        m_error = QStringLiteral("Unknown procedure: %1").arg(procedure);
+        m_error = QStringLiteral("Ismeretlen tárolt eljárás: %1").arg(procedure);
         return std::nullopt;
     }
 
@@ -926,7 +926,7 @@ std::optional<DbTableTypeInfo> DbMetadata::tableTypeInfo(const QString &table) c
                        ? q.value(0)
                        : QVariant();
         };
-        info.format = QStringLiteral("SQLite format 3, %1-byte pages, %2 journal")
+        info.format = QStringLiteral("SQLite 3 formátum, %1 bájtos lapok, %2 napló")
                           .arg(pragma("page_size").toInt())
                           .arg(pragma("journal_mode").toString().toUpper());
         const QByteArray schemaName = ref->schema.toUtf8();
@@ -1058,7 +1058,7 @@ QList<DbPhysicalField> DbMetadata::physicalFields(const QString &table) const
             out << field;
         }
         if (out.isEmpty())
-            m_error = QStringLiteral("No columns found for %1").arg(ref->name);
+            m_error = QStringLiteral("A(z) %1 táblának nem találhatók az oszlopai").arg(ref->name);
         return out;
     }
     if (m_dialect == SqlDialect::PostgreSQL) {

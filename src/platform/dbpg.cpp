@@ -310,7 +310,7 @@ PGresult *finishCopy(PGconn *conn, PGresult *result)
         return result;
     PQclear(result);
     if (status == PGRES_COPY_IN) {
-        PQputCopyEnd(conn, "COPY from the client is not supported here");
+        PQputCopyEnd(conn, "A kliens felőli COPY itt nem támogatott");
     } else {
         char *buffer = nullptr;
         while (PQgetCopyData(conn, &buffer, 0) > 0)
@@ -400,7 +400,7 @@ QString errorText(PGconn *conn, const PGresult *result)
     if (text.isEmpty() && conn)
         text = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
     if (text.isEmpty())
-        text = QStringLiteral("The statement failed");
+        text = QStringLiteral("Az SQL utasítás végrehajtása nem sikerült");
     return text;
 }
 
@@ -589,7 +589,7 @@ Connection connect(const ConnectParams &params, QString *error)
 {
     if (params.keys.empty()) {
         if (error)
-            *error = QStringLiteral("The database is not connected");
+            *error = QStringLiteral("Az adatbázis nincs megnyitva");
         return nullptr;
     }
     std::vector<const char *> keys;
@@ -604,7 +604,7 @@ Connection connect(const ConnectParams &params, QString *error)
     if (!out || PQstatus(out.get()) != CONNECTION_OK) {
         if (error)
             *error = out ? QString::fromUtf8(PQerrorMessage(out.get())).trimmed()
-                         : QStringLiteral("Out of memory");
+                         : QStringLiteral("Elfogyott a memória");
         return nullptr;
     }
     return out;

@@ -111,7 +111,7 @@ public:
         *whole = false;
         PGconn *session = DbHandles::postgres(m_db->connection());
         if (!session) {
-            *error = QStringLiteral("The database is not connected");
+            *error = QStringLiteral("Az adatbázis nincs megnyitva");
             return false;
         }
         DbPg::settle(session);
@@ -123,7 +123,7 @@ public:
         if (state == PQTRANS_INTRANS)
             return openInTransaction(session, text, error, whole);
         if (state != PQTRANS_IDLE) {
-            *error = QStringLiteral("The transaction is aborted: roll it back first");
+            *error = QStringLiteral("A tranzakció hibás állapotban van, előbb vissza kell vonni");
             return false;
         }
         QString readError;
@@ -166,11 +166,11 @@ public:
     {
         PGconn *conn = connection();
         if (!conn) {
-            *error = QStringLiteral("The database is not connected");
+            *error = QStringLiteral("Az adatbázis nincs megnyitva");
             return -1;
         }
         if (m_onSession && PQtransactionStatus(conn) == PQTRANS_INTRANS && !stillOpen(conn)) {
-            *error = QStringLiteral("The rows went with the end of their transaction");
+            *error = QStringLiteral("A sorok a tranzakciójuk lezárásával elvesztek");
             return -1;
         }
         if (m_position != start) {
@@ -432,7 +432,7 @@ public:
             return false;
         }
         if (!cursor.isSelect()) {
-            *error = QStringLiteral("The statement gives no rows");
+            *error = QStringLiteral("Az SQL utasítás nem ad vissza sorokat");
             return false;
         }
         record = cursor.record();
@@ -611,20 +611,20 @@ bool DbRowModel::setQuery(DbDatabase *db, const QString &sql, const QVariantList
     beginResetModel();
     bool ok = true;
     if (!db || !db->isOpen()) {
-        m_error = QStringLiteral("The database is not connected");
+        m_error = QStringLiteral("Az adatbázis nincs megnyitva");
         ok = false;
     } else {
         m_dialect = db->dialect();
         const int statements = SqlText::statementCount(m_query, m_dialect);
         if (statements != 1) {
-            m_error = statements == 0 ? QStringLiteral("The statement is empty")
-                                      : QStringLiteral("Only one statement can run here; the "
-                                                       "text holds %1")
+            m_error = statements == 0 ? QStringLiteral("Az SQL utasítás üres")
+                                      : QStringLiteral("Itt csak egy SQL utasítás futtatható, "
+                                                       "a szöveg %1 utasítást tartalmaz")
                                             .arg(statements);
             ok = false;
         } else if (!params.isEmpty() &&
                    SqlText::placeholderCount(m_query, m_dialect) != params.size()) {
-            m_error = QStringLiteral("The statement has %1 placeholders for %2 values")
+            m_error = QStringLiteral("Az SQL utasítás %1 paramétert vár, de %2 érték van megadva")
                           .arg(SqlText::placeholderCount(m_query, m_dialect))
                           .arg(params.size());
             ok = false;
@@ -645,7 +645,7 @@ bool DbRowModel::setBoundCondition(const QString &key, const QString &condition,
                                    const QVariantList &params)
 {
     if (m_table.isEmpty()) {
-        m_error = QStringLiteral("Only a table can be filtered");
+        m_error = QStringLiteral("Csak tábla szűrhető");
         return false;
     }
     const auto previous = m_bound;
@@ -695,7 +695,7 @@ QString DbRowModel::readStatement(QVariantList *params) const
 bool DbRowModel::setFilter(const QString &filter)
 {
     if (m_table.isEmpty()) {
-        m_error = QStringLiteral("Only a table can be filtered");
+        m_error = QStringLiteral("Csak tábla szűrhető");
         return false;
     }
     return setTable(m_db, m_table, filter, m_orderBy);
@@ -704,7 +704,7 @@ bool DbRowModel::setFilter(const QString &filter)
 bool DbRowModel::setOrderBy(const QStringList &orderBy)
 {
     if (m_table.isEmpty()) {
-        m_error = QStringLiteral("Only a table can be ordered");
+        m_error = QStringLiteral("Csak tábla rendezhető");
         return false;
     }
     return setTable(m_db, m_table, m_filter, orderBy);
@@ -713,12 +713,12 @@ bool DbRowModel::setOrderBy(const QStringList &orderBy)
 bool DbRowModel::buildTableStatement()
 {
     if (!m_db || !m_db->isOpen()) {
-        m_error = QStringLiteral("The database is not connected");
+        m_error = QStringLiteral("Az adatbázis nincs megnyitva");
         return false;
     }
     m_dialect = m_db->dialect();
     if (!m_filter.isEmpty() && !SqlText::isSelfContained(m_filter, m_dialect)) {
-        m_error = QStringLiteral("The filter is not a condition of its own: %1").arg(m_filter);
+        m_error = QStringLiteral("A szűrő nem önálló feltétel: %1").arg(m_filter);
         return false;
     }
     if (m_dialect == SqlDialect::PostgreSQL)
@@ -727,8 +727,9 @@ bool DbRowModel::buildTableStatement()
     const DbMetadata meta = m_db->metadata();
     const QList<DbField> columns = meta.fields(m_table);
     if (columns.isEmpty()) {
-        m_error = meta.errorString().isEmpty() ? QStringLiteral("Table not found: %1").arg(m_table)
-                                               : meta.errorString();
+        m_error = meta.errorString().isEmpty()
+                      ? QStringLiteral("A tábla nem található: %1").arg(m_table)
+                      : meta.errorString();
         return false;
     }
     m_tableFields = columns;
@@ -768,7 +769,8 @@ bool DbRowModel::buildTableStatement()
                 (found.isEmpty() || column.name == name))
                 found = column.name;
         if (found.isEmpty()) {
-            m_error = QStringLiteral("No column %1 to order by").arg(name);
+            m_error =
+                QStringLiteral("Nincs %1 nevű oszlop, amely szerint rendezni lehetne").arg(name);
             return false;
         }
         m_order << OrderTerm{SqlText::quoteIdentifier(found, m_dialect), descending};
@@ -797,7 +799,7 @@ bool DbRowModel::buildTableStatement()
     m_select =
         m_where.isEmpty() ? m_selectFrom : m_selectFrom + QStringLiteral(" WHERE ") + m_where;
     if (SqlText::statementCount(m_select, m_dialect) != 1) {
-        m_error = QStringLiteral("The filter is not a condition of its own: %1").arg(m_filter);
+        m_error = QStringLiteral("A szűrő nem önálló feltétel: %1").arg(m_filter);
         return false;
     }
     m_allColumns = int(list.size());
@@ -840,7 +842,7 @@ bool DbRowModel::openSource()
     m_total = 0;
     ++m_generation;
     if (!m_db || !m_db->isOpen()) {
-        m_error = QStringLiteral("The database is not connected");
+        m_error = QStringLiteral("Az adatbázis nincs megnyitva");
         return false;
     }
     const bool table = !m_table.isEmpty();
@@ -1285,7 +1287,7 @@ bool DbRowModel::setData(const QModelIndex &index, const QVariant &value, int ro
     if (!index.isValid() || role != Qt::EditRole || index.column() >= m_columns)
         return false;
     if (!m_editable) {
-        m_error = QStringLiteral("The rows cannot be changed here");
+        m_error = QStringLiteral("A sorok itt nem módosíthatók");
         return false;
     }
     if (m_edit.active && m_edit.row != index.row() && !post())
@@ -1309,7 +1311,7 @@ bool DbRowModel::insertRows(int row, int count, const QModelIndex &parent)
     if (parent.isValid() || count != 1 || row < 0 || row > rowCount())
         return false;
     if (!m_editable) {
-        m_error = QStringLiteral("The rows cannot be changed here");
+        m_error = QStringLiteral("A sorok itt nem módosíthatók");
         return false;
     }
     if (m_edit.active && !post())
@@ -1331,19 +1333,19 @@ bool DbRowModel::writeRow(const QString &sql, const QVariantList &values)
     qint64 changed = -1;
     m_writeCount = -1;
     if (!m_db || !m_db->exec(sql, values, &changed)) {
-        m_error = m_db ? m_db->errorString() : QStringLiteral("The database is not connected");
+        m_error = m_db ? m_db->errorString() : QStringLiteral("Az adatbázis nincs megnyitva");
         return false;
     }
     // The identity is a primary key or the rowid, so a keyed statement meets
     // one row at most; none means someone else deleted it or changed its key.
     m_writeCount = changed;
     if (changed == 0) {
-        m_error = QStringLiteral("The row is no longer in the table: another user deleted it or "
-                                 "changed its key");
+        m_error = QStringLiteral("A sor már nincs a táblában: egy másik felhasználó törölte, "
+                                 "vagy megváltoztatta a kulcsát");
         return false;
     }
     if (changed > 1) {
-        m_error = QStringLiteral("The statement changed %1 rows instead of one").arg(changed);
+        m_error = QStringLiteral("Az SQL utasítás egy helyett %1 sort módosított").arg(changed);
         return false;
     }
     return true;
@@ -1433,7 +1435,7 @@ bool DbRowModel::removeRows(int row, int count, const QModelIndex &parent)
         return true;
     }
     if (!m_editable) {
-        m_error = QStringLiteral("The rows cannot be changed here");
+        m_error = QStringLiteral("A sorok itt nem módosíthatók");
         return false;
     }
     if (m_edit.active) {

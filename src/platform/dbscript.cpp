@@ -29,7 +29,7 @@ bool DbScript::run(const QString &script)
     m_lastQuery.clear();
     m_lastResult.reset();
     if (m_statements.isEmpty()) {
-        m_error = m_serverError = QStringLiteral("The script holds no statement");
+        m_error = m_serverError = QStringLiteral("A script nem tartalmaz SQL utasítást");
         return false;
     }
     for (int i = 0; i < m_statements.size(); ++i) {
@@ -37,7 +37,7 @@ bool DbScript::run(const QString &script)
         const QString &statement = m_statements.at(i);
         if (m_stop && m_stop->load()) {
             m_failed = i + 1;
-            m_serverError = QStringLiteral("The run was stopped");
+            m_serverError = QStringLiteral("A futtatás leállítva");
         } else if (last && m_leaveLastQuery && SqlText::isCursorQuery(statement)) {
             m_lastQuery = statement;
             return true;
@@ -48,7 +48,7 @@ bool DbScript::run(const QString &script)
             m_failed = i + 1;
         }
         m_error = m_statements.size() > 1
-                      ? QStringLiteral("Statement %1: %2").arg(m_failed).arg(m_serverError)
+                      ? QStringLiteral("%1. utasítás: %2").arg(m_failed).arg(m_serverError)
                       : m_serverError;
         return false;
     }
@@ -59,7 +59,7 @@ bool DbScript::runOne(const QString &statement, bool last)
 {
     const bool guarded = DbHandles::statementNeedsSavepoint(m_db, statement);
     if (guarded && !control(QStringLiteral("SAVEPOINT quib_statement"))) {
-        m_serverError = QStringLiteral("Cannot make a savepoint for the statement");
+        m_serverError = QStringLiteral("Nem hozható létre mentési pont az utasításhoz");
         return false;
     }
     auto cursor = std::make_unique<DbCursor>(m_db);

@@ -31,7 +31,7 @@ DbSession::DbSession(const QString &sessionName, QObject *parent)
     if (m_name.isEmpty())
         m_name = engine.uniqueSessionName(QStringLiteral("quibsess"));
     if (engine.findSession(m_name))
-        m_error = QStringLiteral("Duplicate session name: %1").arg(m_name);
+        m_error = QStringLiteral("Már létezik ilyen nevű session: %1").arg(m_name);
     else
         engine.registerSession(this);
 }
@@ -47,7 +47,7 @@ bool DbSession::open()
     if (m_open)
         return true;
     if (DbEngine::instance().findSession(m_name) != this) {
-        m_error = QStringLiteral("Duplicate session name: %1").arg(m_name);
+        m_error = QStringLiteral("Már létezik ilyen nevű session: %1").arg(m_name);
         return false;
     }
     m_error.clear();
@@ -63,7 +63,7 @@ bool DbSession::open()
     const QString net = dir->filePath(QLatin1String(netFolder));
     if (!QFile::setPermissions(dir->path(), ownerOnly) || !QDir().mkdir(net) ||
         !QFile::setPermissions(net, ownerOnly)) {
-        m_error = QStringLiteral("Cannot make the session's folder %1").arg(net);
+        m_error = QStringLiteral("A session könyvtára nem hozható létre: %1").arg(net);
         return false;
     }
     m_dir = std::move(dir);
@@ -105,7 +105,7 @@ DbDatabase *DbSession::createDatabase(const QString &databaseName)
                 break;
         }
     } else if (findDatabase(name)) {
-        m_error = QStringLiteral("Duplicate database name: %1").arg(name);
+        m_error = QStringLiteral("Már létezik ilyen nevű adatbázis: %1").arg(name);
         return nullptr;
     }
     const QString connectionName = QStringLiteral("quib:%1:%2:%3")

@@ -53,7 +53,7 @@ public:
             [&] {
                 if (!m_cursor) {
                     *atEnd = true;
-                    *error = QStringLiteral("The result is closed");
+                    *error = QStringLiteral("Az eredmény már le van zárva");
                     return;
                 }
                 read = m_cursor->fetch(maxRows, cells);
@@ -107,8 +107,9 @@ private:
         QSqlDatabase db = QSqlDatabase::cloneDatabase(m_sourceName, m_cloneName);
         bool ok = db.isValid() && db.open();
         if (!ok) {
-            result.errorString = db.isValid() ? db.lastError().text().trimmed()
-                                              : QStringLiteral("The connection to clone is gone");
+            result.errorString = db.isValid()
+                                     ? db.lastError().text().trimmed()
+                                     : QStringLiteral("A lemásolandó kapcsolat már nem létezik");
         } else {
             QMutexLocker lock(&m_handleMutex);
             m_sqlite = DbHandles::sqlite(db);
@@ -116,7 +117,7 @@ private:
                 m_pgCancel = PQgetCancel(conn);
             if (m_cancelRequested) {
                 ok = false;
-                result.errorString = QStringLiteral("The run was cancelled");
+                result.errorString = QStringLiteral("A futtatás megszakítva");
             }
         }
         if (ok && !m_params.isEmpty()) {

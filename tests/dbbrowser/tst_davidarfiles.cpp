@@ -1,6 +1,7 @@
 #include "dbbrowser/davidarlogin.h"
 #include "dbbrowser/davidarsessions.h"
 #include "dbbrowser/davidarsqlproperty.h"
+#include "dbbrowser/dbgrid.h"
 #include "dbbrowsertest.h"
 #include "messageanswers.h"
 #include "platform/codepage.h"
@@ -9,6 +10,7 @@
 #include "quibtest.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -45,6 +47,7 @@ private Q_SLOTS:
     void aliasSessionReloads_data() { DbTestEnv::addBackendRows(); }
     void aliasSessionReloads();
     void temporarySessionAsksForPassword();
+    void reloadedTableShowsItsColumns();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -564,22 +567,60 @@ void TestDAVidarFiles::temporarySessionAsksForPassword()
     const QStringList lines = QString::fromUtf8(bytes).split("\r\n");
     QCOMPARE(lines[0], QStringLiteral("Temporary"));
     const int count = lines[1].toInt();
-    QCOMPARE(lines[2 + count], window->databaseTitle());
+    QCOMPARE(lines[2 + count], window->database()->databaseName());
 
     ModalAnswers modals;
     QString askedFor;
+    QString shownDatabase;
     modals.on("DAVidarLogin", [&](QWidget *w) {
         auto *dialog = qobject_cast<TDAVidarLogin *>(w);
         askedFor = dialog->edUserName->text();
+        shownDatabase = dialog->lDatabase->text();
         dialog->edPassword->setText(m_env.pg().password());
         dialog->btnOK->click();
     });
     openFiles({path("temp.qbs")});
     QCOMPARE(askedFor, m_env.pg().userName());
+    // The server's database, not the session's name for the connection.
+    QCOMPARE(shownDatabase, target.name);
     TmdiDAVidar *loaded = windows().last();
     QVERIFY(loaded != window);
     QVERIFY(loaded->isConnected());
     QCOMPARE(loaded->databaseTitle(), window->databaseTitle());
+}
+
+void TestDAVidarFiles::reloadedTableShowsItsColumns()
+{
+    const DbTestEnv::Target target = m_env.freshWith(
+        DbTestEnv::sqlite(), {"create table szamla (osszeg integer, megjegyzes varchar(30))",
+                              "insert into szamla values (12, 'első')"});
+    QVERIFY(!target.driver.isEmpty());
+    setOption(&TOptions::cbShowColumns, true);
+    TmdiDAVidar *window = connectedWindow(target);
+    QVERIFY(window);
+    window->cbtables->setCurrentIndex(window->cbtables->findText("szamla"));
+    window->cbtablesChange();
+    window->s4->click();
+    QVERIFY(window->tableOpen());
+    answerSaves({path("tabla.qbs")});
+    MessageAnswers boxes;
+    m_frame->main.menuAction("m6SessionSave")->trigger();
+    QCOMPARE(boxes.count(), 0);
+
+    openFiles({path("tabla.qbs")});
+    QCOMPARE(boxes.count(), 0);
+    TmdiDAVidar *loaded = windows().last();
+    QVERIFY(loaded != window);
+    QVERIFY(loaded->tableOpen());
+    QCOMPARE(loaded->cbtables->currentText(), QStringLiteral("szamla"));
+    QStringList columns;
+    for (int i = 0; i < loaded->cbcols->count(); ++i)
+        columns << loaded->cbcols->itemText(i);
+    QCOMPARE(columns, (QStringList{"osszeg|Integer|3", "megjegyzes|String|30"}));
+    // The caption names the database file and the table, as a chosen table does.
+    QCOMPARE(loaded->windowTitle(),
+             QStringLiteral("DAVidar - ") + QFileInfo(target.name).fileName() + ":szamla");
+    QCOMPARE(loaded->dbg->model()->index(0, 1).data().toString(), QStringLiteral("első"));
 }
 
 QUIB_TEST_MAIN(TestDAVidarFiles)

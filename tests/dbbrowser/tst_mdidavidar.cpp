@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPlainTextEdit>
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QToolButton>
@@ -38,6 +39,10 @@ private Q_SLOTS:
     void gridNeverShowsPassword();
     void reconnectByDriverUsesNewLogin();
     void connectThroughAlias();
+    void temporaryConnectionTitle_data() { DbTestEnv::addBackendRows(); }
+    void temporaryConnectionTitle();
+    void engineErrorsInHungarian_data();
+    void engineErrorsInHungarian();
 
 private:
     DbTestEnv::Target fresh(const QString &backend)
@@ -112,7 +117,7 @@ void TestMdiDAVidar::privateSession()
 
     QVERIFY(connectWindow(window, target));
     QCOMPARE(window->windowTitle(), QStringLiteral("DAVidar - ") + window->databaseTitle());
-    QVERIFY(window->databaseTitle().startsWith(target.driver));
+    QVERIFY(window->database()->databaseName().startsWith(target.driver));
     QVERIFY(window->btnConnect->isChecked());
     QVERIFY(window->cbtables->isEnabled());
     QStringList tables;
@@ -437,6 +442,99 @@ void TestMdiDAVidar::connectThroughAlias()
     QCOMPARE(window->databaseTitle(), QStringLiteral("raktar"));
     QCOMPARE(window->windowTitle(), QStringLiteral("DAVidar - raktar"));
     QCOMPARE(window->cbtables->count(), 1);
+}
+
+void TestMdiDAVidar::temporaryConnectionTitle()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    const DbTestEnv::Target target = fresh(backend);
+    QVERIFY(exec(target, {"create table szamla (id integer)"}));
+    // The database's own name: the file's name without its folder, or the
+    // server's database.
+    const QString expected =
+        backend == DbTestEnv::sqlite() ? QFileInfo(target.name).fileName() : target.name;
+    TmdiDAVidar *window = connectedWindow(target);
+    QVERIFY(window);
+    QCOMPARE(window->databaseTitle(), expected);
+    QCOMPARE(window->windowTitle(), QStringLiteral("DAVidar - ") + expected);
+    // The session still knows the connection by its own name.
+    QVERIFY(window->database()->databaseName().startsWith(target.driver));
+
+    window->cbtables->setCurrentIndex(0);
+    window->cbtablesChange();
+    QCOMPARE(window->windowTitle(),
+             QStringLiteral("DAVidar - ") + expected + QStringLiteral(":szamla"));
+
+    // A window borrowing the session shows the same name.
+    ModalAnswers modals;
+    modals.on("DAVidarSessions",
+              [](QWidget *w) { qobject_cast<TDAVidarSessions *>(w)->btnOK->click(); });
+    TmdiDAVidar *copy = doDBNewWindow();
+    QVERIFY(modals.unexpected().isEmpty());
+    QCOMPARE(copy->windowTitle(),
+             QStringLiteral("DAVidar - ") + expected + QStringLiteral("(másolat)"));
+}
+
+void TestMdiDAVidar::engineErrorsInHungarian_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("status");
+    for (const QString &backend : {DbTestEnv::sqlite(), DbTestEnv::postgres()}) {
+        auto row = [&backend](const char *what) -> QTestData & {
+            return QTest::addRow("%s %s", qPrintable(backend), what);
+        };
+        row("edit a dropped table") << backend << "edit"
+                                    << "Hiba: A tábla nem található: varos" << QString();
+        row("columns of a dropped table") << backend << "columns"
+                                          << "Hiba: A tábla nem található: varos" << QString();
+        row("too few values")
+            << backend << "values"
+            << "Hiba a script futtatásakor! \n\nAz SQL utasítás 2 paramétert vár, de 1 érték van "
+               "megadva"
+            << "Hiba: Az SQL utasítás 2 paramétert vár, de 1 érték van megadva";
+    }
+}
+
+void TestMdiDAVidar::engineErrorsInHungarian()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, action);
+    QFETCH(QString, box);
+    QFETCH(QString, status);
+    QUIB_NEED_BACKEND(m_env, backend);
+    const DbTestEnv::Target target = fresh(backend);
+    QVERIFY(exec(target, {"create table varos (id integer, nev varchar(20))"}));
+    setOption(&TOptions::cbShowColumns, true);
+    setOption(&TOptions::cbThread, false);
+    TmdiDAVidar *window = connectedWindow(target);
+    QVERIFY(window);
+    window->sqld->setChecked(true);
+    QCOMPARE(window->cbtables->findText("varos"), 0);
+    window->cbtables->setCurrentIndex(0);
+    // Another user drops the table the list still shows.
+    QVERIFY(exec(target, {"drop table varos"}));
+
+    MessageAnswers boxes;
+    boxes.press("OK");
+    if (action == QLatin1String("edit"))
+        window->s4->click();
+    else if (action == QLatin1String("columns"))
+        window->cbtablesChange();
+    else
+        window->RunSQL(QStringLiteral("select 1 where 1 = ? or 2 = ?"), false, {1});
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().text, box);
+    if (!status.isEmpty())
+        QCOMPARE(m_frame->main.statusText(), status);
+    if (action != QLatin1String("values"))
+        QVERIFY2(window->debm->toPlainText().contains(
+                     QStringLiteral("Hiba a tábla (varos) megnyitásakor:") +
+                     box.mid(QStringLiteral("Hiba: ").size())),
+                 qPrintable(window->debm->toPlainText()));
+    QVERIFY(!window->tableOpen());
 }
 
 QUIB_TEST_MAIN(TestMdiDAVidar)

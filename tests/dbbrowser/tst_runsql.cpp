@@ -452,6 +452,8 @@ void TestRunSql::workerRunsScriptsToo()
     QVERIFY(waitForRun(window));
     QCOMPARE(boxes.count(), 0);
     QVERIFY2(status().startsWith(QStringLiteral("Hiba: 2. utasítás: ")), qPrintable(status()));
+    // The statement is named once, though the engine's text names it too.
+    QCOMPARE(status().count(QStringLiteral("utasítás: ")), 1);
     // One line, whatever the server's text holds.
     QVERIFY(!status().contains(u'\n'));
     QVERIFY(!window->selectedPage()->Run);

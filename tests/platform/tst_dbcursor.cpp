@@ -92,7 +92,7 @@ void TestDbCursor::secondStatementRefused()
         error = worker.result().errorString;
     }
     QVERIFY(!ok);
-    QVERIFY2(error.contains(QStringLiteral("one statement")), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("csak egy SQL utasítás futtatható")), qPrintable(error));
     QCOMPARE(count(QStringLiteral("t")), 3);
 }
 
@@ -172,8 +172,9 @@ void TestDbCursor::placeholderCountMustMatch()
     QVERIFY2(openFresh(backend), qPrintable(m_env.error()));
     DbCursor cursor(sql());
     QVERIFY(!cursor.exec(QStringLiteral("SELECT name FROM t WHERE id = ? OR id = ?"), {1}));
-    QVERIFY2(cursor.errorString().contains(QStringLiteral("2 placeholders for 1 values")),
-             qPrintable(cursor.errorString()));
+    QVERIFY2(
+        cursor.errorString().contains(QStringLiteral("2 paramétert vár, de 1 érték van megadva")),
+        qPrintable(cursor.errorString()));
     // A question mark inside a literal is no placeholder.
     QVERIFY2(cursor.exec(QStringLiteral("SELECT name FROM t WHERE name <> '?' AND id = ?"), {2}),
              qPrintable(cursor.errorString()));

@@ -216,7 +216,7 @@ void TestDbRowModel::updateOfVanishedRowIsError()
     QVERIFY(second->open());
     QVERIFY(second->exec(QStringLiteral("DELETE FROM t WHERE id = ?"), {4}));
     QVERIFY(!model.post());
-    QVERIFY2(model.errorString().contains(QStringLiteral("no longer")),
+    QVERIFY2(model.errorString().contains(QStringLiteral("már nincs a táblában")),
              qPrintable(model.errorString()));
     // The edit stays for the user to cancel; nothing else changed.
     QVERIFY(model.isEditing());

@@ -71,7 +71,7 @@ void TestDbScript::stopsAtFirstError()
                                        "insert into t values (3, 'c')")));
     QCOMPARE(script.failedStatement(), 2);
     QCOMPARE(script.statementsRun(), 1);
-    QVERIFY2(script.errorString().startsWith(QStringLiteral("Statement 2: ")),
+    QVERIFY2(script.errorString().startsWith(QStringLiteral("2. utasítás: ")),
              qPrintable(script.errorString()));
     QVERIFY2(script.serverError().contains(QStringLiteral("nowhere")),
              qPrintable(script.serverError()));

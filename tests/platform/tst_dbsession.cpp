@@ -27,6 +27,8 @@ private Q_SLOTS:
     void privateFolderLivesWithSession();
     void sessionNamesAreUnique();
     void databaseNamesAreUniquePerSession();
+    void titles_data();
+    void titles();
     void twoSessionsShareAnAlias_data() { DbTestEnv::addBackendRows(); }
     void twoSessionsShareAnAlias();
     void closingSessionClosesItsDatabases_data() { DbTestEnv::addBackendRows(); }
@@ -477,7 +479,8 @@ void TestDbSession::loginQuestionWhenServerAsks()
     QVERIFY2(db->open(), qPrintable(db->errorString()));
     if (postgres) {
         QCOMPARE(asked, 1);
-        QCOMPARE(askedFor, QStringLiteral("Books"));
+        // The question names the server's database, which the user knows.
+        QCOMPARE(askedFor, target.name);
         QCOMPARE(askedUser, QStringLiteral("clerk"));
         QSqlQuery q(db->connection());
         QVERIFY(q.exec(QStringLiteral("SELECT current_user")) && q.next());
@@ -587,6 +590,36 @@ void TestDbSession::defaultSession()
     QVERIFY(DbEngine::instance().sessions().contains(session));
     QVERIFY(session->open());
     QVERIFY(QFileInfo(session->privateDir()).isDir());
+}
+
+void TestDbSession::titles_data()
+{
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QStringList>("params");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("SQLite file") << "QSQLITE"
+                                 << QStringList{"DATABASE NAME=/home/anna/adatok/raktar.db"}
+                                 << "raktar.db";
+    QTest::newRow("SQLite in memory")
+        << "QSQLITE" << QStringList{"DATABASE NAME=:memory:"} << ":memory:";
+    QTest::newRow("local tables folder")
+        << "STANDARD" << QStringList{"PATH=/home/anna/tablak/"} << "tablak";
+    QTest::newRow("server database")
+        << "QPSQL"
+        << QStringList{"SERVER NAME=db.example", "database name= konyveles ", "PASSWORD="}
+        << "konyveles";
+    QTest::newRow("no database named")
+        << "QPSQL" << QStringList{"SERVER NAME=db.example"} << QString();
+    QTest::newRow("local tables without a path")
+        << "STANDARD" << QStringList{"DATABASE NAME=/tmp/x.db"} << QString();
+}
+
+void TestDbSession::titles()
+{
+    QFETCH(QString, driver);
+    QFETCH(QStringList, params);
+    QFETCH(QString, title);
+    QCOMPARE(DbDatabase::titleFor(driver, params), title);
 }
 
 QUIB_TEST_MAIN(TestDbSession)
