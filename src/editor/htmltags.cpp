@@ -107,10 +107,12 @@ bool ReadHTMLTagFile(const QString &fileName, QList<HTMLTagRecord> *records, QSt
         records->append(HTMLTagRecord::fromBytes(
             bytes.mid(i * HTMLTagRecord::RecordSize, HTMLTagRecord::RecordSize)));
     if (bytes.size() % HTMLTagRecord::RecordSize != 0) {
-        *error = QStringLiteral("%1: %2 bytes is not a whole number of %3-byte records")
-                     .arg(fileName)
-                     .arg(bytes.size())
-                     .arg(HTMLTagRecord::RecordSize);
+        *error =
+            QStringLiteral(
+                "%1: a(z) %2 bájtos hossz nem a(z) %3 bájtos rekordméret egész számú többszöröse")
+                .arg(fileName)
+                .arg(bytes.size())
+                .arg(HTMLTagRecord::RecordSize);
         return false;
     }
     error->clear();

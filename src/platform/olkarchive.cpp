@@ -57,19 +57,19 @@ QString zlibProblem(int code)
 {
     switch (code) {
     case 2: // Z_NEED_DICT
-        return QStringLiteral("the packed data needs a preset dictionary");
+        return QStringLiteral("a tömörített adatokhoz előre megadott szótár kell");
     case -2: // Z_STREAM_ERROR
-        return QStringLiteral("the packed stream is inconsistent");
+        return QStringLiteral("a tömörített adatfolyam ellentmondásos");
     case -3: // Z_DATA_ERROR
-        return QStringLiteral("the packed data is damaged");
+        return QStringLiteral("a tömörített adatok sérültek");
     case -4: // Z_MEM_ERROR
-        return QStringLiteral("out of memory while unpacking");
+        return QStringLiteral("kicsomagolás közben elfogyott a memória");
     case -5: // Z_BUF_ERROR
-        return QStringLiteral("the packed data ends too early");
+        return QStringLiteral("a tömörített adatok idő előtt véget érnek");
     case -6: // Z_VERSION_ERROR
-        return QStringLiteral("incompatible zlib version");
+        return QStringLiteral("nem megfelelő zlib változat");
     default:
-        return QStringLiteral("zlib code %1").arg(code);
+        return QStringLiteral("zlib hibakód: %1").arg(code);
     }
 }
 
@@ -254,17 +254,17 @@ struct InputFile
 OlkStatus checkInput(const QString &fileName, InputFile *input)
 {
     if (fileName.isEmpty())
-        return failure(OlkError::InvalidArgument, QStringLiteral("empty file name"));
+        return failure(OlkError::InvalidArgument, QStringLiteral("üres állománynév"));
     input->path = absolutePath(fileName);
     const QByteArray encoded = QFile::encodeName(input->path);
     if (::stat(encoded.constData(), &input->info) != 0)
         return systemFailure(readError(errno), input->path, errno);
     if (S_ISDIR(input->info.st_mode))
         return failure(OlkError::InvalidArgument,
-                       QStringLiteral("%1: a folder, not a file").arg(input->path));
+                       QStringLiteral("%1: könyvtár, nem állomány").arg(input->path));
     if (!S_ISREG(input->info.st_mode))
         return failure(OlkError::Unreadable,
-                       QStringLiteral("%1: not a regular file").arg(input->path));
+                       QStringLiteral("%1: nem közönséges állomány").arg(input->path));
     const int fd = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return systemFailure(readError(errno), input->path, errno);
@@ -479,7 +479,8 @@ OlkStatus OlkArchive::writePending()
     OlkStatus status = m_failedInput.isEmpty() ? zipFailure(zip_get_error(m_zip), archive)
                                                : zipFailure(zip_get_error(m_zip), m_failedInput);
     if (status.error == OlkError::Cancelled)
-        status.message = QStringLiteral("%1: stopped, the archive is unchanged").arg(archive);
+        status.message =
+            QStringLiteral("%1: leállítva, az archív állomány nem változott").arg(archive);
     return status;
 }
 
@@ -538,16 +539,16 @@ OlkStatus OlkArchive::checkLayout(const QString &path)
             auto nameOf = [&directory](size_t at) {
                 return at < directory->entries.size()
                            ? QString::fromUtf8(directory->entries[at].name)
-                           : QStringLiteral("the central directory");
+                           : QStringLiteral("a központi könyvtár");
             };
             return failure(OlkError::Overlapping,
-                           QStringLiteral("%1: \"%2\" and \"%3\" share their bytes")
+                           QStringLiteral("%1: \"%2\" és \"%3\" ugyanazokat a bájtokat használja")
                                .arg(path, nameOf(overlap->first), nameOf(overlap->second)));
         }
         return {};
     }
     return failure(OlkError::Damaged,
-                   QStringLiteral("%1: the central directory cannot be checked").arg(path));
+                   QStringLiteral("%1: a központi könyvtár nem ellenőrizhető").arg(path));
 }
 
 OlkStatus OlkArchive::openForWrite(const QString &path)
@@ -666,7 +667,7 @@ OlkResult<int> OlkArchive::Olk_CountJoinedFiles(const QString &archive, bool lis
     OlkResult<int> result;
     if (archive.isEmpty()) {
         result.error = OlkError::InvalidArgument;
-        result.message = QStringLiteral("no archive named");
+        result.message = QStringLiteral("nincs megadva archív állomány");
         return result;
     }
     if (OlkStatus status = openForRead(absolutePath(archive)); !status) {
@@ -677,7 +678,7 @@ OlkResult<int> OlkArchive::Olk_CountJoinedFiles(const QString &archive, bool lis
         for (size_t i = 0; i < m_files.size(); ++i) {
             if (stopRequested()) {
                 result.error = OlkError::Cancelled;
-                result.message = QStringLiteral("%1: listing stopped").arg(m_archive);
+                result.message = QStringLiteral("%1: a listázás leállítva").arg(m_archive);
                 return result;
             }
             m_entryProc(entryAt(m_files[i], int(i + 1)));
@@ -692,12 +693,14 @@ OlkStatus OlkArchive::Olk_GetJoinedFile(const QString &archive, int number, cons
 {
     CallScope call(this);
     if (archive.isEmpty() || destDir.isEmpty())
-        return failure(OlkError::InvalidArgument, QStringLiteral("no archive or target folder"));
+        return failure(OlkError::InvalidArgument,
+                       QStringLiteral("nincs megadva archív állomány vagy célkönyvtár"));
     if (OlkStatus status = openForRead(absolutePath(archive)); !status)
         return status;
     if (number < 1 || size_t(number) > m_files.size())
-        return failure(OlkError::BadNumber,
-                       QStringLiteral("%1: no file entry number %2").arg(m_archive).arg(number));
+        return failure(
+            OlkError::BadNumber,
+            QStringLiteral("%1: nincs %2. sorszámú állomány-bejegyzés").arg(m_archive).arg(number));
     const quint64 index = m_files[size_t(number - 1)];
     qint64 mtime = -1;
     const OlkEntry entry = entryAt(index, number, &mtime);
@@ -709,7 +712,8 @@ OlkStatus OlkArchive::checkRoom(const QString &archive, const QList<int> &number
 {
     CallScope call(this);
     if (archive.isEmpty() || destDir.isEmpty())
-        return failure(OlkError::InvalidArgument, QStringLiteral("no archive or target folder"));
+        return failure(OlkError::InvalidArgument,
+                       QStringLiteral("nincs megadva archív állomány vagy célkönyvtár"));
     if (OlkStatus status = openForRead(absolutePath(archive)); !status)
         return status;
     quint64 needed = 0;
@@ -748,16 +752,16 @@ OlkStatus OlkArchive::extract(quint64 index, const OlkEntry &entry, qint64 mtime
     const QString stored = entry.path + entry.name;
     if (entry.symLink)
         return failure(OlkError::Refused,
-                       QStringLiteral("%1: a symbolic link, not extracted").arg(stored));
+                       QStringLiteral("%1: szimbolikus link, nincs kitömörítve").arg(stored));
     std::optional<QStringList> parts = safeParts(stored);
     if (!parts)
         return failure(OlkError::Refused,
-                       QStringLiteral("%1: the path leaves the target folder").arg(stored));
+                       QStringLiteral("%1: az útvonal kivezet a célkönyvtárból").arg(stored));
     if (!withPaths)
         parts = QStringList{parts->constLast()};
 
     if (!QDir().mkpath(destDir))
-        return failure(OlkError::WriteFailed, QStringLiteral("%1: cannot create it").arg(destDir));
+        return failure(OlkError::WriteFailed, QStringLiteral("%1: nem hozható létre").arg(destDir));
     FdCloser dir(
         ::open(QFile::encodeName(destDir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() < 0)
@@ -777,17 +781,17 @@ OlkStatus OlkArchive::extract(quint64 index, const OlkEntry &entry, qint64 mtime
                 return systemFailure(writeError(errno), below, errno);
         } else if (S_ISLNK(info.st_mode)) {
             return failure(OlkError::Refused,
-                           QStringLiteral("%1: the path passes through the symbolic link %2")
+                           QStringLiteral("%1: az útvonal a(z) %2 szimbolikus linken át vezet")
                                .arg(stored, below));
         } else if (!S_ISDIR(info.st_mode)) {
-            return failure(OlkError::WriteFailed, QStringLiteral("%1: not a folder").arg(below));
+            return failure(OlkError::WriteFailed, QStringLiteral("%1: nem könyvtár").arg(below));
         }
         const int next =
             ::openat(dir.get(), part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (next < 0) {
             if (errno == ELOOP)
                 return failure(OlkError::Refused,
-                               QStringLiteral("%1: the path passes through the symbolic link %2")
+                               QStringLiteral("%1: az útvonal a(z) %2 szimbolikus linken át vezet")
                                    .arg(stored, below));
             return systemFailure(OlkError::WriteFailed, below, errno);
         }
@@ -799,7 +803,7 @@ OlkStatus OlkArchive::extract(quint64 index, const OlkEntry &entry, qint64 mtime
     if (::fstatat(dir.get(), fileName.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISDIR(existing.st_mode))
         return failure(OlkError::WriteFailed,
-                       QStringLiteral("%1: a folder of that name exists").arg(target));
+                       QStringLiteral("%1: már létezik ilyen nevű könyvtár").arg(target));
 
     const QByteArray secret = password.toUtf8();
     zip_file_t *zf = zip_fopen_index_encrypted(m_zip, index, 0,
@@ -848,7 +852,7 @@ OlkStatus OlkArchive::extract(quint64 index, const OlkEntry &entry, qint64 mtime
             break;
         if (n > entry.size - done) {
             status = failure(OlkError::Oversized,
-                             QStringLiteral("%1: holds more than the %2 bytes it declares")
+                             QStringLiteral("%1: több adatot tartalmaz a megadott %2 bájtnál")
                                  .arg(stored)
                                  .arg(entry.size));
             break;
@@ -864,11 +868,11 @@ OlkStatus OlkArchive::extract(quint64 index, const OlkEntry &entry, qint64 mtime
     // Data that ends before the declared size is as damaged as data that goes
     // on past it.
     if (status && done != entry.size)
-        status =
-            failure(OlkError::Damaged, QStringLiteral("%1: holds %2 of the %3 bytes it declares")
-                                           .arg(stored)
-                                           .arg(done)
-                                           .arg(entry.size));
+        status = failure(OlkError::Damaged,
+                         QStringLiteral("%1: a megadott %3 bájtból csak %2 bájtot tartalmaz")
+                             .arg(stored)
+                             .arg(done)
+                             .arg(entry.size));
     const int closeCode = zip_fclose(zf);
     if (status && closeCode != 0) {
         zip_error_t ze;
@@ -911,17 +915,17 @@ OlkStatus OlkArchive::Olk_JoinFiles(const QStringList &files, const QString &arc
 {
     CallScope call(this);
     if (archive.isEmpty())
-        return failure(OlkError::InvalidArgument, QStringLiteral("no archive named"));
+        return failure(OlkError::InvalidArgument, QStringLiteral("nincs megadva archív állomány"));
     if (method < Store || method > BinaryJoin)
         return failure(OlkError::InvalidArgument,
-                       QStringLiteral("unknown packing method %1").arg(method));
+                       QStringLiteral("ismeretlen tömörítési eljárás: %1").arg(method));
     const QString path = absolutePath(archive);
     if (method == BinaryJoin) {
         // Joined bytes have no place for encryption; packing them in clear
         // after a password was given would betray the user.
         if (!password.isEmpty())
             return failure(OlkError::InvalidArgument,
-                           QStringLiteral("files joined end to end cannot be encrypted"));
+                           QStringLiteral("az egymás után fűzött állományok nem titkosíthatók"));
         if (OlkStatus status = openForJoin(path); !status)
             return status;
         return joinFiles(files);
@@ -1001,7 +1005,7 @@ OlkStatus OlkArchive::joinFiles(const QStringList &files)
             return status;
         if (haveSelf && input.info.st_dev == self.st_dev && input.info.st_ino == self.st_ino)
             return failure(OlkError::InvalidArgument,
-                           QStringLiteral("%1: cannot be joined onto itself").arg(input.path));
+                           QStringLiteral("%1: önmagához nem fűzhető").arg(input.path));
         total += input.info.st_size;
     }
 
@@ -1023,8 +1027,9 @@ OlkStatus OlkArchive::joinFiles(const QStringList &files)
         ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
         for (;;) {
             if (stopRequested()) {
-                status = failure(OlkError::Cancelled,
-                                 QStringLiteral("%1: stopped, nothing joined").arg(m_archive));
+                status = failure(
+                    OlkError::Cancelled,
+                    QStringLiteral("%1: leállítva, semmi sem lett hozzáfűzve").arg(m_archive));
                 break;
             }
             const ssize_t n = ::read(in.get(), buffer.get(), size_t(kBufferSize));
@@ -1048,8 +1053,8 @@ OlkStatus OlkArchive::joinFiles(const QStringList &files)
             break;
     }
     if (!status && ::ftruncate(m_joinFd, start) != 0)
-        status.message +=
-            QStringLiteral("; %1 could not be cut back: %2").arg(m_archive, qt_error_string(errno));
+        status.message += QStringLiteral("; a(z) %1 nem állítható vissza az eredeti hosszára: %2")
+                              .arg(m_archive, qt_error_string(errno));
     return status;
 }
 
@@ -1057,14 +1062,14 @@ OlkStatus OlkArchive::Olk_CopyFile(const QString &source, const QString &dest)
 {
     CallScope call(this);
     if (source.isEmpty() || dest.isEmpty())
-        return failure(OlkError::InvalidArgument, QStringLiteral("no source or target named"));
+        return failure(OlkError::InvalidArgument, QStringLiteral("nincs megadva forrás vagy cél"));
     if (OlkStatus status = release(); !status)
         return status;
     const QString from = absolutePath(source);
     const QString to = absolutePath(dest);
     const QFileInfo fromInfo(from);
     if (!fromInfo.exists())
-        return failure(OlkError::NotFound, QStringLiteral("%1: no such file").arg(from));
+        return failure(OlkError::NotFound, QStringLiteral("%1: nincs ilyen állomány").arg(from));
     if (QFileInfo::exists(to) && fromInfo.canonicalFilePath() == QFileInfo(to).canonicalFilePath())
         return {};
 
@@ -1207,7 +1212,7 @@ OlkResult<QString> OlkArchive::Olk_Code(const QString &text)
     // characters: there are fewer characters without them than with them. So
     // only those few, which nobody types into a password, cost an extra one.
     if (text.size() > kMaxText)
-        return notEncodable(QStringLiteral("the text is longer than 255 characters"));
+        return notEncodable(QStringLiteral("a szöveg hosszabb 255 karakternél"));
     QString out;
     out.reserve(text.size());
     char16_t previous = 0;
@@ -1233,8 +1238,8 @@ OlkResult<QString> OlkArchive::Olk_Code(const QString &text)
         previous = c;
     }
     if (out.size() > kMaxText)
-        return notEncodable(QStringLiteral("control characters make the stored form longer than "
-                                           "255 characters"));
+        return notEncodable(QStringLiteral("a vezérlőkarakterek miatt a tárolt alak hosszabb "
+                                           "255 karakternél"));
     OlkResult<QString> result;
     result.value = out;
     return result;
@@ -1259,12 +1264,12 @@ OlkResult<QString> OlkArchive::Olk_DeCode(const QString &text)
             const int value = j + 1 < text.size() ? text.at(j + 1).unicode() - kEscapeBase : -1;
             if (value < 0 || value >= kEscapeValues)
                 return notEncodable(
-                    QStringLiteral("not a stored text: broken escape at %1").arg(j));
+                    QStringLiteral("nem tárolt szöveg: hibás escape-jel a(z) %1. helyen").arg(j));
             plain = escapedChar(value);
             ++j;
         } else if (escapeValue(c) >= 0) {
             return notEncodable(
-                QStringLiteral("not a stored text: control character at %1").arg(j));
+                QStringLiteral("nem tárolt szöveg: vezérlőkarakter a(z) %1. helyen").arg(j));
         } else if (const Block *block = blockOf(c)) {
             const quint32 length = quint32(block->last - block->first + 1);
             const quint32 shift = shiftAt(out.size(), previous) % length;

@@ -259,8 +259,8 @@ public:
         if (m_journal.empty())
             return true;
         if (m_readOnly) {
-            *error =
-                QStringLiteral("%1 could not be read, so it is not overwritten").arg(m_fileName);
+            *error = QStringLiteral("A(z) %1 állomány nem olvasható, ezért nem írható felül")
+                         .arg(m_fileName);
             m_journal.clear();
             return false;
         }
@@ -273,7 +273,7 @@ public:
         }
         m_journal.clear();
         if (!AppDirs::ensureDir(AppDirs::configDir())) {
-            *error = QStringLiteral("Cannot create %1").arg(AppDirs::configDir());
+            *error = QStringLiteral("A(z) %1 könyvtár nem hozható létre").arg(AppDirs::configDir());
             return false;
         }
         if (m_damaged) {

@@ -56,7 +56,7 @@ CalculatorEngine::Operation operationFor(QChar key)
 
 QString notANumber(const QString &text)
 {
-    return QStringLiteral("'%1' is not a valid floating point value").arg(text);
+    return QStringLiteral("'%1' nem érvényes lebegőpontos érték").arg(text);
 }
 
 // Digits of value rounded to `significant` digits, and the position of the

@@ -178,7 +178,7 @@ void HexDocument::DiscardEdits()
 bool HexDocument::SaveChanges()
 {
     if (!IsOpen()) {
-        m_error = QStringLiteral("No file is open");
+        m_error = QStringLiteral("Nincs megnyitott állomány");
         return false;
     }
     if (m_edits.isEmpty())
@@ -194,7 +194,7 @@ bool HexDocument::SaveChanges()
     for (const HexEdit &e : std::as_const(m_edits)) {
         if (e.Offset >= size) {
             // The file got shorter since it was opened; writing would grow it.
-            m_error = QStringLiteral("The file is shorter than offset %1").arg(e.Offset);
+            m_error = QStringLiteral("Az állomány rövidebb, mint a(z) %1 pozíció").arg(e.Offset);
             invalidateCache();
             return false;
         }

@@ -167,8 +167,9 @@ TmdiHEX *TmdiHEX::OpenHEXFile(const QString &fileName)
     if (!hex->LoadFile(fileName)) {
         const QString reason = hex->Document().ErrorString();
         delete hex;
-        ShowMessageDialog(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, reason),
-                          MsgDlgType::Error, mbOK);
+        ShowMessageDialog(
+            QStringLiteral("Az állomány nem nyitható meg: \"%1\". %2").arg(fileName, reason),
+            MsgDlgType::Error, mbOK);
         return nullptr;
     }
     if (QuibMain)

@@ -839,7 +839,7 @@ void TmdiZIP::SaveArchiveAs(const QString &NewName)
             // the original, and an archive with as many entries.
             if (QFileInfo(source).size() != QFileInfo(target).size()) {
                 result->status = {OlkError::WriteFailed,
-                                  QStringLiteral("%1: the copy is incomplete").arg(target)};
+                                  QStringLiteral("%1: a másolat hiányos").arg(target)};
                 return;
             }
             if (method == OlkArchive::BinaryJoin)
@@ -855,7 +855,7 @@ void TmdiZIP::SaveArchiveAs(const QString &NewName)
                 result->status = original;
             else if (original.value != copy.value)
                 result->status = {OlkError::Damaged,
-                                  QStringLiteral("%1: the copy lists %2 entries instead of %3")
+                                  QStringLiteral("%1: a másolatban %3 helyett %2 bejegyzés van")
                                       .arg(target)
                                       .arg(copy.value)
                                       .arg(original.value)};

@@ -787,7 +787,7 @@ void TestOlkArchive::damagedDeflateSaysWhatFailed()
     QTemporaryDir target;
     const OlkStatus status = archive.Olk_GetJoinedFile(path, 1, target.path(), true);
     QCOMPARE(status.error, OlkError::Damaged);
-    QVERIFY2(status.message.endsWith(QStringLiteral("Zlib error: the packed data is damaged")),
+    QVERIFY2(status.message.endsWith(QStringLiteral("Zlib error: a tömörített adatok sérültek")),
              qPrintable(status.message));
     QVERIFY(leftIn(target.path()).isEmpty());
 }

@@ -190,7 +190,7 @@ void TestCalculatorEngine::notANumberKeepsLabels()
     type(calc, QStringLiteral("1,,2+3"));
     QCOMPARE(calc.Accumulator(), QStringLiteral("1,,2"));
     const auto r = calc.KeyPress(u'=');
-    QCOMPARE(r.error, QStringLiteral("'1,,2' is not a valid floating point value"));
+    QCOMPARE(r.error, QStringLiteral("'1,,2' nem érvényes lebegőpontos érték"));
     QCOMPARE(calc.Accumulator(), QStringLiteral("1,,2"));
     QCOMPARE(calc.Entry(), QStringLiteral("3"));
     QCOMPARE(calc.OperatorText(), QStringLiteral("+"));

@@ -177,7 +177,9 @@ private Q_SLOTS:
         answers.press(QStringLiteral("OK"));
         QVERIFY(!TmdiHEX::OpenHEXFile(path(QStringLiteral("missing.bin"))));
         QCOMPARE(answers.count(), 1);
-        QVERIFY(answers.last().text.contains(QStringLiteral("missing.bin")));
+        QVERIFY2(answers.last().text.startsWith(QStringLiteral("Az állomány nem nyitható meg: \"") +
+                                                path(QStringLiteral("missing.bin"))),
+                 qPrintable(answers.last().text));
         QVERIFY(frame.main.childWindows().isEmpty());
     }
 
@@ -454,8 +456,9 @@ private Q_SLOTS:
         QCOMPARE(answers.count(), 1);
         QVERIFY(answers.last().text.startsWith(
             QStringLiteral("Nem sikerült az állományt menteni a következő hiba miatt:")));
-        QVERIFY(answers.last().text.size() >
-                QStringLiteral("Nem sikerült az állományt menteni a következő hiba miatt:").size());
+        QVERIFY2(answers.last().text.endsWith(
+                     QStringLiteral("Az állomány rövidebb, mint a(z) 162 pozíció")),
+                 qPrintable(answers.last().text));
         QCOMPARE(QFileInfo(file).size(), 100);
         QCOMPARE(hex->Document().PendingEdits().size(), 1);
         QCOMPARE(hex->Document().PendingEdits().first().Offset, 162);
