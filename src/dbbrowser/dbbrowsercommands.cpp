@@ -5,6 +5,7 @@
 #include "davidarcondition.h"
 #include "davidarconnect.h"
 #include "davidardatetime.h"
+#include "davidardefaultvalue.h"
 #include "davidarlogin.h"
 #include "davidarlov.h"
 #include "davidarmasterdetail.h"
@@ -171,6 +172,8 @@ void RegisterDbBrowserCommands(TQuibMain *main)
         new TDAVidarMasterDetail(main);
     if (!DAVidarStoredParameters)
         new TDAVidarStoredParameters(main);
+    if (!DAVidarDefaultValue)
+        new TDAVidarDefaultValue(main);
     DbEngine::instance().setLoginHandler(
         [](const QString &databaseName, QString *userName, QString *password) {
             return DAVidarLogin && DAVidarLogin->ask(databaseName, userName, password);

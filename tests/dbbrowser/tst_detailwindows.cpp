@@ -38,6 +38,7 @@ private Q_SLOTS:
     void detailFollowsItsMaster();
     void closingTheMasterDetachesBothDetails();
     void detachNeedsTableMode();
+    void detailFilterNarrowsTheLinkedRows();
     void navigatorFollowsTheRecord();
     void closingTheWindowAsksAndClosesDetails();
     void closingAParentDetailDetachesItsDetails();
@@ -272,6 +273,34 @@ void TestDetailWindows::detachNeedsTableMode()
     QVERIFY(boxes.last().text.startsWith(QStringLiteral("Hiba történt a leszakítás közben.")));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(TmdiDetail::all().size(), before);
+}
+
+void TestDetailWindows::detailFilterNarrowsTheLinkedRows()
+{
+    TmdiDAVidar *window = cityTable();
+    QVERIFY(window);
+    TmdiDetail *detail = streetDetail(window);
+    QVERIFY(detail);
+    window->dbg->goToSourceRow(0, 0);
+    QCOMPARE(rowsOf(detail->table()), 2);
+    detail->tblPanel->tblFilter->setText(QStringLiteral("name like 'V%'"));
+    QTest::keyClick(detail->tblPanel->tblFilter, Qt::Key_Return);
+    QCOMPARE(rowsOf(detail->table()), 1);
+    QCOMPARE(cell(detail->dbg, 0, 2), QStringLiteral("Váci utca"));
+    // The filter stays while the master moves.
+    window->dbg->goToSourceRow(1, 0);
+    QCOMPARE(rowsOf(detail->table()), 0);
+    window->dbg->goToSourceRow(0, 0);
+    QCOMPARE(rowsOf(detail->table()), 1);
+    // A refused filter is told and the rows stay as they were.
+    MessageAnswers boxes;
+    boxes.press(QStringLiteral("OK"));
+    detail->tblPanel->tblFilter->setText(QStringLiteral("name like"));
+    QTest::keyClick(detail->tblPanel->tblFilter, Qt::Key_Return);
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().text, QStringLiteral("Hiba történt a szükítés érvényesítésekor!"));
+    QCOMPARE(rowsOf(detail->table()), 1);
+    QCOMPARE(detail->table()->filter(), QStringLiteral("name like 'V%'"));
 }
 
 void TestDetailWindows::navigatorFollowsTheRecord()

@@ -2,6 +2,7 @@
 #include "quibtest.h"
 
 #include "dbbrowser/davidardatetime.h"
+#include "dbbrowser/davidardefaultvalue.h"
 #include "dbbrowser/davidarlov.h"
 #include "dbbrowser/davidarmasterdetail.h"
 #include "dbbrowser/davidarstoredparameters.h"
@@ -54,6 +55,8 @@ private Q_SLOTS:
     void linkNeedsTableAndColumn();
 
     void procedureWithThreeParameters();
+
+    void defaultValueStartsEmptyEachTime();
     void procedureWithoutParameters();
     void procedureDirections();
 
@@ -473,6 +476,31 @@ void TestValueListDialogs::procedureDirections()
              QStringLiteral("Ismeretlen"));
     QCOMPARE(TDAVidarStoredParameters::directionText(DbProcParam::InputOutput),
              QStringLiteral("I/O"));
+}
+
+void TestValueListDialogs::defaultValueStartsEmptyEachTime()
+{
+    QWidget main;
+    main.resize(800, 600);
+    main.show();
+    TDAVidarDefaultValue dialog(&main);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Default érték"));
+    QVERIFY(dialog.findChild<QLabel *>()->text().startsWith(
+        QStringLiteral("Kérem adja meg az oszlop alapértelmezett értékét:")));
+    for (int round = 0; round < 2; ++round) {
+        QString shown;
+        bool focused = false;
+        QTimer::singleShot(0, &dialog, [&] {
+            shown = dialog.edDefaultValue->text();
+            focused = dialog.focusWidget() == dialog.edDefaultValue;
+            QTest::keyClicks(dialog.edDefaultValue, QStringLiteral("now()"));
+            dialog.btnOK->click();
+        });
+        QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+        QVERIFY(shown.isEmpty());
+        QVERIFY(focused);
+        QCOMPARE(dialog.edDefaultValue->text(), QStringLiteral("now()"));
+    }
 }
 
 QUIB_TEST_MAIN(TestValueListDialogs)
