@@ -4,6 +4,8 @@
 #include "messageanswers.h"
 #include "platform/appdirs.h"
 #include "platform/codepage.h"
+#include "platform/dbdatabase.h"
+#include "platform/dbsession.h"
 #include "shared/colorpanel.h"
 #include "shared/radiogroup.h"
 
@@ -181,6 +183,7 @@ private Q_SLOTS:
     void qtTextsFollowTheLanguage_data();
     void qtTextsFollowTheLanguage();
     void qtSocketErrorsInHungarian();
+    void qtSqlDriverErrorsInHungarian();
 
 private:
     QString dir() const { return m_dir->path(); }
@@ -679,6 +682,31 @@ void TestTranslate::qtSocketErrorsInHungarian()
     QTcpServer second;
     QVERIFY(!second.listen(QHostAddress::LocalHost, first.serverPort()));
     QCOMPARE(second.errorString(), hungarian);
+}
+
+void TestTranslate::qtSqlDriverErrorsInHungarian()
+{
+    const char *context = "QSQLiteResult";
+    const char *failed = "Unable to execute statement";
+    const QString hungarian = qtTranslation(QStringLiteral("hu"), context, failed);
+    if (hungarian.isEmpty())
+        QSKIP("Qt's translations (qt6-translations-l10n) are not installed");
+    QVERIFY(SelectLanguage(QStringLiteral("MAGYAR"), dir()));
+    QVERIFY(InstallQtTranslations(QLocale(QLocale::English, QLocale::UnitedStates)));
+
+    // A statement the database refuses: the engine's own words stay as it
+    // gives them, the Qt driver's words beside them are Hungarian.
+    DbSession session;
+    DbDatabase *db = session.createDatabase();
+    QVERIFY(db);
+    db->setDriverName(QStringLiteral("QSQLITE"));
+    db->setParams({QStringLiteral("DATABASE NAME=") + dir() + QStringLiteral("/hiba.db")});
+    QVERIFY2(db->open(), qPrintable(db->errorString()));
+    QVERIFY(!db->exec(QStringLiteral("insert into nincs values (1)")));
+    QVERIFY2(db->errorString().contains(QStringLiteral("no such table: nincs")),
+             qPrintable(db->errorString()));
+    QVERIFY2(db->errorString().endsWith(hungarian), qPrintable(db->errorString()));
+    QVERIFY(!db->errorString().contains(QString::fromLatin1(failed)));
 }
 
 QUIB_TEST_MAIN(TestTranslate)
