@@ -569,16 +569,17 @@ void TestCommandServer::terminateWhileQuestionIsOpen()
         return client->waitForConnected(1000) ? std::move(client) : nullptr;
     };
     std::unique_ptr<QTcpSocket> first;
-    QTRY_VERIFY_WITH_TIMEOUT((first = connected()) != nullptr, 20000);
+    // A loaded machine can take long to start the program; only a failure waits this long.
+    QTRY_VERIFY_WITH_TIMEOUT((first = connected()) != nullptr, 60000);
     // a.txt is open in an editor, so b.txt asks whether to open a new window;
     // it is among the recent files just before the question comes.
     const QString userReg = Registry::fileName(Registry::CurrentUser);
     QTRY_VERIFY_WITH_TIMEOUT(QuibTest::readFile(userReg).contains(QFile::encodeName(file("a.txt"))),
-                             20000);
+                             60000);
     first->write("FILEOPEN:" + onTheWire(file("b.txt")) + "%");
     QVERIFY(first->waitForBytesWritten(5000));
     QTRY_VERIFY_WITH_TIMEOUT(QuibTest::readFile(userReg).contains(QFile::encodeName(file("b.txt"))),
-                             20000);
+                             60000);
     // Another request waits behind the question.
     const auto second = connected();
     QVERIFY(second);
