@@ -52,7 +52,7 @@ private:
         if (!m_rc2Cbc) {
             const unsigned long e = ERR_get_error();
             m_error = e ? QString::fromLatin1(ERR_reason_error_string(e))
-                        : QStringLiteral("legacy provider not available");
+                        : QStringLiteral("az OpenSSL legacy szolgáltatója nem érhető el");
             ERR_clear_error();
             return;
         }
@@ -284,7 +284,7 @@ bool TSecret::DerivePasswordKey()
     // Without a place for the password every password would give one key.
     if (!m_keyFormat.contains(QLatin1String("%s")))
         return fail(QStringLiteral("Unable to hash password data"),
-                    QStringLiteral("no %s in the key-derivation text"));
+                    QStringLiteral("a kulcsképző szövegben nincs %s"));
     if (!IsAvailable())
         return fail(QStringLiteral("Unable to aquire context"), LegacyCrypto::instance().error());
     QByteArray key = PasswordKey(m_password, m_keyFormat);

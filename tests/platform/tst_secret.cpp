@@ -503,6 +503,9 @@ void TestSecret::keyFormatMustMatch()
     // A text without a place for the password would give every password one key.
     secret.SetKeyFormat(QStringLiteral("Keep it near my lamp"));
     QVERIFY(!secret.DerivePasswordKey());
+    QCOMPARE(secret.ErrorString(),
+             QStringLiteral("Kriptográfiai hiba: Unable to hash password data "
+                            "(a kulcsképző szövegben nincs %s)."));
     QVERIFY(!secret.EncryptFile(src, path(QStringLiteral("fmt2.enc"))));
     QVERIFY(!QFile::exists(path(QStringLiteral("fmt2.enc"))));
 }
