@@ -334,7 +334,7 @@ bool TmdiDetail::openTable(DbDatabase *db, const QString &table, const QStringLi
     m_error.clear();
     m_tableName = table;
     if (!db || !db->isOpen()) {
-        m_error = QStringLiteral("The database is not connected");
+        m_error = QStringLiteral("Az adatbázis nincs megnyitva");
         return false;
     }
     if (!tblDetail->setTable(db, table, QString(), indexFields)) {

@@ -66,7 +66,7 @@ public:
     bool line(QString *value)
     {
         if (m_next >= m_lines.size())
-            return fail(QStringLiteral("unexpected end of the file"));
+            return fail(QStringLiteral("váratlanul véget ért az állomány"), m_next + 1);
         *value = m_lines.at(m_next++);
         return true;
     }
@@ -81,7 +81,7 @@ public:
         const qlonglong number = text.trimmed().toLongLong(&ok);
         const qlonglong left = m_lines.size() - m_next;
         if (!ok || number < 0 || number * perItem > left)
-            return fail(QStringLiteral("a count that does not fit the file: ") + text.left(40));
+            return fail(QStringLiteral("az állományhoz nem illő darabszám: ") + text.left(40));
         *value = int(number);
         return true;
     }
@@ -93,7 +93,7 @@ public:
             return false;
         const QString trimmed = text.trimmed();
         if (trimmed != QLatin1String("0") && trimmed != QLatin1String("1"))
-            return fail(QStringLiteral("a flag that is neither 0 nor 1: ") + text.left(40));
+            return fail(QStringLiteral("sem 0, sem 1 értékű jelző: ") + text.left(40));
         *value = trimmed == QLatin1String("1");
         return true;
     }
@@ -112,7 +112,7 @@ public:
     bool detail(Detail *detail, int depth, int *blocks)
     {
         if (depth > kMaxDetailDepth)
-            return fail(QStringLiteral("detail windows nested too deep"));
+            return fail(QStringLiteral("túl mélyen egymásba ágyazott gyermek-ablakok"));
         int children = 0;
         if (!line(&detail->caption) || !line(&detail->tableName) || !flag(&detail->hasMaster) ||
             !line(&detail->linkColumn) || !count(&children, 5))
@@ -156,7 +156,7 @@ public:
             window->details << detail;
         }
         if (read != total)
-            return fail(QStringLiteral("the detail windows do not match their count"));
+            return fail(QStringLiteral("a gyermek-ablakok nem egyeznek a számukkal"));
         return true;
     }
 
@@ -164,10 +164,12 @@ public:
     QString error() const { return m_error; }
 
 private:
-    bool fail(const QString &why)
+    // line: the number of the line at fault, counted from 1; by default the
+    // one read last.
+    bool fail(const QString &why, qsizetype line = -1)
     {
         if (m_error.isEmpty())
-            m_error = QStringLiteral("line %1: %2").arg(m_next).arg(why);
+            m_error = QStringLiteral("%1. sor: %2").arg(line < 0 ? m_next : line).arg(why);
         return false;
     }
 
@@ -226,7 +228,7 @@ bool read(const QByteArray &bytes, Content *content, QString *error)
             return failed();
     } else {
         if (error)
-            *error = QStringLiteral("line 1: neither \"Alias\" nor \"Temporary\"");
+            *error = QStringLiteral("1. sor: sem \"Alias\", sem \"Temporary\"");
         return false;
     }
     if (!reader.window(&content->window))

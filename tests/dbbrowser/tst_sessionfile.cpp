@@ -141,17 +141,18 @@ void TestSessionFile::damagedFilesAreRefused_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("empty") << QByteArray() << "end of the file";
-    QTest::newRow("unknown kind") << QByteArray("Remote\r\nx\r\n") << "neither";
-    QTest::newRow("cut short") << QByteArray("Alias\r\nx\r\nt\r\n2\r\na\r\n") << "count";
-    QTest::newRow("negative count") << QByteArray("Temporary\r\n-1\r\n") << "count";
-    QTest::newRow("huge count") << QByteArray("Temporary\r\n99999999999\r\nx\r\n") << "count";
+    QTest::newRow("empty") << QByteArray() << "1. sor: váratlanul véget ért az állomány";
+    QTest::newRow("unknown kind") << QByteArray("Remote\r\nx\r\n")
+                                  << "1. sor: sem \"Alias\", sem \"Temporary\"";
+    QTest::newRow("cut short") << QByteArray("Alias\r\nx\r\nt\r\n2\r\na\r\n") << "darabszám";
+    QTest::newRow("negative count") << QByteArray("Temporary\r\n-1\r\n") << "darabszám";
+    QTest::newRow("huge count") << QByteArray("Temporary\r\n99999999999\r\nx\r\n") << "darabszám";
     QTest::newRow("flag") << QByteArray("Alias\r\nx\r\nt\r\n0\r\nyes\r\n0\r\n0\r\n0\r\n0\r\n")
-                          << "flag";
+                          << "jelző: yes";
     QTest::newRow("details do not add up")
         << QByteArray("Alias\r\nx\r\nt\r\n0\r\n0\r\n0\r\n0\r\n"
                       "1\r\nc\r\nu\r\n1\r\nl\r\n1\r\nc2\r\nv\r\n0\r\nl\r\n0\r\n0\r\n")
-        << "count";
+        << "gyermek-ablakok nem egyeznek";
 }
 
 void TestSessionFile::damagedFilesAreRefused()
