@@ -13,7 +13,9 @@ QUIB_FUZZ_TARGET(sessionfile, data, size)
     SessionFile::Content content;
     QString error;
     if (!SessionFile::read(bytes, &content, &error)) {
-        QUIB_FUZZ_CHECK(error.startsWith(u"line "));
+        // Names the line at fault, counted from 1.
+        const qsizetype dot = error.indexOf(u". sor: ");
+        QUIB_FUZZ_CHECK(dot > 0 && error.left(dot).toLongLong() >= 1);
         return 0;
     }
     QUIB_FUZZ_CHECK(error.isEmpty());

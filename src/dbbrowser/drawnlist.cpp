@@ -4,6 +4,8 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QIcon>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -34,6 +36,15 @@ QColor colorOf(int value)
 void fillItem(QPainter *painter, const QRect &rect, bool selected)
 {
     painter->fillRect(rect, selected ? QColor(0xC0, 0xC0, 0xC0) : QColor(Qt::white));
+}
+
+void paintImageText(QPainter *painter, const QRect &rect, const QIcon &image, const QString &text,
+                    bool selected)
+{
+    fillItem(painter, rect, selected);
+    image.paint(painter, QRect(rect.left(), rect.top() + 1, 16, 16));
+    painter->setPen(Qt::black);
+    painter->drawText(rect.left() + 20, rect.top() + 2 + painter->fontMetrics().ascent(), text);
 }
 
 void paintGroup(QPainter *painter, const QRect &rect, const tkikot *group, bool selected)

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QIcon;
 class QPainter;
 struct tkikot;
 
@@ -22,6 +23,11 @@ QColor colorOf(int value);
 
 // The standard item: silver background when selected, else white.
 void fillItem(QPainter *painter, const QRect &rect, bool selected);
+
+// The item of a name list: its image at the left, the text in black 20
+// pixels to the right and 2 down.
+void paintImageText(QPainter *painter, const QRect &rect, const QIcon &image, const QString &text,
+                    bool selected);
 
 // A condition group as the group lists show it: a square in its colour, its
 // name and, in maroon, its connective in parentheses. A missing group (one

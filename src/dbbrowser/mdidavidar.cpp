@@ -62,6 +62,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
@@ -407,9 +408,14 @@ QWidget *TmdiDAVidar::createHeader()
     connect(systabl, &QToolButton::toggled, this, &TmdiDAVidar::doAliasChange);
     s21 = tool(tablePage, "s21", ImgFind, "Táblák szűrése (F10)");
     connect(s21, &QToolButton::clicked, this, &TmdiDAVidar::doFilterTablelist);
-    cbtables = new QComboBox(tablePage);
+    cbtables = new DrawnComboBox(tablePage);
     cbtables->setObjectName(QStringLiteral("cbtables"));
     cbtables->setMinimumWidth(160);
+    const QIcon tableImage = style()->standardIcon(QStyle::SP_FileDialogListView);
+    cbtables->setPainter(
+        18, [this, tableImage](QPainter *painter, const QRect &rect, int row, bool selected) {
+            DrawnList::paintImageText(painter, rect, tableImage, cbtables->itemText(row), selected);
+        });
     cbtables->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cbtables->setToolTip(QStringLiteral("Az adatbázis táblái"));
     connect(cbtables, &QComboBox::activated, this, &TmdiDAVidar::cbtablesChange);
@@ -452,9 +458,30 @@ QWidget *TmdiDAVidar::createHeader()
     auto *columnRow = new QHBoxLayout;
     columnRow->setSpacing(2);
     columnRow->addSpacing(2 * (s21->sizeHint().width() + 2));
-    cbcols = new QComboBox(tablePage);
+    cbcols = new DrawnComboBox(tablePage);
     cbcols->setObjectName(QStringLiteral("cbcols"));
-    cbcols->setMinimumWidth(160);
+    cbcols->setMinimumWidth(240);
+    // "name|type|size": the name in bold, the type in navy, the size in maroon.
+    const QIcon columnImage = style()->standardIcon(QStyle::SP_FileIcon);
+    cbcols->setPainter(
+        18, [this, columnImage](QPainter *painter, const QRect &rect, int row, bool selected) {
+            DrawnList::fillItem(painter, rect, selected);
+            columnImage.paint(painter, QRect(rect.left(), rect.top() + 1, 16, 16));
+            const QStringList parts = cbcols->itemText(row).split(QLatin1Char('|'));
+            const int baseline = rect.top() + 2 + painter->fontMetrics().ascent();
+            QFont bold = painter->font();
+            bold.setBold(true);
+            painter->save();
+            painter->setFont(bold);
+            painter->setPen(Qt::black);
+            painter->drawText(rect.left() + 20, baseline,
+                              QFontMetrics(bold).elidedText(parts.value(0), Qt::ElideRight, 78));
+            painter->restore();
+            painter->setPen(QColor(0, 0, 128));
+            painter->drawText(rect.left() + 100, baseline, parts.value(1));
+            painter->setPen(QColor(128, 0, 0));
+            painter->drawText(rect.left() + 160, baseline, parts.value(2));
+        });
     cbcols->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cbcols->setToolTip(QStringLiteral("A kiválasztott tábla oszlopai"));
     s5 = tool(tablePage, "s5", ImgSearch, "Az oszlop értékei");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "conditions.h"
+#include "drawnlist.h"
 #include "sessionfile.h"
 #include "sqlpage.h"
 
@@ -216,13 +217,13 @@ public:
     QToolButton *btnCancel = nullptr;
     QToolButton *systabl = nullptr;
     QToolButton *s21 = nullptr;
-    QComboBox *cbtables = nullptr;
+    DrawnComboBox *cbtables = nullptr;
     QToolButton *s3 = nullptr;
     QToolButton *s4 = nullptr;
     QToolButton *s10 = nullptr;
     QToolButton *s11 = nullptr;
     QToolButton *si1 = nullptr;
-    QComboBox *cbcols = nullptr;
+    DrawnComboBox *cbcols = nullptr;
     QToolButton *s5 = nullptr;
     QToolButton *si2 = nullptr;
     QToolButton *s6 = nullptr;

@@ -85,11 +85,7 @@ QListView *checkList(QWidget *parent, const char *name, CheckListModel *model,
     auto *delegate = new DrawnItemDelegate(
         18,
         [model, icon](QPainter *painter, const QRect &rect, int row, bool selected) {
-            DrawnList::fillItem(painter, rect, selected);
-            icon.paint(painter, QRect(rect.left(), rect.top() + 1, 16, 16));
-            painter->setPen(Qt::black);
-            painter->drawText(rect.left() + 20, rect.top() + 2 + painter->fontMetrics().ascent(),
-                              model->text(row));
+            DrawnList::paintImageText(painter, rect, icon, model->text(row), selected);
         },
         list);
     delegate->setCheckable(true);
