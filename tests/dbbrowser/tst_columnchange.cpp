@@ -1,4 +1,4 @@
-#include "dbtestenv.h"
+#include "dbtestcase.h"
 #include "quibtest.h"
 
 #include "dbbrowser/columnchange.h"
@@ -6,15 +6,11 @@
 
 // The statements of the column and table commands, and their run in one
 // transaction on both servers.
-class TestColumnChange : public QObject
+class TestColumnChange : public DbTestCase
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY2(m_env.start(), qPrintable(m_env.error())); }
-    void init() { m_session = std::make_unique<DbSession>(); }
-    void cleanup();
-
     void splitEntry();
     void statements_data();
     void statements();
@@ -27,33 +23,12 @@ private Q_SLOTS:
     void changeOnServer();
 
 private:
-    bool openFresh(const QString &backend);
     // Runs the statements in one transaction as the window does.
     ColumnChange::Outcome run(const QStringList &statements, QStringList *ran = nullptr);
     // The table's column entries ("name|String|40"), and the rows of a query.
     QStringList columns(const QString &table) const;
     QStringList rows(const QString &sql) const;
-
-    DbTestEnv m_env;
-    std::unique_ptr<DbSession> m_session;
-    DbDatabase *m_db = nullptr;
 };
-
-void TestColumnChange::cleanup()
-{
-    m_session.reset();
-    m_db = nullptr;
-    m_env.dropDatabases();
-}
-
-bool TestColumnChange::openFresh(const QString &backend)
-{
-    const DbTestEnv::Target target = m_env.fresh(backend);
-    if (target.driver.isEmpty())
-        return false;
-    m_db = DbTestEnv::connect(*m_session, target);
-    return m_db != nullptr;
-}
 
 ColumnChange::Outcome TestColumnChange::run(const QStringList &statements, QStringList *ran)
 {
@@ -292,7 +267,7 @@ void TestColumnChange::changeOnServer()
     QFETCH(QString, query);
     QFETCH(QStringList, rowsAfter);
     QUIB_NEED_BACKEND(m_env, backend);
-    QVERIFY2(openFresh(backend), qPrintable(m_env.error()));
+    QVERIFY2(openEmpty(backend), qPrintable(m_env.error()));
     for (const QString &sql : std::as_const(setup))
         QUIB_EXEC(m_db->connection(), sql);
 

@@ -1,4 +1,4 @@
-#include "dbtestenv.h"
+#include "dbtestcase.h"
 #include "quibtest.h"
 
 #include "dbbrowser/tablesync.h"
@@ -6,19 +6,11 @@
 
 // Pairing fields, copying rows and the INSERT ... SELECT script of the table
 // synchronisation window.
-class TestTableSync : public QObject
+class TestTableSync : public DbTestCase
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY2(m_env.start(), qPrintable(m_env.error())); }
-    void init() { m_session = std::make_unique<DbSession>(); }
-    void cleanup()
-    {
-        m_session.reset();
-        m_env.dropDatabases();
-    }
-
     void autoPairing();
     void pairSlotsRunOut();
     void keyViolationCountsAndGoesOn_data();
@@ -51,9 +43,6 @@ private:
         f.dataSize = dataSize;
         return f;
     }
-
-    DbTestEnv m_env;
-    std::unique_ptr<DbSession> m_session;
 };
 
 // Same names pair: equal types or sizes silently, others only when the user
