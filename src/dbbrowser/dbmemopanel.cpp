@@ -131,7 +131,7 @@ DbMemoPanel::Editor DbMemoPanel::bind(QAbstractItemModel *model, int column, DbF
         return NoEditor;
     }
     const bool wasShown = !isHidden();
-    m_model = model;
+    watch(model);
     m_column = column;
     m_type = type;
     m_editor = editor;
@@ -153,7 +153,7 @@ DbMemoPanel::Editor DbMemoPanel::bind(QAbstractItemModel *model, int column, DbF
 void DbMemoPanel::unbind()
 {
     const bool wasShown = !isHidden();
-    m_model.clear();
+    watch(nullptr);
     m_column = -1;
     m_editor = NoEditor;
     m_editable = false;
@@ -169,6 +169,42 @@ void DbMemoPanel::unbind()
     updateButtons();
     if (wasShown)
         Q_EMIT shownChanged(false);
+}
+
+void DbMemoPanel::watch(QAbstractItemModel *model)
+{
+    if (m_model == model)
+        return;
+    if (m_model)
+        disconnect(m_model, nullptr, this, nullptr);
+    m_model = model;
+    if (!model)
+        return;
+    // A record inserted or removed before the current one, or the rows read
+    // again, leave the row number as it was but put another record under it:
+    // what the panel shows (and writes into) must be that record's value.
+    const auto reshow = [this] {
+        if (m_writing)
+            return;
+        showValue();
+        updateButtons();
+    };
+    // Rows read on behind the current one change nothing in front of it.
+    const auto reshowFrom = [this, reshow](const QModelIndex &parent, int first) {
+        if (!parent.isValid() && first <= m_row)
+            reshow();
+    };
+    connect(model, &QAbstractItemModel::rowsInserted, this, reshowFrom);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, reshowFrom);
+    connect(model, &QAbstractItemModel::rowsMoved, this, reshow);
+    connect(model, &QAbstractItemModel::modelReset, this, reshow);
+    connect(model, &QAbstractItemModel::layoutChanged, this, reshow);
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this, reshow](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                if (m_row >= topLeft.row() && m_row <= bottomRight.row() &&
+                    m_column >= topLeft.column() && m_column <= bottomRight.column())
+                    reshow();
+            });
 }
 
 void DbMemoPanel::setCurrentRow(int row)
@@ -197,10 +233,14 @@ void DbMemoPanel::showValue()
     m_showing = true;
     const QByteArray bytes = fieldBytes();
     switch (m_editor) {
-    case MemoEditor:
-        // Bytes that are not text show as far as they read as text.
-        dbm->setPlainText(QString::fromUtf8(bytes));
+    case MemoEditor: {
+        // Bytes that are not text show as far as they read as text. The same
+        // text again keeps the cursor where the user types.
+        const QString text = QString::fromUtf8(bytes);
+        if (dbm->toPlainText() != text)
+            dbm->setPlainText(text);
         break;
+    }
     case RichEditor:
         if (bytes.startsWith("<"))
             dbr->setHtml(QString::fromUtf8(bytes));
@@ -228,7 +268,10 @@ bool DbMemoPanel::writeValue(const QVariant &value)
         m_error = QStringLiteral("A mező nem módosítható.");
         return false;
     }
-    if (!m_model->setData(m_model->index(m_row, m_column), value, Qt::EditRole)) {
+    m_writing = true;
+    const bool written = m_model->setData(m_model->index(m_row, m_column), value, Qt::EditRole);
+    m_writing = false;
+    if (!written) {
         m_error = QStringLiteral("A mező nem módosítható.");
         return false;
     }

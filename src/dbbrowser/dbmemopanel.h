@@ -90,6 +90,8 @@ Q_SIGNALS:
 
 private:
     QString defaultChooser(bool save);
+    // Follows model's changes of rows while the panel is bound to it.
+    void watch(QAbstractItemModel *model);
     void showValue();
     bool writeValue(const QVariant &value);
     void memoEdited();
@@ -102,5 +104,6 @@ private:
     Editor m_editor = NoEditor;
     bool m_editable = false;
     bool m_showing = false;
+    bool m_writing = false;
     QString m_error;
 };

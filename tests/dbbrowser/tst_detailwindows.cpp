@@ -56,6 +56,7 @@ private Q_SLOTS:
     void bookmarks();
 
     void memoPanelFollowsTheColumn();
+    void memoPanelFollowsAnInsertedRecord();
     void bytesAreLoadedAndSavedNeverEditedAsText();
 
 private:
@@ -725,6 +726,47 @@ void TestDetailWindows::memoPanelFollowsTheColumn()
     QVERIFY(editor && editor->isEditorWindow());
     QCOMPARE(editor->windowTitle(),
              QStringLiteral("Szerkesztés: %1:city.note").arg(window->databaseTitle()));
+}
+
+void TestDetailWindows::memoPanelFollowsAnInsertedRecord()
+{
+    TmdiDAVidar *window = cityTable();
+    QVERIFY(window);
+    DbMemoPanel *memo = window->pnldbm;
+    DbGrid *grid = window->dbg;
+    grid->goToSourceRow(0, 3);
+    memo->dbm->setPlainText(QStringLiteral("főváros"));
+    grid->goToSourceRow(1, 3);
+    grid->goToSourceRow(0, 3);
+    QCOMPARE(memo->dbm->toPlainText(), QStringLiteral("főváros"));
+
+    // The new record stands where Budapest stood: the panel shows its empty
+    // note, and what is typed there goes into the new record only.
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Insert);
+    QCOMPARE(grid->currentSourceRow(), 0);
+    QCOMPARE(cell(grid, 0, 1), QString());
+    QCOMPARE(memo->dbm->toPlainText(), QString());
+    QVERIFY(grid->result()->setData(grid->result()->index(0, 1), QStringLiteral("Győr")));
+    memo->dbm->setPlainText(QStringLiteral("új"));
+    grid->goToSourceRow(1, 3);
+    QCOMPARE(query("select note from city where name = 'Budapest'"),
+             QStringList{QStringLiteral("főváros")});
+    QCOMPARE(query("select note from city where name = 'Győr'"), QStringList{QStringLiteral("új")});
+
+    // A removed record leaves the next one's note in the panel.
+    int budapest = 0;
+    while (budapest < grid->result()->rowCount() && cell(grid, budapest, 1) != "Budapest")
+        ++budapest;
+    grid->goToSourceRow(budapest, 3);
+    QCOMPARE(memo->dbm->toPlainText(), QStringLiteral("főváros"));
+    MessageAnswers boxes;
+    boxes.press(QStringLiteral("Yes"));
+    QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(query("select count(*) from city where name = 'Budapest'"), QStringList{"0"});
+    QCOMPARE(memo->dbm->toPlainText(),
+             grid->result()->index(grid->currentSourceRow(), 3).data(Qt::EditRole).toString());
+    QVERIFY(memo->dbm->toPlainText() != QStringLiteral("főváros"));
 }
 
 void TestDetailWindows::bytesAreLoadedAndSavedNeverEditedAsText()
