@@ -1075,7 +1075,8 @@ void TmdiDAVidar::closeQuery()
         dbtableBeforeClose();
     if (dbg->result() == qLive) {
         // A record being edited is not lost silently with its query.
-        dbg->finishEdit();
+        if (!dbg->finishEdit())
+            qLive->cancel();
         dbg->showResult(nullptr);
     }
     if (dbg->result() == q)
@@ -1093,8 +1094,11 @@ void TmdiDAVidar::closeTable()
 {
     if (m_tableOpen)
         dbtableBeforeClose();
-    // A record being edited is not lost silently with its table.
-    dbg->finishEdit();
+    // A record being edited is not lost silently with its table; one that
+    // cannot be written is dropped after its error, not tried again as the
+    // grid lets it go.
+    if (!dbg->finishEdit())
+        dbtable->cancel();
     if (dbg->result() == dbtable)
         dbg->showResult(nullptr);
     dbtable->clear();
@@ -1581,6 +1585,11 @@ void TmdiDAVidar::RunSQL(const QString &Text, bool UseEditor, const QVariantList
         errorBox(message(18));
         return;
     }
+    // The record being edited is written before anything runs over it; one
+    // that cannot be written stays, its error told once, for the user to
+    // change or drop.
+    if (!dbg->finishEdit())
+        return;
     // An editable query opens on the window's thread, where it is edited.
     if (UseEditor && !editorText().isEmpty() && option(&TOptions::cbThread, false) &&
         !liveRequested(
@@ -1951,6 +1960,9 @@ void TmdiDAVidar::s4Click()
 
 void TmdiDAVidar::openTable(const QString &table)
 {
+    // As before a run: the edited record is written first or kept.
+    if (!dbg->finishEdit())
+        return;
     DbDatabase *db = database();
     if (m_tableOpen)
         log(message(386, {m_tableName}));

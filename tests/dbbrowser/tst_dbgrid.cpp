@@ -39,6 +39,8 @@ private Q_SLOTS:
     void tableNameWithBlankOpens();
     void failedWriteIsReported_data() { DbTestEnv::addBackendRows(); }
     void failedWriteIsReported();
+    void recordThatCannotBeWrittenStopsTheRun_data() { DbTestEnv::addBackendRows(); }
+    void recordThatCannotBeWrittenStopsTheRun();
     void badFilterKeepsOldFilter_data();
     void badFilterKeepsOldFilter();
     void orderByPositionOnJoin_data() { DbTestEnv::addBackendRows(); }
@@ -318,6 +320,51 @@ void TestDbGrid::failedWriteIsReported()
     // The edit stays for the user to change or drop.
     QVERIFY(window->table()->isEditing());
     QCOMPARE(rows("select id, name from t"), QStringList{"2|two"});
+}
+
+void TestDbGrid::recordThatCannotBeWrittenStopsTheRun()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    TmdiDAVidar *window =
+        openWith(backend, {"create table t (id integer primary key, name varchar(20) not null, "
+                           "note varchar(20))",
+                           "insert into t values (1, 'one', null)"});
+    QVERIFY(window);
+    QVERIFY(editTable(window, "t"));
+    DbGrid *grid = window->dbg;
+    grid->setAutoCommit(true);
+    // A new record without its required name.
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 2));
+    QTest::keyClick(grid, Qt::Key_Insert);
+    QVERIFY(grid->model()->setData(grid->model()->index(0, 0), 7));
+    QVERIFY(grid->model()->setData(grid->model()->index(0, 2), "fontos"));
+    {
+        // The write fails once, told once; the run waits and the typed record stays.
+        MessageAnswers boxes;
+        boxes.press({"OK", "OK", "OK"});
+        window->RunSQL(QStringLiteral("select 1"), false);
+        QCOMPARE(boxes.count(), 1);
+        QVERIFY(window->tableOpen());
+        QVERIFY(window->table()->isEditing());
+        QCOMPARE(window->dbgCaption->text(), QStringLiteral("Tábla mód: t"));
+        QCOMPARE(grid->model()->index(0, 2).data(Qt::EditRole).toString(), "fontos");
+        // Opening a table waits alike.
+        window->s4Click();
+        QCOMPARE(boxes.count(), 2);
+        QVERIFY(window->table()->isEditing());
+        QCOMPARE(grid->model()->index(0, 2).data(Qt::EditRole).toString(), "fontos");
+    }
+    // Once the record can be written, the run writes it and goes ahead.
+    QVERIFY(grid->model()->setData(grid->model()->index(0, 1), "seven"));
+    MessageAnswers boxes;
+    window->RunSQL(QStringLiteral("select name from t order by id"), false);
+    QCOMPARE(boxes.count(), 0);
+    QVERIFY(!window->tableOpen());
+    QCOMPARE(rows("select id, name, note from t order by id"),
+             (QStringList{"1|one|NULL", "7|seven|fontos"}));
+    QCOMPARE(window->dbg->model()->rowCount(), 2);
 }
 
 void TestDbGrid::badFilterKeepsOldFilter_data()
