@@ -152,11 +152,11 @@ DbCursor::Opening DbCursor::openOnReadConnection(PGconn *session, const QString 
     }
     const QString name =
         QStringLiteral("quib_cursor_%1").arg(cursorCounter.fetchAndAddRelaxed(1) + 1);
-    const DbPg::Result declare = DbPg::exec(
-        conn, QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR ").arg(name) + text, params);
+    const QString declaration = QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR ").arg(name);
+    const DbPg::Result declare = DbPg::exec(conn, declaration + text, params);
     if (!DbPg::succeeded(declare.get())) {
         const QString state = DbPg::sqlState(declare.get());
-        const QString declareError = DbPg::errorText(conn, declare.get());
+        const QString declareError = DbPg::errorTextFor(conn, declare.get(), declaration, text);
         releaseReadConnection();
         if (DbPg::belongsOnSession(state))
             return Opening::Elsewhere;
@@ -198,11 +198,11 @@ bool DbCursor::openOnSession(PGconn *session, const QString &text, const QVarian
             return false;
         }
     }
-    const DbPg::Result declare = DbPg::exec(
-        session, QStringLiteral("DECLARE %1 NO SCROLL CURSOR WITH HOLD FOR ").arg(name) + text,
-        params);
+    const QString declaration =
+        QStringLiteral("DECLARE %1 NO SCROLL CURSOR WITH HOLD FOR ").arg(name);
+    const DbPg::Result declare = DbPg::exec(session, declaration + text, params);
     if (!DbPg::succeeded(declare.get())) {
-        m_error = DbPg::errorText(session, declare.get());
+        m_error = DbPg::errorTextFor(session, declare.get(), declaration, text);
         // SQLSTATE class 0A: feature not supported.
         m_declareRefusedFeature = DbPg::sqlState(declare.get()).startsWith(QLatin1String("0A"));
         if (inTransaction) {

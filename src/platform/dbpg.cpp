@@ -404,6 +404,39 @@ QString errorText(PGconn *conn, const PGresult *result)
     return text;
 }
 
+QString errorTextFor(PGconn *conn, const PGresult *result, const QString &prefix,
+                     const QString &text)
+{
+    const QString full = errorText(conn, result);
+    QStringList lines = full.split(QLatin1Char('\n'));
+    qsizetype at = 0;
+    while (at < lines.size() && !lines.at(at).startsWith(QLatin1String("LINE ")))
+        ++at;
+    if (at == lines.size())
+        return full;
+    // The server's line and the caret under it.
+    lines.remove(at, qMin<qsizetype>(2, lines.size() - at));
+    const char *field = result ? PQresultErrorField(result, PG_DIAG_STATEMENT_POSITION) : nullptr;
+    const qsizetype position = field ? QByteArray(field).toLongLong() - 1 - prefix.size() : -1;
+    if (position >= 0 && position <= text.size()) {
+        // lastIndexOf counts a negative start from the end.
+        const qsizetype start =
+            position > 0 ? text.lastIndexOf(QLatin1Char('\n'), position - 1) + 1 : 0;
+        qsizetype end = text.indexOf(QLatin1Char('\n'), position);
+        if (end < 0)
+            end = text.size();
+        QString line = text.mid(start, end - start);
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        const QString head =
+            QStringLiteral("LINE %1: ").arg(text.left(start).count(QLatin1Char('\n')) + 1);
+        lines.insert(at, head + line);
+        lines.insert(at + 1,
+                     QString(head.size() + position - start, QLatin1Char(' ')) + QLatin1Char('^'));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 QString sqlState(const PGresult *result)
 {
     if (!result)

@@ -41,6 +41,11 @@ Result exec(PGconn *conn, const QString &sql, const QVariantList &params = {});
 bool succeeded(const PGresult *result);
 // The server's error text of a failed statement (or the connection's).
 QString errorText(PGconn *conn, const PGresult *result);
+// The error of a statement sent as prefix + text, told as the server tells
+// it for text alone: its position line shows the user's own text, never the
+// prefix the program put before it.
+QString errorTextFor(PGconn *conn, const PGresult *result, const QString &prefix,
+                     const QString &text);
 // The five-character SQLSTATE of a failed statement; empty when none.
 QString sqlState(const PGresult *result);
 // Whether a query refused with this SQLSTATE on a read connection belongs on

@@ -26,6 +26,8 @@ private Q_SLOTS:
     void readConnectionFollowsSessionSettings();
     void queriesOnlyTheSessionCanRun();
     void transactionModeSeesOwnChanges();
+    void postgresErrorPointsIntoTheQuery_data();
+    void postgresErrorPointsIntoTheQuery();
     void sqliteDeclaredTypes();
 
 private:
@@ -298,6 +300,56 @@ void TestDbCursor::transactionModeSeesOwnChanges()
     QVERIFY(cursor.exec(QStringLiteral("SELECT name FROM t WHERE id = ?"), {4}));
     cells.clear();
     QCOMPARE(cursor.fetch(10, cells), 0);
+}
+
+void TestDbCursor::postgresErrorPointsIntoTheQuery_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<bool>("inTransaction");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("caret");
+    // An unknown table is tried again on the session's connection, an unknown
+    // column fails on the read connection; in a transaction only the session's
+    // connection reads.
+    for (const bool inTransaction : {false, true}) {
+        const char *mode = inTransaction ? "in transaction" : "idle";
+        QTest::addRow("unknown table, %s", mode) << "SELECT * FROM nincsilyen" << inTransaction
+                                                 << "LINE 1: SELECT * FROM nincsilyen" << 14;
+        QTest::addRow("unknown column, %s", mode)
+            << "SELECT id, nincs_oszlop\n  FROM t" << inTransaction
+            << "LINE 1: SELECT id, nincs_oszlop" << 11;
+        QTest::addRow("unknown table on the second line, %s", mode)
+            << "SELECT *\n  FROM nincsilyen" << inTransaction << "LINE 2:   FROM nincsilyen" << 7;
+    }
+}
+
+// The server's pointer into the statement shows the user's own text, not the
+// cursor the program wraps it in.
+void TestDbCursor::postgresErrorPointsIntoTheQuery()
+{
+    QFETCH(QString, query);
+    QFETCH(bool, inTransaction);
+    QFETCH(QString, line);
+    QFETCH(int, caret);
+    QUIB_NEED_BACKEND(m_env, DbTestEnv::postgres());
+    QVERIFY2(openFresh(DbTestEnv::postgres()), qPrintable(m_env.error()));
+    if (inTransaction)
+        QVERIFY(m_db->startTransaction());
+    DbCursor cursor(sql());
+    QVERIFY(!cursor.exec(query));
+    const QString error = cursor.errorString();
+    QVERIFY2(!error.contains(QStringLiteral("quib_cursor")) &&
+                 !error.contains(QStringLiteral("DECLARE")),
+             qPrintable(error));
+    const QStringList lines = error.split(QLatin1Char('\n'));
+    const qsizetype at = lines.indexOf(line);
+    QVERIFY2(at > 0 && at + 1 < lines.size(), qPrintable(error));
+    QCOMPARE(lines.at(at + 1), QString(8 + caret, QLatin1Char(' ')) + QLatin1Char('^'));
+    if (inTransaction) {
+        // The failed read spoils nothing of the transaction.
+        QVERIFY(m_db->exec(QStringLiteral("INSERT INTO t VALUES (4, 'four')")));
+        QVERIFY(m_db->rollback());
+    }
 }
 
 // SQLite result columns take the class of their declared type; expressions
