@@ -176,7 +176,14 @@ bool DbDatabase::configure(QSqlDatabase &db, const QString &driver, const QStrin
         return true;
     }
     if (driver.startsWith(QLatin1String("QSQLITE"))) {
-        db.setDatabaseName(param(params, "DATABASE NAME").trimmed());
+        const QString file = param(params, "DATABASE NAME").trimmed();
+        // SQLite takes no name for a private temporary database that is gone
+        // with the connection: whatever was written there would be lost.
+        if (file.isEmpty()) {
+            m_error = QStringLiteral("Az SQLite adatbázis állománya (DATABASE NAME) nincs megadva");
+            return false;
+        }
+        db.setDatabaseName(file);
         db.setConnectOptions(param(params, "CONNECT OPTIONS").trimmed());
         return true;
     }

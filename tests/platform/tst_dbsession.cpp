@@ -29,6 +29,8 @@ private Q_SLOTS:
     void databaseNamesAreUniquePerSession();
     void titles_data();
     void titles();
+    void sqliteNeedsItsFile_data();
+    void sqliteNeedsItsFile();
     void twoSessionsShareAnAlias_data() { DbTestEnv::addBackendRows(); }
     void twoSessionsShareAnAlias();
     void closingSessionClosesItsDatabases_data() { DbTestEnv::addBackendRows(); }
@@ -620,6 +622,38 @@ void TestDbSession::titles()
     QFETCH(QStringList, params);
     QFETCH(QString, title);
     QCOMPARE(DbDatabase::titleFor(driver, params), title);
+}
+
+void TestDbSession::sqliteNeedsItsFile_data()
+{
+    QTest::addColumn<QStringList>("params");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("no name") << QStringList{"DATABASE NAME="} << false;
+    QTest::newRow("blanks") << QStringList{"DATABASE NAME=  "} << false;
+    QTest::newRow("no parameter") << QStringList{"CONNECT OPTIONS="} << false;
+    QTest::newRow("in memory, asked for") << QStringList{"DATABASE NAME=:memory:"} << true;
+    QTest::newRow("file") << QStringList{"DATABASE NAME=%1/web.db"} << true;
+}
+
+// A connection without a file would write into a temporary database that
+// vanishes with it; the user names the file (or :memory: on purpose).
+void TestDbSession::sqliteNeedsItsFile()
+{
+    QFETCH(QStringList, params);
+    QFETCH(bool, opens);
+    for (QString &param : params)
+        param.replace(QStringLiteral("%1"), QuibTest::sandbox());
+    DbSession session;
+    DbDatabase *db = session.createDatabase();
+    db->setDriverName(QStringLiteral("QSQLITE"));
+    db->setParams(params);
+    QCOMPARE(db->open(), opens);
+    QCOMPARE(db->isOpen(), opens);
+    if (!opens)
+        QCOMPARE(db->errorString(),
+                 QStringLiteral("Az SQLite adatbázis állománya (DATABASE NAME) nincs megadva"));
+    else
+        QVERIFY(db->exec(QStringLiteral("create table t (v integer)")));
 }
 
 QUIB_TEST_MAIN(TestDbSession)
