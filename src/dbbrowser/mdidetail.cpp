@@ -316,6 +316,9 @@ void TmdiDetail::updateNavigator()
 
 bool TmdiDetail::queryClose()
 {
+    // A record being edited is written (or dropped after the question)
+    // before the window goes, as the database window does with its table.
+    dbg->finishEdit();
     // The details hanging on this window's rows lose their master, as those
     // of a database window's table do; nothing to tell while the database
     // window itself closes them all.

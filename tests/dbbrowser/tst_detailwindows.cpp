@@ -38,6 +38,8 @@ private Q_SLOTS:
     void detailFollowsItsMaster();
     void closingTheMasterDetachesBothDetails();
     void detachNeedsTableMode();
+    void closingADetachedWindowWritesItsRecord_data();
+    void closingADetachedWindowWritesItsRecord();
     void detailFilterNarrowsTheLinkedRows();
     void navigatorFollowsTheRecord();
     void closingTheWindowAsksAndClosesDetails();
@@ -274,6 +276,43 @@ void TestDetailWindows::detachNeedsTableMode()
     QVERIFY(boxes.last().text.startsWith(QStringLiteral("Hiba történt a leszakítás közben.")));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(TmdiDetail::all().size(), before);
+}
+
+void TestDetailWindows::closingADetachedWindowWritesItsRecord_data()
+{
+    QTest::addColumn<bool>("autoCommit");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("committed at once") << true << QString() << "Debrecen";
+    QTest::newRow("asked, written") << false << "Yes"
+                                    << "Debrecen";
+    QTest::newRow("asked, dropped") << false << "No"
+                                    << "Berlin";
+}
+
+// The record being edited goes the way leaving it would go, as with the
+// database window's own table: never lost unasked with the window.
+void TestDetailWindows::closingADetachedWindowWritesItsRecord()
+{
+    QFETCH(bool, autoCommit);
+    QFETCH(QString, answer);
+    QFETCH(QString, name);
+    setOption(&TOptions::cbAutoCommit, autoCommit);
+    TmdiDAVidar *window = cityTable();
+    QVERIFY(window);
+    TmdiDetail *detached = window->DetachTableEditor(false);
+    QVERIFY(detached);
+    DbGrid *grid = detached->dbg;
+    grid->goToSourceRow(4, 1);
+    QCOMPARE(cell(grid, 4, 1), QStringLiteral("Berlin"));
+    QVERIFY(grid->model()->setData(grid->model()->index(4, 1), QStringLiteral("Debrecen")));
+    QVERIFY(detached->table()->isEditing());
+    MessageAnswers boxes;
+    if (!answer.isEmpty())
+        boxes.press(answer);
+    QVERIFY(detached->subWindow()->close());
+    QCOMPARE(boxes.count(), answer.isEmpty() ? 0 : 1);
+    QCOMPARE(query("select name from city where city_id = 5"), QStringList{name});
 }
 
 void TestDetailWindows::detailFilterNarrowsTheLinkedRows()
