@@ -267,6 +267,33 @@ DbGrid::DbGrid(QWidget *parent) : QTableView(parent)
     connect(m_window, &GridWindowModel::windowChanged, this, &DbGrid::syncRowBar);
     connect(m_window, &GridWindowModel::dataChanged, this, &DbGrid::scheduleGrow);
     connect(m_window, &GridWindowModel::layoutChanged, this, &DbGrid::scheduleGrow);
+    // Rows read again (a filter, an order, a refresh) come as a reset, after
+    // which the header lays every column out anew at its default width: the
+    // same columns keep the widths and the hiding they had.
+    // A table read again may pass through no columns at all on the way.
+    connect(m_window, &GridWindowModel::modelAboutToBeReset, this, [this] {
+        if (horizontalHeader()->count() == 0)
+            return;
+        m_layoutBeforeReset.clear();
+        for (int column = 0; column < horizontalHeader()->count(); ++column)
+            m_layoutBeforeReset.append(isColumnHidden(column) ? -1 : columnWidth(column));
+    });
+    connect(m_window, &GridWindowModel::modelReset, this, [this] {
+        const int columns = m_window->columnCount();
+        if (columns == 0)
+            return;
+        if (m_layoutBeforeReset.size() == columns) {
+            m_sizing = true;
+            for (int column = 0; column < columns; ++column) {
+                const int width = m_layoutBeforeReset.at(column);
+                setColumnHidden(column, width < 0);
+                if (width >= 0)
+                    setColumnWidth(column, width);
+            }
+            m_sizing = false;
+        }
+        m_layoutBeforeReset.clear();
+    });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &DbGrid::scheduleGrow);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column) {
         if (!m_sizing)

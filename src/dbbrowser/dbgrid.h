@@ -126,6 +126,8 @@ private:
     bool m_growPending = false;
     bool m_sizing = false;
     QSet<int> m_userSized;
+    // Column widths (-1: hidden) while the rows are being read again.
+    QList<int> m_layoutBeforeReset;
     bool m_autoCommit = false;
     bool m_finishing = false;
     int m_titleColumn = -1;

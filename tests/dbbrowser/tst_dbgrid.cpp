@@ -41,6 +41,8 @@ private Q_SLOTS:
     void failedWriteIsReported();
     void recordThatCannotBeWrittenStopsTheRun_data() { DbTestEnv::addBackendRows(); }
     void recordThatCannotBeWrittenStopsTheRun();
+    void filterKeepsColumnWidths_data() { DbTestEnv::addBackendRows(); }
+    void filterKeepsColumnWidths();
     void badFilterKeepsOldFilter_data();
     void badFilterKeepsOldFilter();
     void orderByPositionOnJoin_data() { DbTestEnv::addBackendRows(); }
@@ -365,6 +367,32 @@ void TestDbGrid::recordThatCannotBeWrittenStopsTheRun()
     QCOMPARE(rows("select id, name, note from t order by id"),
              (QStringList{"1|one|NULL", "7|seven|fontos"}));
     QCOMPARE(window->dbg->model()->rowCount(), 2);
+}
+
+// The rows read again under a filter keep the columns as they were laid
+// out, also a column the user widened.
+void TestDbGrid::filterKeepsColumnWidths()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    TmdiDAVidar *window = openWith(
+        backend, {"create table t (id integer primary key, n integer, body varchar(200))",
+                  "insert into t values (1, 10, '<p>Árvíztűrő tükörfúrógép a főoldalon</p>')",
+                  "insert into t values (2, 20, '<p>Második bekezdés, hosszabb szöveggel</p>')"});
+    QVERIFY(window);
+    QVERIFY(editTable(window, "t"));
+    DbGrid *grid = window->dbg;
+    grid->resize(900, 300);
+    grid->horizontalHeader()->resizeSection(1, 150);
+    const int id = grid->columnWidth(0);
+    const int body = grid->columnWidth(2);
+    QVERIFY(body > id);
+    window->tblPanel->tblFilter->setText("n >= 20");
+    QTest::keyClick(window->tblPanel->tblFilter, Qt::Key_Return);
+    QCOMPARE(grid->model()->rowCount(), 1);
+    QCOMPARE(grid->columnWidth(0), id);
+    QCOMPARE(grid->columnWidth(1), 150);
+    QCOMPARE(grid->columnWidth(2), body);
 }
 
 void TestDbGrid::badFilterKeepsOldFilter_data()
