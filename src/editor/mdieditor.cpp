@@ -26,6 +26,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QSaveFile>
@@ -34,6 +37,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextLayout>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -678,8 +682,16 @@ void TmdiEditor::releaseSource()
         return;
     m_sourceReleased = true;
     writeBackToSource();
-    if (SourceForm)
-        SourceForm->setEnabled(true);
+    if (!SourceForm)
+        return;
+    SourceForm->setEnabled(true);
+    // The user goes back to the window the memo came from, not to whichever
+    // window the area would activate once this one is gone.
+    if (QPointer<QMdiSubWindow> sub = qobject_cast<QMdiSubWindow *>(SourceForm->parentWidget()))
+        QTimer::singleShot(0, sub, [sub] {
+            if (sub && sub->isVisible() && sub->mdiArea())
+                sub->mdiArea()->setActiveSubWindow(sub);
+        });
 }
 
 bool TmdiEditor::saveThroughFrame()

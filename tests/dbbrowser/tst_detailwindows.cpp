@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTextEdit>
 #include <QToolButton>
 
 using namespace DbBrowserTest;
@@ -59,6 +60,7 @@ private Q_SLOTS:
 
     void memoPanelFollowsTheColumn();
     void memoPanelFollowsAnInsertedRecord();
+    void memoEditorGivesBackItsWindow();
     void bytesAreLoadedAndSavedNeverEditedAsText();
 
 private:
@@ -806,6 +808,31 @@ void TestDetailWindows::memoPanelFollowsAnInsertedRecord()
     QCOMPARE(memo->dbm->toPlainText(),
              grid->result()->index(grid->currentSourceRow(), 3).data(Qt::EditRole).toString());
     QVERIFY(memo->dbm->toPlainText() != QStringLiteral("főváros"));
+}
+
+// The database window the memo came from is the one the user returns to,
+// with the text written back, whichever window was opened before it.
+void TestDetailWindows::memoEditorGivesBackItsWindow()
+{
+    TmdiDAVidar *other = openCities(DbTestEnv::sqlite());
+    QVERIFY(other);
+    TmdiDAVidar *window = cityTable();
+    QVERIFY(window && window != other);
+    QuibMain->mdi()->setActiveSubWindow(window->subWindow());
+    window->dbg->goToSourceRow(0, 3);
+    window->btnMemoEditClick();
+    auto *editor = qobject_cast<MdiChild *>(QuibMain->activeChild());
+    QVERIFY(editor && editor->isEditorWindow());
+    QVERIFY(!window->isEnabled());
+    auto *text = editor->findChild<QTextEdit *>(QStringLiteral("re"));
+    QVERIFY(text);
+    text->textCursor().insertText(QStringLiteral("a Duna partján"));
+    QVERIFY(editor->subWindow()->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QVERIFY(window->isEnabled());
+    QCOMPARE(QuibMain->activeChild(), window);
+    QCOMPARE(window->pnldbm->dbm->toPlainText(), QStringLiteral("a Duna partján"));
 }
 
 void TestDetailWindows::bytesAreLoadedAndSavedNeverEditedAsText()
