@@ -931,6 +931,15 @@ void TmdiDAVidar::btnConnectClick()
             errorBox(message(74) + kBreak + error);
         }
     } else {
+        // The edited record is written and a transaction left open is ended
+        // as closing the window ends it, not dropped with the connection.
+        closeDatasets();
+        if (db->inTransaction()) {
+            if (ask(50, mbYes | mbNo, {kBreak}) == mrYes)
+                db->commit();
+            else
+                db->rollback();
+        }
         db->close();
     }
     btnConnect->setChecked(isConnected());

@@ -56,6 +56,8 @@ private Q_SLOTS:
     void editableQuery();
     void transactionMode_data();
     void transactionMode();
+    void disconnectAsksForTheTransaction_data();
+    void disconnectAsksForTheTransaction();
     void rightClickWritesStatement_data();
     void rightClickWritesStatement();
 
@@ -707,6 +709,46 @@ void TestDbGrid::transactionMode()
     QCOMPARE(rows("select name from t"), QStringList{stored});
     QCOMPARE(window->dbg->model()->index(0, 1).data().toString(), stored);
     borrower.reset();
+}
+
+void TestDbGrid::disconnectAsksForTheTransaction_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("stored");
+    for (const QString &backend : {DbTestEnv::sqlite(), DbTestEnv::postgres()}) {
+        QTest::addRow("%s yes", qPrintable(backend)) << backend << "Yes"
+                                                     << "new";
+        QTest::addRow("%s no", qPrintable(backend)) << backend << "No"
+                                                    << "one";
+    }
+}
+
+// Disconnecting ends the transaction as closing the window does: the user
+// says whether the changes stay, they are not dropped unasked.
+void TestDbGrid::disconnectAsksForTheTransaction()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, answer);
+    QFETCH(QString, stored);
+    QUIB_NEED_BACKEND(m_env, backend);
+    TmdiDAVidar *window = openWith(backend, {"create table t (id integer primary key, "
+                                             "name varchar(10))",
+                                             "insert into t values (1, 'one')"});
+    QVERIFY(window);
+    setOption(&TOptions::cbAutoCommit, true);
+    QVERIFY(editTable(window, "t"));
+    window->s10->click();
+    QVERIFY(window->database()->inTransaction());
+    // The record is still being edited when the button is pressed.
+    QVERIFY(window->dbg->model()->setData(window->dbg->model()->index(0, 1), "new"));
+    MessageAnswers boxes;
+    boxes.press(answer);
+    window->btnConnect->click();
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY(boxes.last().text.startsWith("Az adatbázisban ideiglenesen tárolt tranzakciók"));
+    QVERIFY(!window->isConnected());
+    QCOMPARE(rows("select name from t"), QStringList{stored});
 }
 
 void TestDbGrid::rightClickWritesStatement_data()
