@@ -156,6 +156,15 @@ protected:
             option->font.setBold(true);
     }
 
+    // A column with a cell button is as much wider as the button takes.
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (m_grid->hasCellButton(index.column()))
+            size.rwidth() += qMax(16, size.height());
+        return size;
+    }
+
     // The current cell of a column with a cell button shows "..." at its right.
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override
@@ -716,5 +725,12 @@ void DbGrid::goToSourceRow(int row, int column)
 void DbGrid::setButtonColumns(const QSet<int> &columns)
 {
     m_buttonColumns = columns;
+    // The columns were fitted before they had their buttons.
+    m_sizing = true;
+    for (int column : columns) {
+        if (column < m_window->columnCount() && !m_userSized.contains(column))
+            setColumnWidth(column, qMax(columnWidth(column), contentWidth(column)));
+    }
+    m_sizing = false;
     viewport()->update();
 }

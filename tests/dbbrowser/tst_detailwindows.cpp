@@ -51,6 +51,7 @@ private Q_SLOTS:
     void valueListFromTheDetail();
     void distinctValuesOfATextColumn();
     void emptyDateFieldOpensOnToday();
+    void cellButtonLeavesTheValueReadable();
 
     void searchWrapsAfterTheLastMatch();
     void noMatchKeepsTheRecord();
@@ -598,6 +599,21 @@ void TestDetailWindows::distinctValuesOfATextColumn()
     QCOMPARE(cell(window->dbg, 4, 1), QStringLiteral("Budapest"));
     window->dbg->goToSourceRow(0, 0);
     QCOMPARE(query("select name from city where city_id = 5"), QStringList{"Budapest"});
+}
+
+// The cell button stands beside the value, not over its end.
+void TestDetailWindows::cellButtonLeavesTheValueReadable()
+{
+    TmdiDAVidar *window = cityTable();
+    QVERIFY(window);
+    DbGrid *grid = window->dbg;
+    QVERIFY(grid->hasCellButton(2));
+    const QString date = cell(grid, 0, 2);
+    QVERIFY(!date.isEmpty());
+    const int width = grid->columnWidth(2);
+    const int button = qMin(width / 2, qMax(16, grid->rowHeight(0)));
+    QVERIFY2(width - button >= QFontMetrics(grid->font()).horizontalAdvance(date),
+             qPrintable(QStringLiteral("%1 px for %2").arg(width).arg(date)));
 }
 
 void TestDetailWindows::emptyDateFieldOpensOnToday()
