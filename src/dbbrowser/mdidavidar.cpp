@@ -56,6 +56,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QShortcut>
 #include <QSplitter>
@@ -127,11 +128,12 @@ void setStatus(const QString &text)
     if (!QuibMain)
         return;
     // The status line has room for one line; server errors often bring more.
-    QString line = text;
-    line.replace(QLatin1String("\r\n"), QLatin1String(" "))
-        .replace(QLatin1Char('\n'), QLatin1Char(' '))
-        .replace(QLatin1Char('\r'), QLatin1Char(' '));
-    QuibMain->setStatusText(line);
+    // A server's caret line points under the line above it, which on one
+    // line it no longer does.
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
+    QStringList lines = text.split(lineBreak);
+    lines.removeIf([](const QString &line) { return line.trimmed() == QLatin1String("^"); });
+    QuibMain->setStatusText(lines.join(QLatin1Char(' ')));
 }
 
 // The server's error text of a failed run, after the number of the statement

@@ -43,6 +43,7 @@ private Q_SLOTS:
     void scriptStopsAtFirstError();
     void errorSetsAndNextRunClearsFlag_data() { DbTestEnv::addBackendRows(); }
     void errorSetsAndNextRunClearsFlag();
+    void statusLineKeepsTheErrorWithoutItsPointer();
     void handedInStatementKeepsNoHistory();
     void handedInValuesAreBound_data() { DbTestEnv::addBackendRows(); }
     void handedInValuesAreBound();
@@ -292,6 +293,24 @@ void TestRunSql::scriptStopsAtFirstError()
     // The first statement ran, the third did not.
     QCOMPARE(window->query()->rowCount(), 3);
     QCOMPARE(window->query()->value(2, 0).toInt(), 3);
+}
+
+// The server's caret under the statement points at nothing once the error
+// is one line; the dialog keeps it under its line.
+void TestRunSql::statusLineKeepsTheErrorWithoutItsPointer()
+{
+    QUIB_NEED_BACKEND(m_env, DbTestEnv::postgres());
+    TmdiDAVidar *window = openWith(DbTestEnv::postgres(), {"create table t (id integer)"});
+    QVERIFY(window);
+    MessageAnswers boxes;
+    boxes.press("OK");
+    run(window, "select nincs from t");
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY2(boxes.last().text.contains(QStringLiteral("^")), qPrintable(boxes.last().text));
+    QVERIFY2(status().startsWith(QStringLiteral("Hiba: ")), qPrintable(status()));
+    QVERIFY2(status().contains(QStringLiteral("LINE 1: select nincs from t")),
+             qPrintable(status()));
+    QVERIFY2(!status().contains(QLatin1Char('^')), qPrintable(status()));
 }
 
 void TestRunSql::errorSetsAndNextRunClearsFlag()
