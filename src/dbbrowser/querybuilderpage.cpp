@@ -65,7 +65,23 @@ QToolButton *toolButton(QWidget *parent, const char *name, const char *hint,
     auto *button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setToolTip(QString::fromUtf8(hint));
-    button->setIcon(parent->style()->standardIcon(icon));
+    // The style greys a disabled icon, which leaves its dark grey icons as
+    // they were: a disabled button draws its icon faded.
+    const QIcon standard = parent->style()->standardIcon(icon);
+    QIcon shown;
+    for (const int side : {16, 22, 24, 32}) {
+        const QPixmap normal = standard.pixmap(QSize(side, side));
+        QPixmap faded(normal.size());
+        faded.setDevicePixelRatio(normal.devicePixelRatio());
+        faded.fill(Qt::transparent);
+        QPainter painter(&faded);
+        painter.setOpacity(0.3);
+        painter.drawPixmap(0, 0, normal);
+        painter.end();
+        shown.addPixmap(normal, QIcon::Normal);
+        shown.addPixmap(faded, QIcon::Disabled);
+    }
+    button->setIcon(shown);
     button->setCheckable(checkable);
     button->setAutoRaise(true);
     return button;

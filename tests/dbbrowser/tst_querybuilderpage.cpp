@@ -9,6 +9,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QIcon>
+#include <QImage>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
@@ -38,6 +40,7 @@ private Q_SLOTS:
     void conditionChecksShowTheirMessage();
     void textValueBecomesLiteral();
     void showAllGroups();
+    void disabledButtonsLookDisabled();
 
 private:
     // Adds a group through the group dialog.
@@ -370,6 +373,31 @@ void TestQueryBuilderPage::showAllGroups()
     m_page->btnShowAllGroup->click();
     QCOMPARE(m_page->kcs->currentText(), QStringLiteral("0"));
     QCOMPARE(m_page->shownConditions(), QList<int>({1}));
+}
+
+// The style's icons of these buttons are dark grey: greyed for a disabled
+// button they looked as usable as before.
+void TestQueryBuilderPage::disabledButtonsLookDisabled()
+{
+    const auto opacity = [](const QImage &image) {
+        qint64 sum = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                sum += qAlpha(image.pixel(x, y));
+        return sum;
+    };
+    for (QToolButton *button : {m_page->btnEditWhere, m_page->btnAddWhere, m_page->btnDeleteWhere,
+                                m_page->btnShowAllGroup, m_page->btnEditGroup, m_page->btnAddGroup,
+                                m_page->btnDeleteGroup}) {
+        const QIcon icon = button->icon();
+        const QSize size = button->iconSize();
+        const qint64 normal = opacity(
+            icon.pixmap(size, QIcon::Normal).toImage().convertToFormat(QImage::Format_ARGB32));
+        const qint64 disabled = opacity(
+            icon.pixmap(size, QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32));
+        QVERIFY2(normal > 0, qPrintable(button->objectName()));
+        QVERIFY2(disabled * 2 < normal, qPrintable(button->objectName()));
+    }
 }
 
 QUIB_TEST_MAIN(TestQueryBuilderPage)
