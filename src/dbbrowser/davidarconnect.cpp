@@ -10,6 +10,7 @@
 #include "platform/dbdatabase.h"
 #include "platform/dbengine.h"
 #include "platform/dbsession.h"
+#include "shared/filedialogs.h"
 #include "shared/messagedialog.h"
 #include "shared/stringutils.h"
 
@@ -199,6 +200,7 @@ TDAVidarConnect::TDAVidarConnect(QWidget *parent) : QDialog(parent, DbForm::Dial
 
     iniFileDialog = [this] {
         QFileDialog dialog(this, QStringLiteral("INI-file készítése"), QDir::currentPath());
+        FileDialogs::prepare(&dialog);
         dialog.setObjectName(QStringLiteral("sd"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("ini"));

@@ -4,11 +4,11 @@
 #include "frame/fullimage.h"
 #include "frame/messagetable.h"
 #include "frame/quibmain.h"
+#include "shared/filedialogs.h"
 #include "shared/messagedialog.h"
 
 #include <QAbstractItemModel>
 #include <QFile>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -91,10 +91,9 @@ QString DbMemoPanel::defaultChooser(bool save)
 {
     const QString filter = QStringLiteral("Minden állomány (*)");
     if (save)
-        return QFileDialog::getSaveFileName(this, QStringLiteral("Állomány mentése"), QString(),
-                                            filter);
-    return QFileDialog::getOpenFileName(this, QStringLiteral("Állomány betöltése"), QString(),
-                                        filter);
+        return FileDialogs::saveFileName(this, QStringLiteral("Állomány mentése"), QString(),
+                                         filter);
+    return FileDialogs::openFileName(this, QStringLiteral("Állomány betöltése"), QString(), filter);
 }
 
 DbMemoPanel::Editor DbMemoPanel::editorFor(DbFieldType type, bool unknownAsBlob)

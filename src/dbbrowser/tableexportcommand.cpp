@@ -8,11 +8,11 @@
 #include "frame/quibmain.h"
 #include "platform/lazyquerymodel.h"
 #include "platform/sqltext.h"
+#include "shared/filedialogs.h"
 #include "shared/messagedialog.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QMdiSubWindow>
 #include <QPointer>
 
@@ -27,8 +27,8 @@ QString chooseFile(QWidget *window, const QString &proposed, int filterIndex)
     if (QuibMain && QuibMain->Documents && QuibMain->Documents->saveDialog)
         return QuibMain->Documents->saveDialog(proposed, filterIndex, true);
     const QStringList filters = DocumentDispatcher::fileFilters();
-    return QFileDialog::getSaveFileName(window, QString(), proposed,
-                                        filters.join(QStringLiteral(";;")), nullptr);
+    return FileDialogs::saveFileName(window, QString(), proposed,
+                                     filters.join(QStringLiteral(";;")));
 }
 
 // The rows a window's model holds, handed out from the first on; the model

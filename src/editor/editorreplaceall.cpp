@@ -7,6 +7,7 @@
 #include "frame/quibmain.h"
 #include "frame/translate.h"
 #include "platform/appdirs.h"
+#include "shared/filedialogs.h"
 #include "shared/messagedialog.h"
 #include "shared/radiogroup.h"
 
@@ -15,7 +16,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -437,7 +437,7 @@ void TEditorReplaceAll::ReplaceFromListInAllDocuments()
 
 void TEditorReplaceAll::doLoadReplaceFile()
 {
-    const QString name = QFileDialog::getOpenFileName(
+    const QString name = FileDialogs::openFileName(
         this, QString(), filename->text().isEmpty() ? AppDirs::dataDir() : filename->text(),
         QStringLiteral("Minden állomány (*)"));
     if (name.isEmpty())
@@ -480,7 +480,7 @@ void TEditorReplaceAll::lvlogColumnClick(int column)
 
 void TEditorReplaceAll::Ments1Click()
 {
-    const QString name = QFileDialog::getSaveFileName(
+    const QString name = FileDialogs::saveFileName(
         this, QString(), QDir(AppDirs::dataDir()).filePath(QStringLiteral("QuibReplace.log")),
         QStringLiteral("Napló (*.log *.csv);;Minden állomány (*)"));
     if (!name.isEmpty())

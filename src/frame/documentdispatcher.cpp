@@ -7,6 +7,7 @@
 #include "quibmain.h"
 #include "translate.h"
 
+#include "shared/filedialogs.h"
 #include "shared/messagedialog.h"
 
 #include <QApplication>
@@ -62,6 +63,7 @@ DocumentDispatcher::DocumentDispatcher(TQuibMain *main) : QObject(main), m_main(
     openDialog = [this](int filterIndex) {
         const QStringList filters = fileFilters();
         QFileDialog dialog(m_main, dialogTitle(QStringLiteral("od")));
+        FileDialogs::prepare(&dialog);
         dialog.setObjectName(QStringLiteral("od"));
         dialog.setFileMode(QFileDialog::ExistingFiles);
         dialog.setNameFilters(filters);
@@ -71,6 +73,7 @@ DocumentDispatcher::DocumentDispatcher(TQuibMain *main) : QObject(main), m_main(
     saveDialog = [this](const QString &proposed, int filterIndex, bool confirmOverwrite) {
         const QStringList filters = fileFilters();
         QFileDialog dialog(m_main, dialogTitle(QStringLiteral("sd")));
+        FileDialogs::prepare(&dialog);
         dialog.setObjectName(QStringLiteral("sd"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setNameFilters(filters);

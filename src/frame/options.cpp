@@ -15,6 +15,7 @@
 #include "platform/inifile.h"
 #include "platform/passwordhash.h"
 #include "shared/colorpanel.h"
+#include "shared/filedialogs.h"
 #include "shared/memoedit.h"
 #include "shared/messagedialog.h"
 #include "shared/paneloc.h"
@@ -848,6 +849,7 @@ void TOptions::btnExportClick()
         chosen = QuibMain->Documents->saveDialog(QString(), 12, true);
     } else {
         QFileDialog sd(this, DocumentDispatcher::dialogTitle(QStringLiteral("sd")));
+        FileDialogs::prepare(&sd);
         sd.setObjectName(QStringLiteral("sd"));
         sd.setAcceptMode(QFileDialog::AcceptSave);
         sd.setNameFilter(QStringLiteral("Minden állomány (*)"));

@@ -3,6 +3,7 @@
 #include "frame/documentdispatcher.h"
 #include "frame/messagetable.h"
 #include "frame/translate.h"
+#include "shared/filedialogs.h"
 #include "shared/messagedialog.h"
 
 #include <QCheckBox>
@@ -179,6 +180,7 @@ void TFileCrypt::SpeedButton1Click()
 {
     const QStringList filters = DocumentDispatcher::fileFilters();
     QFileDialog dialog(this, DocumentDispatcher::dialogTitle(QStringLiteral("od")));
+    FileDialogs::prepare(&dialog);
     dialog.setObjectName(QStringLiteral("od"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(filters);

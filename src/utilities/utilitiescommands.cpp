@@ -7,6 +7,7 @@
 
 #include "frame/documentdispatcher.h"
 #include "frame/quibmain.h"
+#include "shared/filedialogs.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -14,6 +15,7 @@
 void OpenHEXFile(TQuibMain *main)
 {
     QFileDialog od2(main, DocumentDispatcher::dialogTitle(QStringLiteral("od2")));
+    FileDialogs::prepare(&od2);
     od2.setObjectName(QStringLiteral("od2"));
     od2.setFileMode(QFileDialog::ExistingFile);
     od2.setNameFilter(QStringLiteral("Minden állomány (*)"));
