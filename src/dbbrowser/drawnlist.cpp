@@ -5,7 +5,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QIcon>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -45,6 +44,28 @@ void paintImageText(QPainter *painter, const QRect &rect, const QIcon &image, co
     image.paint(painter, QRect(rect.left(), rect.top() + 1, 16, 16));
     painter->setPen(Qt::black);
     painter->drawText(rect.left() + 20, rect.top() + 2 + painter->fontMetrics().ascent(), text);
+}
+
+void paintFieldText(QPainter *painter, const QRect &rect, int nameX, int typeX, int sizeX,
+                    const QString &item)
+{
+    const QStringList parts = item.split(QLatin1Char('|'));
+    const QFont plain = painter->font();
+    QFont bold = plain;
+    bold.setBold(true);
+    auto draw = [&](int left, int right, const QFont &font, const QColor &color,
+                    const QString &text) {
+        painter->setFont(font);
+        painter->setPen(color);
+        const QRect cell(left, rect.top(), qMax(0, right - left), rect.height());
+        painter->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetrics(font).elidedText(text, Qt::ElideRight, cell.width()));
+    };
+    painter->save();
+    draw(nameX, typeX - 4, bold, Qt::black, parts.value(0));
+    draw(typeX, sizeX - 4, plain, QColor(0, 0, 128), parts.value(1));
+    draw(sizeX, rect.right(), plain, QColor(128, 0, 0), parts.value(2));
+    painter->restore();
 }
 
 void paintGroup(QPainter *painter, const QRect &rect, const tkikot *group, bool selected)

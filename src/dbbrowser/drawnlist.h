@@ -29,6 +29,12 @@ void fillItem(QPainter *painter, const QRect &rect, bool selected);
 void paintImageText(QPainter *painter, const QRect &rect, const QIcon &image, const QString &text,
                     bool selected);
 
+// A field item "name|type|size" within rect: the name in bold black from
+// nameX, the type name in navy from typeX and the size in maroon from sizeX,
+// each cut to the room it has.
+void paintFieldText(QPainter *painter, const QRect &rect, int nameX, int typeX, int sizeX,
+                    const QString &item);
+
 // A condition group as the group lists show it: a square in its colour, its
 // name and, in maroon, its connective in parentheses. A missing group (one
 // that was deleted) shows nothing but the background.

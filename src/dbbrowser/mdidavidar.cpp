@@ -469,20 +469,8 @@ QWidget *TmdiDAVidar::createHeader()
         18, [this, columnImage](QPainter *painter, const QRect &rect, int row, bool selected) {
             DrawnList::fillItem(painter, rect, selected);
             columnImage.paint(painter, QRect(rect.left(), rect.top() + 1, 16, 16));
-            const QStringList parts = cbcols->itemText(row).split(QLatin1Char('|'));
-            const int baseline = rect.top() + 2 + painter->fontMetrics().ascent();
-            QFont bold = painter->font();
-            bold.setBold(true);
-            painter->save();
-            painter->setFont(bold);
-            painter->setPen(Qt::black);
-            painter->drawText(rect.left() + 20, baseline,
-                              QFontMetrics(bold).elidedText(parts.value(0), Qt::ElideRight, 78));
-            painter->restore();
-            painter->setPen(QColor(0, 0, 128));
-            painter->drawText(rect.left() + 100, baseline, parts.value(1));
-            painter->setPen(QColor(128, 0, 0));
-            painter->drawText(rect.left() + 160, baseline, parts.value(2));
+            DrawnList::paintFieldText(painter, rect, rect.left() + 20, rect.left() + 100,
+                                      rect.left() + 160, cbcols->itemText(row));
         });
     cbcols->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cbcols->setToolTip(QStringLiteral("A kiválasztott tábla oszlopai"));

@@ -1,5 +1,6 @@
 #include "mditablesync.h"
 
+#include "drawnlist.h"
 #include "mdidavidar.h"
 #include "tablesyncvalue.h"
 
@@ -119,23 +120,9 @@ public:
             style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, widget);
             x = check.rect.right() + 4;
         }
-        const QStringList parts = index.data(Qt::DisplayRole).toString().split(QLatin1Char('|'));
-        QFont bold = opt.font;
-        bold.setBold(true);
-        const int top = opt.rect.top();
-        const int height = opt.rect.height();
-        auto draw = [&](int left, int width, const QFont &font, const QColor &color,
-                        const QString &text) {
-            painter->setFont(font);
-            painter->setPen(color);
-            const QRect cell(left, top, width, height);
-            painter->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter,
-                              QFontMetrics(font).elidedText(text, Qt::ElideRight, cell.width()));
-        };
-        draw(x, 96, bold, Qt::black, parts.value(0));
-        draw(x + 100, 56, opt.font, QColor(0, 0, 128), parts.value(1));
-        draw(x + 160, qMax(0, opt.rect.right() - x - 160), opt.font, QColor(128, 0, 0),
-             parts.value(2));
+        painter->setFont(opt.font);
+        DrawnList::paintFieldText(painter, opt.rect, x, x + 100, x + 160,
+                                  index.data(Qt::DisplayRole).toString());
         painter->restore();
     }
 
@@ -175,16 +162,6 @@ QTableView *grid(QWidget *parent, const char *name, LazyQueryModel *model)
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);
     return view;
-}
-
-// The item text of a field: its name, "|", type name, "|", data size minus 1.
-QString fieldItem(const DbField &field)
-{
-    QString typeName = DbTypes::columnTypeName(field.type);
-    if (typeName.isEmpty())
-        typeName = MessageTable::instance().text(368);
-    return field.name + QLatin1Char('|') + typeName + QLatin1Char('|') +
-           QString::number(DbTypes::dataSizeFor(field.type, field.size) - 1);
 }
 
 } // namespace
@@ -476,7 +453,8 @@ void TmdiTableSync::chooseTable(bool source)
     {
         const QSignalBlocker blocker(list);
         for (const DbField &field : std::as_const(fields)) {
-            auto *item = new QListWidgetItem(fieldItem(field), list);
+            auto *item =
+                new QListWidgetItem(field.listItem(MessageTable::instance().text(368)), list);
             if (!source) {
                 item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
                 item->setCheckState(Qt::Unchecked);
