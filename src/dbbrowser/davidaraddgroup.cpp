@@ -1,7 +1,7 @@
 #include "davidaraddgroup.h"
 
 #include "dbformparts.h"
-#include "drawnlist.h"
+#include "shared/drawnlist.h"
 
 #include "frame/messagetable.h"
 #include "frame/translate.h"

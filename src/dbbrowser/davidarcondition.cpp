@@ -1,7 +1,7 @@
 #include "davidarcondition.h"
 
 #include "dbformparts.h"
-#include "drawnlist.h"
+#include "grouppaint.h"
 
 #include "frame/translate.h"
 #include "shared/radiogroup.h"

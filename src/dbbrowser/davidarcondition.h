@@ -1,7 +1,7 @@
 #pragma once
 
 #include "conditions.h"
-#include "drawnlist.h"
+#include "shared/drawnlist.h"
 
 #include <QDialog>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "davidarselecttable.h"
 
 #include "dbformparts.h"
-#include "drawnlist.h"
+#include "shared/drawnlist.h"
 
 #include "frame/translate.h"
 

@@ -1,6 +1,6 @@
 #include "mditablesync.h"
 
-#include "drawnlist.h"
+#include "shared/drawnlist.h"
 #include "mdidavidar.h"
 #include "tablesyncvalue.h"
 

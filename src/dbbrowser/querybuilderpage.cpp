@@ -3,7 +3,7 @@
 #include "davidaraddgroup.h"
 #include "davidarcondition.h"
 #include "davidarselecttable.h"
-#include "drawnlist.h"
+#include "grouppaint.h"
 #include "querytext.h"
 
 #include "frame/messagetable.h"

@@ -17,7 +17,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
 
@@ -365,11 +364,9 @@ void DocumentDispatcher::doPrintDocument()
     MdiChild *child = m_main->activeChild();
     if (!child)
         return;
-    QPrinter printer;
-    QPrintDialog dialog(&printer, m_main);
-    dialog.setObjectName(QStringLiteral("psd"));
-    if (dialog.exec() != QDialog::Accepted)
+    if (!m_main->setupPrinter())
         return;
-    printer.setDocName(child->windowTitle());
-    child->printDocument(&printer);
+    QPrinter *printer = m_main->printer();
+    printer->setDocName(child->windowTitle());
+    child->printDocument(printer);
 }

@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -39,6 +40,8 @@
 #include <QMenuBar>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QStandardPaths>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QSplitter>
@@ -894,6 +897,27 @@ void TQuibMain::doDragDropFiles(const QStringList &files)
     OpenPendingFiles();
 }
 
+QPrinter *TQuibMain::printer()
+{
+    if (!m_printer) {
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+            m_printer->setOutputFormat(QPrinter::PdfFormat);
+            m_printer->setOutputFileName(
+                QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                    .filePath(QStringLiteral("quib.pdf")));
+        }
+    }
+    return m_printer.get();
+}
+
+bool TQuibMain::setupPrinter()
+{
+    QPrintDialog dialog(printer(), this);
+    dialog.setObjectName(QStringLiteral("psd"));
+    return dialog.exec() == QDialog::Accepted;
+}
+
 void TQuibMain::connectFrameCommands()
 {
     auto on = [this](const char *name, auto slot) {
@@ -908,12 +932,7 @@ void TQuibMain::connectFrameCommands()
     on("m1SaveAll", [this] { Documents->doSaveAll(); });
     on("m1SaveProjekt", [this] { Documents->doSaveProjekt(); });
     on("m1PrintDocument", [this] { Documents->doPrintDocument(); });
-    on("m1SetPrinter", [this] {
-        QPrinter printer;
-        QPrintDialog dialog(&printer, this);
-        dialog.setObjectName(QStringLiteral("psd"));
-        dialog.exec();
-    });
+    on("m1SetPrinter", [this] { setupPrinter(); });
     on("m1Options", [] {
         if (Options)
             Options->exec();

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class CommandServer;
 class DocumentDispatcher;
@@ -14,6 +15,7 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QPrinter;
 class QProgressBar;
 class QSplitter;
 class QSystemTrayIcon;
@@ -67,6 +69,13 @@ public:
     static bool commandEnabledForKind(const QAction *action, int kind);
     // Shows a tool window docked into the dock area below the child windows.
     void DockPanelDockDrop(QWidget *toolWindow, const QString &title);
+    // The program's one current printer: the printer setup chooses it and
+    // every print uses it. High resolution; a PDF file where the machine has
+    // no printer installed.
+    QPrinter *printer();
+    // The printer setup dialog ("psd") on the current printer; false when it
+    // was cancelled.
+    bool setupPrinter();
 
     // Shared state.
     QStringList PendingFiles;
@@ -124,6 +133,8 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    std::unique_ptr<QPrinter> m_printer;
+
     void createMenus();
     void appendShortcutsToHints();
     void createStatusBars();

@@ -5,7 +5,7 @@
 #include "dbbrowser/davidaraltertable.h"
 #include "dbbrowser/davidarcondition.h"
 #include "dbbrowser/davidarselecttable.h"
-#include "dbbrowser/drawnlist.h"
+#include "shared/drawnlist.h"
 #include "shared/radiogroup.h"
 
 #include <QCheckBox>

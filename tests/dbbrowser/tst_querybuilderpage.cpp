@@ -3,7 +3,7 @@
 
 #include "dbbrowser/davidaraddgroup.h"
 #include "dbbrowser/davidarcondition.h"
-#include "dbbrowser/drawnlist.h"
+#include "shared/drawnlist.h"
 #include "dbbrowser/querybuilderpage.h"
 #include "shared/radiogroup.h"
 

@@ -7,7 +7,6 @@
 
 class QIcon;
 class QPainter;
-struct tkikot;
 
 // Owner drawing of list items, as the builder's lists, the group combos and
 // the colour combo do it: one function paints an item, in the open list and
@@ -34,11 +33,6 @@ void paintImageText(QPainter *painter, const QRect &rect, const QIcon &image, co
 // each cut to the room it has.
 void paintFieldText(QPainter *painter, const QRect &rect, int nameX, int typeX, int sizeX,
                     const QString &item);
-
-// A condition group as the group lists show it: a square in its colour, its
-// name and, in maroon, its connective in parentheses. A missing group (one
-// that was deleted) shows nothing but the background.
-void paintGroup(QPainter *painter, const QRect &rect, const tkikot *group, bool selected);
 
 } // namespace DrawnList
 

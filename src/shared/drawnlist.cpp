@@ -1,6 +1,4 @@
-#include "drawnlist.h"
-
-#include "conditions.h"
+#include "shared/drawnlist.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -66,22 +64,6 @@ void paintFieldText(QPainter *painter, const QRect &rect, int nameX, int typeX, 
     draw(typeX, sizeX - 4, plain, QColor(0, 0, 128), parts.value(1));
     draw(sizeX, rect.right(), plain, QColor(128, 0, 0), parts.value(2));
     painter->restore();
-}
-
-void paintGroup(QPainter *painter, const QRect &rect, const tkikot *group, bool selected)
-{
-    fillItem(painter, rect, selected);
-    if (!group)
-        return;
-    painter->setPen(Qt::black);
-    painter->setBrush(colorOf(group->Color));
-    painter->drawRect(QRect(rect.left() + 2, rect.top() + 2, 10, 10));
-    const QFontMetrics metrics = painter->fontMetrics();
-    const int baseline = rect.top() + 2 + metrics.ascent();
-    painter->drawText(rect.left() + 16, baseline, group->GroupName);
-    painter->setPen(QColor(0x80, 0, 0));
-    painter->drawText(rect.left() + 16 + metrics.horizontalAdvance(group->GroupName) + 22, baseline,
-                      QLatin1Char('(') + group->Operation + QLatin1Char(')'));
 }
 
 } // namespace DrawnList
