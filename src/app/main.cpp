@@ -18,6 +18,7 @@
 #include "utilities/archivecommands.h"
 #include "utilities/systemcommands.h"
 #include "utilities/utilitiescommands.h"
+#include "web/browsercommands.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -29,6 +30,9 @@
 
 int main(int argc, char **argv)
 {
+    // The web view shares its graphics context with the windows around it;
+    // the attribute must be set before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     // No display name: the platform would append it to every window title,
     // and the main window's own caption already names the program.
@@ -112,6 +116,7 @@ int main(int argc, char **argv)
     RegisterSystemCommands(&main);
     RegisterArchiveCommands(&main);
     RegisterTableCommands(&main);
+    RegisterBrowserCommands(&main);
     main.archiveCommandLine = &HandleArchiveCommandLine;
 
     if (terminateRequested)

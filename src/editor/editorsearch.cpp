@@ -20,6 +20,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -28,12 +30,19 @@ QPointer<TEditorSearch> EditorSearch;
 
 namespace {
 
-// Shows the editor that holds text in front and gives the text the focus.
+// Shows the window that holds text in front, on the tab page that holds it,
+// and gives the text the focus.
 void bringForward(QTextEdit *text)
 {
-    TmdiEditor *editor = ActiveSearchEditor();
-    if (editor && editor->re == text && QuibMain && editor->subWindow()) {
-        QMdiSubWindow *sub = editor->subWindow();
+    MdiChild *child = nullptr;
+    for (QWidget *w = text; w && !child; w = w->parentWidget()) {
+        child = qobject_cast<MdiChild *>(w);
+        auto *pages = qobject_cast<QStackedWidget *>(w->parentWidget());
+        if (auto *tabs = pages ? qobject_cast<QTabWidget *>(pages->parentWidget()) : nullptr)
+            tabs->setCurrentWidget(w);
+    }
+    if (child && QuibMain && child->subWindow()) {
+        QMdiSubWindow *sub = child->subWindow();
         if (sub->isMinimized())
             sub->showNormal();
         QuibMain->mdi()->setActiveSubWindow(sub);

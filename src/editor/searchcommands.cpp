@@ -54,6 +54,11 @@ void doEkezet()
 
 } // namespace
 
+void ShowSearchDialog()
+{
+    doSearch();
+}
+
 void RegisterSearchCommands(TQuibMain *main)
 {
     if (!EditorSearch)

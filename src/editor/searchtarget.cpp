@@ -17,8 +17,11 @@ TmdiEditor *ActiveSearchEditor()
 
 QTextEdit *ActiveSearchText()
 {
-    TmdiEditor *editor = ActiveSearchEditor();
-    return editor ? editor->re : nullptr;
+    if (TmdiEditor *editor = ActiveSearchEditor())
+        return editor->re;
+    MdiChild *child = QuibMain && !QuibMain->childWindows().isEmpty() ? QuibMain->activeChild()
+                                                                       : nullptr;
+    return child ? child->searchText() : nullptr;
 }
 
 void AddToHistory(QComboBox *box, const QString &text)

@@ -12,7 +12,8 @@ class TmdiEditor;
 // The active child when it is an editor; null otherwise or without a main window.
 TmdiEditor *ActiveSearchEditor();
 
-// The text control the find dialog searches: the active editor's.
+// The text control the find dialog searches: the active editor's, or the
+// text another kind of window offers to it.
 QTextEdit *ActiveSearchText();
 
 // Adds a non-empty text to a combo box's items unless an item with exactly

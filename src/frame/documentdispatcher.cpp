@@ -186,7 +186,7 @@ void DocumentDispatcher::OpenPendingFiles()
             continue;
         if (Options && Options->cbUnknownType->isChecked() &&
             !listedExtension(ext, Options->edFileExts->text()) && openInBrowser &&
-            openInBrowser(QStringLiteral("file://") + entry))
+            openInBrowser(QUrl::fromLocalFile(entry)))
             continue;
         if (!newEditor)
             continue;

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 
@@ -28,7 +29,8 @@ public:
     // askInActive is the remembered answer to "open in the active window?".
     std::function<bool(const QString &file, bool session, int *askInActive)> openDatabaseFile;
     std::function<bool(const QString &file)> openStructure;
-    std::function<bool(const QString &url)> openInBrowser;
+    // A local file reaches the browser as QUrl::fromLocalFile of its name.
+    std::function<bool(const QUrl &url)> openInBrowser;
     std::function<void(const QString &file)> addToQuickList;
     // Runs once every pending file has been dealt with (the restructuring
     // dialog forgets its "do not ask again" there).

@@ -5,6 +5,7 @@
 
 class QMdiSubWindow;
 class QPrinter;
+class QTextEdit;
 
 // Base of every tool window that lives inside the main window. A child
 // reports its kind to the main window when it is shown and activated, and 0
@@ -79,6 +80,9 @@ public:
     virtual void saveAllCommand(QHash<int, int> &answers) { Q_UNUSED(answers); }
     // The file a project lists for this window (a session file); empty: none.
     virtual QString projectFileName() const { return {}; }
+    // The text the find dialog searches in a window that is not an editor
+    // (a browser's page source); null: none.
+    virtual QTextEdit *searchText() { return nullptr; }
 
     QMdiSubWindow *subWindow() const;
     bool isClosing() const { return m_closing; }

@@ -40,6 +40,8 @@ int main(int argc, char **argv)
     args.push_back(nullptr);
 
     QuibTest::isolate();
+    // Set before the application object, for the tests that show web views.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(testArgc, args.data());
     app.setAttribute(Qt::AA_Use96Dpi, true);
     // A box no test expects is answered by its escape button instead of hanging.

@@ -86,8 +86,8 @@ class TestDocumentDispatcher : public QObject
             main.mdi()->setActiveSubWindow(w->subWindow());
             return w;
         };
-        d->openInBrowser = [this](const QString &url) {
-            browsed.append(url);
+        d->openInBrowser = [this](const QUrl &url) {
+            browsed.append(url.toLocalFile());
             return true;
         };
         d->addToQuickList = [this](const QString &f) { recent.append(f); };
@@ -156,14 +156,15 @@ private Q_SLOTS:
         hook(main);
         options.cbUnknownType->setChecked(true);
         options.edFileExts->setText(QStringLiteral(".txt;.log;.sql;.htm;.html"));
-        for (const char *name : {"data.csv", "page.htm", "README", "notes.xt"})
+        for (const char *name : {"data.csv", "page.htm", "README", "notes.xt", "a#1?.csv"})
             write(dir + "/" + name, "x");
         main.PendingFiles = {dir + "/data.csv", dir + "/page.htm", dir + "/README",
-                             dir + "/notes.xt"};
+                             dir + "/notes.xt", dir + "/a#1?.csv"};
         main.OpenPendingFiles();
-        // ".xt" is not ".txt": extensions compare whole.
-        QCOMPARE(browsed, QStringList({"file://" + dir + "/data.csv", "file://" + dir + "/README",
-                                       "file://" + dir + "/notes.xt"}));
+        // ".xt" is not ".txt": extensions compare whole; "#" and "?" belong
+        // to the file's name.
+        QCOMPARE(browsed, QStringList({dir + "/data.csv", dir + "/README", dir + "/notes.xt",
+                                       dir + "/a#1?.csv"}));
         QCOMPARE(editors(main).size(), 1);
         QCOMPARE(editors(main).first()->windowTitle(), dir + "/page.htm");
     }

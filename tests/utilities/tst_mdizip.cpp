@@ -927,8 +927,8 @@ private Q_SLOTS:
         Frame frame;
         frame.options.cbUnknownType->setChecked(unknownType);
         QStringList browsed;
-        frame.main.Documents->openInBrowser = [&browsed](const QString &url) {
-            browsed << url;
+        frame.main.Documents->openInBrowser = [&browsed](const QUrl &url) {
+            browsed << url.toString();
             return true;
         };
         const QString archive = path(name);
