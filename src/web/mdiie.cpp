@@ -224,6 +224,9 @@ QWidget *TmdiIE::createTopPanel(QWidget *parent)
     url->setInsertPolicy(QComboBox::NoInsert);
     url->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     url->setEditText(QStringLiteral("http://localhost/"));
+    // Keys reach the combo box (which hands them to its edit) or, sent
+    // straight to it, the edit itself.
+    url->installEventFilter(this);
     url->lineEdit()->installEventFilter(this);
     btnGo = navigationButton(PanelOC1, "btnGo", ImgGo, "A cím megnyitása");
     btnTEXT = navigationButton(PanelOC1, "btnTEXT", ImgHtml, "Az oldal forrásának letöltése");
@@ -625,7 +628,7 @@ bool TmdiIE::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         const bool ctrl = key->modifiers() & Qt::ControlModifier;
-        if (enter && watched == url->lineEdit()) {
+        if (enter && (watched == url || watched == url->lineEdit())) {
             if (ctrl)
                 btnTEXTClick();
             else

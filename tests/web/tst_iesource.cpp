@@ -385,7 +385,7 @@ private Q_SLOTS:
         frame.main.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&frame.main));
         window->url->setFocus();
-        QTest::keyClick(window->url->lineEdit(), Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClick(window->url, Qt::Key_F, Qt::ControlModifier);
         QTRY_VERIFY(EditorSearch->isVisible());
         QCOMPARE(window->PageControl1->currentWidget(), window->tsSource);
         EditorSearch->mit->setEditText(QStringLiteral("szénakazal"));
@@ -410,7 +410,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&frame.main));
         QSignalSpy shown(window, &TmdiIE::sourceShown);
         window->url->setEditText(m_server.url("/ok").toString());
-        QTest::keyClick(window->url->lineEdit(), Qt::Key_Return, Qt::ControlModifier);
+        QTest::keyClick(window->url, Qt::Key_Return, Qt::ControlModifier);
         QVERIFY(shown.wait(15000));
         QCOMPARE(window->PageControl1->currentWidget(), window->tsSource);
         QVERIFY(window->history().isEmpty());

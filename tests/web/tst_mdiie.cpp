@@ -229,7 +229,7 @@ private Q_SLOTS:
         window->url->clear();
         const auto go = [window](const QString &address) {
             window->url->setEditText(address);
-            QTest::keyClick(window->url->lineEdit(), Qt::Key_Return);
+            QTest::keyClick(window->url, Qt::Key_Return);
         };
         const QString one = m_server.url("/1").toString();
         const QString two = m_server.url("/2").toString();
