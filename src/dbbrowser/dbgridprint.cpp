@@ -309,11 +309,12 @@ void DbGridPrint::gpProgress(int row, int maxRows, int rowsPerPage)
         // A page holds at least one row, even when not one fits.
         const qint64 perPage = qMax(1, rowsPerPage);
         const MessageTable &messages = MessageTable::instance();
-        PrintingDlg->lblMaxPages->setText(messages.format(417, {QVariant((maxRows + perPage - 1) / perPage)}));
-        PrintingDlg->lblCurrPage->setText(messages.format(417, {QVariant((row + perPage - 1) / perPage)}));
+        PrintingDlg->lblMaxPages->setText(
+            messages.format(417, {QVariant((maxRows + perPage - 1) / perPage)}));
+        PrintingDlg->lblCurrPage->setText(
+            messages.format(417, {QVariant((row + perPage - 1) / perPage)}));
         PrintingDlg->lblTotal->setText(
-            QString::number(maxRows > 0 ? qint64(row) * 100 / maxRows : 0) +
-            QStringLiteral(" %"));
+            QString::number(maxRows > 0 ? qint64(row) * 100 / maxRows : 0) + QStringLiteral(" %"));
     }
     QApplication::processEvents();
 }

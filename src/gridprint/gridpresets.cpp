@@ -40,10 +40,11 @@ struct PresetValue
     std::optional<QVariant> loadDefault;
 };
 
-template<typename Member>
-PresetValue number(const QString &name, Member member)
+template<typename Member> PresetValue number(const QString &name, Member member)
 {
-    return {name, ptNumber, ptNumber,
+    return {name,
+            ptNumber,
+            ptNumber,
             [member](const TOlkGridPrint &gp) { return QVariant(int(member(gp))); },
             [member](TOlkGridPrint &gp, const QVariant &v) {
                 member(gp) = std::remove_reference_t<decltype(member(gp))>(v.toInt());
@@ -53,13 +54,13 @@ PresetValue number(const QString &name, Member member)
 
 PresetValue pen(const QString &name, GridPen TOlkGridPrint::*owner, int GridPen::*field)
 {
-    return number(name, [owner, field](auto &gp) -> auto & { return (gp.*owner).*field; });
+    return number(
+        name, [ owner, field ](auto &gp) -> auto & { return (gp.*owner).*field; });
 }
 
 // The settings of one band (title, footer, header row, cells) reached
 // through the component.
-template<typename Band>
-struct BandAccess
+template<typename Band> struct BandAccess
 {
     Band TOlkGridPrint::*band;
     auto &of(TOlkGridPrint &gp) const { return gp.*band; }
@@ -73,7 +74,8 @@ void addMargins(QList<PresetValue> &values, const QString &prefix, BandAccess<Ba
     static const int index[] = {0, 2, 1, 3};
     for (int i = 0; i < 4; ++i) {
         const int side = index[i];
-        values << PresetValue{prefix + QLatin1String("Margin") + QLatin1String(sides[i]), ptNumber,
+        values << PresetValue{prefix + QLatin1String("Margin") + QLatin1String(sides[i]),
+                              ptNumber,
                               ptNumber,
                               [band, side](const TOlkGridPrint &gp) {
                                   return QVariant(band.of(gp).Margins.margin(side));
@@ -89,19 +91,22 @@ void addMargins(QList<PresetValue> &values, const QString &prefix, BandAccess<Ba
 template<typename Band>
 void addFont(QList<PresetValue> &values, const QString &prefix, BandAccess<Band> band)
 {
-    values << PresetValue{prefix + QLatin1String("FontName"), ptText, ptText,
-                          [band](const TOlkGridPrint &gp) {
-                              return QVariant(band.of(gp).Font.font.family());
-                          },
-                          [band](TOlkGridPrint &gp, const QVariant &v) {
-                              band.of(gp).Font.font.setFamily(v.toString());
-                          },
-                          std::nullopt};
+    values << PresetValue{
+        prefix + QLatin1String("FontName"),
+        ptText,
+        ptText,
+        [band](const TOlkGridPrint &gp) { return QVariant(band.of(gp).Font.font.family()); },
+        [band](TOlkGridPrint &gp, const QVariant &v) {
+            band.of(gp).Font.font.setFamily(v.toString());
+        },
+        std::nullopt};
     // The size is written as text and read as a number.
-    values << PresetValue{prefix + QLatin1String("FontSize"), ptText, ptNumber,
+    values << PresetValue{prefix + QLatin1String("FontSize"),
+                          ptText,
+                          ptNumber,
                           [band](const TOlkGridPrint &gp) {
-                              return QVariant(QString::number(
-                                  qRound(band.of(gp).Font.font.pointSizeF())));
+                              return QVariant(
+                                  QString::number(qRound(band.of(gp).Font.font.pointSizeF())));
                           },
                           [band](TOlkGridPrint &gp, const QVariant &v) {
                               const int size = v.toInt();
@@ -109,12 +114,13 @@ void addFont(QList<PresetValue> &values, const QString &prefix, BandAccess<Band>
                                   band.of(gp).Font.font.setPointSize(size);
                           },
                           std::nullopt};
-    values << PresetValue{prefix + QLatin1String("FontColor"), ptNumber, ptNumber,
-                          [band](const TOlkGridPrint &gp) { return QVariant(band.of(gp).Font.Color); },
-                          [band](TOlkGridPrint &gp, const QVariant &v) {
-                              band.of(gp).Font.Color = v.toInt();
-                          },
-                          std::nullopt};
+    values << PresetValue{
+        prefix + QLatin1String("FontColor"),
+        ptNumber,
+        ptNumber,
+        [band](const TOlkGridPrint &gp) { return QVariant(band.of(gp).Font.Color); },
+        [band](TOlkGridPrint &gp, const QVariant &v) { band.of(gp).Font.Color = v.toInt(); },
+        std::nullopt};
     using Style = bool (QFont::*)() const;
     using SetStyle = void (QFont::*)(bool);
     const struct
@@ -129,7 +135,8 @@ void addFont(QList<PresetValue> &values, const QString &prefix, BandAccess<Band>
     // The style is cleared before its flags: each flag not stored is off.
     for (const auto &style : styles) {
         values << PresetValue{prefix + QLatin1String("FontStyle") + QLatin1String(style.name),
-                              ptFlag, ptFlag,
+                              ptFlag,
+                              ptFlag,
                               [band, get = style.get](const TOlkGridPrint &gp) {
                                   return QVariant((band.of(gp).Font.font.*get)());
                               },
@@ -140,34 +147,38 @@ void addFont(QList<PresetValue> &values, const QString &prefix, BandAccess<Band>
     }
 }
 
-PresetValue flag(const QString &name, TPresetType loadKind, std::function<bool &(TOlkGridPrint &)> ref,
+PresetValue flag(const QString &name, TPresetType loadKind,
+                 std::function<bool &(TOlkGridPrint &)> ref,
                  std::optional<QVariant> loadDefault = std::nullopt)
 {
-    return {name, ptFlag, loadKind,
-            [ref](const TOlkGridPrint &gp) {
-                return QVariant(ref(const_cast<TOlkGridPrint &>(gp)));
-            },
-            [ref](TOlkGridPrint &gp, const QVariant &v) {
-                // A flag read as a number is on when it is not 0.
-                ref(gp) = v.typeId() == QMetaType::Bool ? v.toBool() : v.toInt() != 0;
-            },
-            loadDefault};
+    return {
+        name,
+        ptFlag,
+        loadKind,
+        [ref](const TOlkGridPrint &gp) { return QVariant(ref(const_cast<TOlkGridPrint &>(gp))); },
+        [ref](TOlkGridPrint &gp, const QVariant &v) {
+            // A flag read as a number is on when it is not 0.
+            ref(gp) = v.typeId() == QMetaType::Bool ? v.toBool() : v.toInt() != 0;
+        },
+        loadDefault};
 }
 
 PresetValue option(const QString &name, TPrintOption option, bool loadDefault)
 {
-    return {name, ptFlag, ptFlag,
-            [option](const TOlkGridPrint &gp) {
-                return QVariant(gp.PrintOptions.contains(option));
-            },
-            [option](TOlkGridPrint &gp, const QVariant &v) { gp.PrintOptions.set(option, v.toBool()); },
-            QVariant(loadDefault)};
+    return {
+        name,
+        ptFlag,
+        ptFlag,
+        [option](const TOlkGridPrint &gp) { return QVariant(gp.PrintOptions.contains(option)); },
+        [option](TOlkGridPrint &gp, const QVariant &v) { gp.PrintOptions.set(option, v.toBool()); },
+        QVariant(loadDefault)};
 }
 
-template<typename Band>
-PresetValue border(const QString &name, BandAccess<Band> band)
+template<typename Band> PresetValue border(const QString &name, BandAccess<Band> band)
 {
-    return {name, ptFlag, ptFlag,
+    return {name,
+            ptFlag,
+            ptFlag,
             [band](const TOlkGridPrint &gp) { return QVariant(band.of(gp).Border == tbtBorder); },
             [band](TOlkGridPrint &gp, const QVariant &v) {
                 band.of(gp).Border = v.toBool() ? tbtBorder : tbtNone;
@@ -175,28 +186,34 @@ PresetValue border(const QString &name, BandAccess<Band> band)
             std::nullopt};
 }
 
-template<typename Band>
-PresetValue brushColor(const QString &name, BandAccess<Band> band)
+template<typename Band> PresetValue brushColor(const QString &name, BandAccess<Band> band)
 {
-    return number(name, [band](auto &gp) -> auto & { return band.of(gp).Brush.Color; });
+    return number(
+        name, [band](auto &gp) -> auto & { return band.of(gp).Brush.Color; });
 }
 
 template<typename Band>
 void addCellValues(QList<PresetValue> &values, const QString &prefix, BandAccess<Band> band)
 {
-    values << number(prefix + QLatin1String("BorderColor"),
-                     [band](auto &gp) -> auto & { return band.of(gp).Pen.Color; })
-           << number(prefix + QLatin1String("BorderStyle"),
-                     [band](auto &gp) -> auto & { return band.of(gp).Pen.Style; })
-           << number(prefix + QLatin1String("BorderSize"),
-                     [band](auto &gp) -> auto & { return band.of(gp).Pen.Width; })
+    values << number(
+                  prefix + QLatin1String("BorderColor"),
+                  [band](auto &gp) -> auto & { return band.of(gp).Pen.Color; })
+           << number(
+                  prefix + QLatin1String("BorderStyle"),
+                  [band](auto &gp) -> auto & { return band.of(gp).Pen.Style; })
+           << number(
+                  prefix + QLatin1String("BorderSize"),
+                  [band](auto &gp) -> auto & { return band.of(gp).Pen.Width; })
            << brushColor(prefix + QLatin1String("BrushColor"), band);
     addMargins(values, prefix, band);
     addFont(values, prefix, band);
-    values << number(prefix + QLatin1String("Align"),
-                     [band](auto &gp) -> auto & { return band.of(gp).Align; })
-           << number(prefix + QLatin1String("BorderType"),
-                     [band](auto &gp) -> auto & { return band.of(gp).BorderType; });
+    values << number(
+                  prefix + QLatin1String("Align"),
+                  [band](auto &gp) -> auto & { return band.of(gp).Align; })
+           << number(
+                  prefix + QLatin1String("BorderType"), [band](auto &gp) -> auto & {
+                      return band.of(gp).BorderType;
+                  });
 }
 
 // The 87 values in the order they are written and read.
@@ -207,55 +224,71 @@ const QList<PresetValue> &presetValues()
         v << pen(QStringLiteral("PageBorderStyle"), &TOlkGridPrint::Border, &GridPen::Style)
           << pen(QStringLiteral("PageBorderColor"), &TOlkGridPrint::Border, &GridPen::Color)
           << pen(QStringLiteral("PageBorderWidth"), &TOlkGridPrint::Border, &GridPen::Width);
-        for (auto [name, side] : {std::pair{"PageMarginLeft", 0}, std::pair{"PageMarginTop", 2},
-                                  std::pair{"PageMarginRight", 1},
-                                  std::pair{"PageMarginBottom", 3}}) {
+        for (auto [name, side] :
+             {std::pair{"PageMarginLeft", 0}, std::pair{"PageMarginTop", 2},
+              std::pair{"PageMarginRight", 1}, std::pair{"PageMarginBottom", 3}}) {
             const int s = side;
-            v << PresetValue{QLatin1String(name), ptNumber, ptNumber,
-                             [s](const TOlkGridPrint &gp) { return QVariant(gp.PageMargins.margin(s)); },
-                             [s](TOlkGridPrint &gp, const QVariant &x) {
-                                 gp.PageMargins.setMargin(s, x.toInt());
-                             },
-                             std::nullopt};
+            v << PresetValue{
+                QLatin1String(name),
+                ptNumber,
+                ptNumber,
+                [s](const TOlkGridPrint &gp) { return QVariant(gp.PageMargins.margin(s)); },
+                [s](TOlkGridPrint &gp, const QVariant &x) {
+                    gp.PageMargins.setMargin(s, x.toInt());
+                },
+                std::nullopt};
         }
 
         const BandAccess<TolkTitle> title{&TOlkGridPrint::Title};
-        v << number(QStringLiteral("TitleBorderColor"),
-                    [](auto &gp) -> auto & { return gp.Title.Pen.Color; })
-          << number(QStringLiteral("TitleBorderStyle"),
-                    [](auto &gp) -> auto & { return gp.Title.Pen.Style; })
-          << number(QStringLiteral("TitleBorderWidth"),
-                    [](auto &gp) -> auto & { return gp.Title.Pen.Width; });
+        v << number(
+                 QStringLiteral("TitleBorderColor"),
+                 [](auto &gp) -> auto & { return gp.Title.Pen.Color; })
+          << number(
+                 QStringLiteral("TitleBorderStyle"),
+                 [](auto &gp) -> auto & { return gp.Title.Pen.Style; })
+          << number(
+                 QStringLiteral("TitleBorderWidth"),
+                 [](auto &gp) -> auto & { return gp.Title.Pen.Width; });
         addMargins(v, QStringLiteral("Title"), title);
         v << brushColor(QStringLiteral("TitleBrushColor"), title)
-          << number(QStringLiteral("TitleDistanceFromText"),
-                    [](auto &gp) -> auto & { return gp.Title.DistanceFromText; });
+          << number(
+                 QStringLiteral("TitleDistanceFromText"),
+                 [](auto &gp) -> auto & { return gp.Title.DistanceFromText; });
         addFont(v, QStringLiteral("Title"), title);
         v << border(QStringLiteral("TitleBorder"), title)
-          << number(QStringLiteral("TitleAlign"), [](auto &gp) -> auto & { return gp.Title.Align; })
+          << number(
+                 QStringLiteral("TitleAlign"), [](auto &gp) -> auto & { return gp.Title.Align; })
           << flag(QStringLiteral("TitleOnAllPages"), ptNumber,
                   [](TOlkGridPrint &gp) -> bool & { return gp.Title.TitleToAllPage; })
-          << PresetValue{QStringLiteral("TitleCaption"), ptText, ptText,
-                         [](const TOlkGridPrint &gp) { return QVariant(gp.Title.Caption); },
-                         [](TOlkGridPrint &gp, const QVariant &x) { gp.Title.Caption = x.toString(); },
-                         std::nullopt};
+          << PresetValue{
+                 QStringLiteral("TitleCaption"),
+                 ptText,
+                 ptText,
+                 [](const TOlkGridPrint &gp) { return QVariant(gp.Title.Caption); },
+                 [](TOlkGridPrint &gp, const QVariant &x) { gp.Title.Caption = x.toString(); },
+                 std::nullopt};
 
         const BandAccess<TolkFooter> footer{&TOlkGridPrint::Footer};
-        v << number(QStringLiteral("FooterBorderColor"),
-                    [](auto &gp) -> auto & { return gp.Footer.Pen.Color; })
-          << number(QStringLiteral("FooterBorderStyle"),
-                    [](auto &gp) -> auto & { return gp.Footer.Pen.Style; })
-          << number(QStringLiteral("FooterBorderSize"),
-                    [](auto &gp) -> auto & { return gp.Footer.Pen.Width; })
+        v << number(
+                 QStringLiteral("FooterBorderColor"),
+                 [](auto &gp) -> auto & { return gp.Footer.Pen.Color; })
+          << number(
+                 QStringLiteral("FooterBorderStyle"),
+                 [](auto &gp) -> auto & { return gp.Footer.Pen.Style; })
+          << number(
+                 QStringLiteral("FooterBorderSize"),
+                 [](auto &gp) -> auto & { return gp.Footer.Pen.Width; })
           << border(QStringLiteral("FooterBorder"), footer)
           << brushColor(QStringLiteral("FooterBrushColor"), footer);
         addMargins(v, QStringLiteral("Footer"), footer);
-        v << number(QStringLiteral("FooterDistanceFromText"),
-                    [](auto &gp) -> auto & { return gp.Footer.DistanceFromText; });
+        v << number(
+            QStringLiteral("FooterDistanceFromText"),
+            [](auto &gp) -> auto & { return gp.Footer.DistanceFromText; });
         addFont(v, QStringLiteral("Footer"), footer);
         // The print options are cleared after the footer's alignment: each
         // one not stored takes its default.
-        v << number(QStringLiteral("FooterAlign"), [](auto &gp) -> auto & { return gp.Footer.Align; })
+        v << number(
+                 QStringLiteral("FooterAlign"), [](auto &gp) -> auto & { return gp.Footer.Align; })
           << option(QStringLiteral("FooterDate"), poDate, true)
           << option(QStringLiteral("FooterPagenum"), poPageNumber, true);
 
@@ -307,8 +340,7 @@ QString storedText(const QVariant &value, TPresetType kind, bool registry)
 }
 
 // Runs one statement of the preset table; false with *error on failure.
-bool execute(const QSqlDatabase &db, const QString &sql, const QVariantList &params,
-             QString *error)
+bool execute(const QSqlDatabase &db, const QString &sql, const QVariantList &params, QString *error)
 {
     DbCursor cursor(db);
     if (cursor.exec(sql, params))
@@ -359,17 +391,17 @@ bool TOlkGridPrint::SavePreset(const QString &name)
         const QVariant user = userKey(UserID);
         const QString marker = QStringLiteral("gp") + name;
         const bool own = Dataset.transaction();
-        bool ok = execute(Dataset,
-                          QStringLiteral("delete from USERPROF where USID = ? and OPTNAME = ? "
-                                         "and NEV = ?"),
-                          {user, QString::fromLatin1(kNameMarker), name}, &error) &&
-                  execute(Dataset,
-                          QStringLiteral("insert into USERPROF (USID, NEV, OPTNAME) "
-                                         "values (?, ?, ?)"),
-                          {user, name, QString::fromLatin1(kNameMarker)}, &error) &&
-                  execute(Dataset,
-                          QStringLiteral("delete from USERPROF where USID = ? and OPTNAME = ?"),
-                          {user, marker}, &error);
+        bool ok =
+            execute(Dataset,
+                    QStringLiteral("delete from USERPROF where USID = ? and OPTNAME = ? "
+                                   "and NEV = ?"),
+                    {user, QString::fromLatin1(kNameMarker), name}, &error) &&
+            execute(Dataset,
+                    QStringLiteral("insert into USERPROF (USID, NEV, OPTNAME) "
+                                   "values (?, ?, ?)"),
+                    {user, name, QString::fromLatin1(kNameMarker)}, &error) &&
+            execute(Dataset, QStringLiteral("delete from USERPROF where USID = ? and OPTNAME = ?"),
+                    {user, marker}, &error);
         for (auto it = values.begin(); ok && it != values.end(); ++it) {
             ok = execute(Dataset,
                          QStringLiteral("insert into USERPROF (USID, NEV, ERTEK, OPTNAME) "

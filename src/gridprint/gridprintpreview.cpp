@@ -18,8 +18,8 @@
 TGridPrintPreview *GridPrintPreview = nullptr;
 
 TGridPrintPreview::TGridPrintPreview(QWidget *parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::CustomizeWindowHint)
+    : QDialog(parent,
+              Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
 {
     GridPrintPreview = this;
     setObjectName(QStringLiteral("GridPrintPreview"));

@@ -94,7 +94,7 @@ struct TOlkGridPrint::Canvas
         QFont scaled = font.font;
         // Points at the page's resolution: the same letters on every device.
         const double points = font.font.pointSizeF() > 0 ? font.font.pointSizeF()
-                                                          : font.font.pixelSize() * 72.0 / 96.0;
+                                                         : font.font.pixelSize() * 72.0 / 96.0;
         scaled.setPixelSize(qMax(1, qRound(points * dpiY / 72.0)));
         if (scaled != deviceFont) {
             deviceFont = scaled;
@@ -168,8 +168,8 @@ void TOlkGridPrint::CalcPageLayout(Canvas &canvas, Layout &layout)
     if (titleHere) {
         const int top = P.y() + canvas.mmY(PageMargins.Top);
         layout.title = ltrb(left, top, right,
-                            top + canvas.mmY(Title.Margins.Top) +
-                                canvas.mmY(Title.Margins.Bottom) + canvas.textHeight());
+                            top + canvas.mmY(Title.Margins.Top) + canvas.mmY(Title.Margins.Bottom) +
+                                canvas.textHeight());
     } else {
         layout.title = ltrb(0, 0, 0, 0);
     }
@@ -189,20 +189,18 @@ void TOlkGridPrint::CalcPageLayout(Canvas &canvas, Layout &layout)
     // The title's distance applies also without a title, and the top page
     // margin then does not.
     const int headerTop = bottomOf(layout.title) + canvas.mmY(Title.DistanceFromText);
-    const int headerBottom =
-        PrintOptions.contains(poHeader)
-            ? headerTop + canvas.mmY(Header.Margins.Top) + canvas.mmY(Header.Margins.Bottom) +
-                  HeaderTextHeight(canvas)
-            : headerTop;
+    const int headerBottom = PrintOptions.contains(poHeader)
+                                 ? headerTop + canvas.mmY(Header.Margins.Top) +
+                                       canvas.mmY(Header.Margins.Bottom) + HeaderTextHeight(canvas)
+                                 : headerTop;
     layout.header = ltrb(left, headerTop, right, headerBottom);
 
     canvas.setFont(Cell.Font);
-    layout.data = ltrb(left, headerBottom, right,
-                       layout.footer.y() - canvas.mmY(Footer.DistanceFromText));
+    layout.data =
+        ltrb(left, headerBottom, right, layout.footer.y() - canvas.mmY(Footer.DistanceFromText));
     layout.rowHeight =
         canvas.mmY(Cell.Margins.Top) + canvas.textHeight() + canvas.mmY(Cell.Margins.Bottom);
-    m_rowsPerPage =
-        layout.rowHeight > 0 ? layout.data.height() / layout.rowHeight : 0;
+    m_rowsPerPage = layout.rowHeight > 0 ? layout.data.height() / layout.rowHeight : 0;
 }
 
 int TOlkGridPrint::HeaderTextHeight(Canvas &canvas) const
@@ -264,11 +262,11 @@ void TOlkGridPrint::DrawPageFrame(Canvas &canvas, Layout &layout)
         if (Title.Border == tbtBorder)
             canvas.rectangle(layout.title);
         const QRect margin =
-            layout.title.isNull() ? layout.title
-                                  : shrunk(layout.title, canvas.mmX(Title.Margins.Left),
-                                           canvas.mmY(Title.Margins.Top),
-                                           canvas.mmX(Title.Margins.Right),
-                                           canvas.mmY(Title.Margins.Bottom));
+            layout.title.isNull()
+                ? layout.title
+                : shrunk(layout.title, canvas.mmX(Title.Margins.Left),
+                         canvas.mmY(Title.Margins.Top), canvas.mmX(Title.Margins.Right),
+                         canvas.mmY(Title.Margins.Bottom));
         QString text = Title.Caption;
         if (OnTitlePrint)
             OnTitlePrint(canvas.painter, layout.title, margin, text);
@@ -280,10 +278,9 @@ void TOlkGridPrint::DrawPageFrame(Canvas &canvas, Layout &layout)
         canvas.brush = Footer.Brush;
         canvas.pen = Footer.Pen;
         canvas.setFont(Footer.Font);
-        const QRect margin = shrunk(layout.footer, canvas.mmX(Footer.Margins.Left),
-                                    canvas.mmY(Footer.Margins.Top),
-                                    canvas.mmX(Footer.Margins.Right),
-                                    canvas.mmY(Footer.Margins.Bottom));
+        const QRect margin =
+            shrunk(layout.footer, canvas.mmX(Footer.Margins.Left), canvas.mmY(Footer.Margins.Top),
+                   canvas.mmX(Footer.Margins.Right), canvas.mmY(Footer.Margins.Bottom));
         if (Footer.Border == tbtBorder)
             canvas.rectangle(layout.footer);
         const QString date = QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd."));
@@ -433,11 +430,10 @@ bool TOlkGridPrint::RenderGrid(PageSink &sink, const std::function<void(int)> &p
 
         int cellLeft = layout.data.x();
         for (int i : m_visible) {
-            const int cellRight =
-                i == lastVisible
-                    ? rightOf(layout.header)
-                    : cellLeft + int(m_columns.at(i).width * double(layout.data.width()) /
-                                     m_widthSum);
+            const int cellRight = i == lastVisible
+                                      ? rightOf(layout.header)
+                                      : cellLeft + int(m_columns.at(i).width *
+                                                       double(layout.data.width()) / m_widthSum);
             const QRect cell = ltrb(cellLeft, row.y(), cellRight, bottomOf(row));
             if (Cell.BorderType == cbtBorderGrid) {
                 canvas.brush = Cell.Brush;
@@ -483,8 +479,8 @@ bool TOlkGridPrint::RenderGrid(PageSink &sink, const std::function<void(int)> &p
     if (PrintOptions.contains(poDataBorder)) {
         canvas.pen = Border;
         canvas.brush.Clear = true;
-        canvas.rectangle(
-            ltrb(layout.header.x(), layout.header.y(), rightOf(layout.header), bottomOf(layout.data)));
+        canvas.rectangle(ltrb(layout.header.x(), layout.header.y(), rightOf(layout.header),
+                              bottomOf(layout.data)));
     }
     if (OnAfterPrint)
         OnAfterPrint(canvas.painter);

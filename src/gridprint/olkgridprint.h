@@ -89,9 +89,9 @@ public:
     std::function<void(QPainter *canvas, const QRect &titleRect, const QRect &marginRect,
                        QString &text)>
         OnTitlePrint;
-    using CellPrintEvent = std::function<void(QPainter *canvas, int column, const QRect &cellRect,
-                                              const QRect &textRect, QString &text,
-                                              TCellAlign &align)>;
+    using CellPrintEvent =
+        std::function<void(QPainter *canvas, int column, const QRect &cellRect,
+                           const QRect &textRect, QString &text, TCellAlign &align)>;
     CellPrintEvent OnCellPrint;
     CellPrintEvent OnHeaderPrint;
     std::function<void(int row, int maxRows, int rowsPerPage)> OnProgress;
@@ -100,9 +100,8 @@ public:
         OnFooterPrint;
     std::function<void(QPainter *canvas, int pageNumber)> OnBeforeNewPage;
     std::function<void(QPainter *canvas, int pageNumber)> OnAfterNewPage;
-    using PresetTransaction = std::function<void(const QString &presetName,
-                                                 const QString &presetId, TPresetType kind,
-                                                 QVariant &value)>;
+    using PresetTransaction = std::function<void(const QString &presetName, const QString &presetId,
+                                                 TPresetType kind, QVariant &value)>;
     PresetTransaction OnPresetSave;
     PresetTransaction OnPresetLoad;
     std::function<void(QStringList &presetNames)> OnPresetNames;

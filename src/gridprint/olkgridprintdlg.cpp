@@ -270,17 +270,18 @@ QGroupBox *TOlkGridPrintDlg::createBorderGroup(Band &band, const QString &prefix
     band.borderColor = swatch(box, prefix + QLatin1String("BorderColor"));
     band.borderWidth = number(box, widthName);
     auto *form = new QFormLayout(box);
-    form->addRow(label(box, QStringLiteral("lbl") + prefix + QLatin1String("BorderStyle"), "Vonal:"),
-                 band.borderStyle);
+    form->addRow(
+        label(box, QStringLiteral("lbl") + prefix + QLatin1String("BorderStyle"), "Vonal:"),
+        band.borderStyle);
     form->addRow(label(box, QStringLiteral("lbl") + prefix + QLatin1String("BorderColor"), "Szín:"),
                  band.borderColor);
     form->addRow(label(box, QStringLiteral("lbl") + widthName, "Vastagság:"), band.borderWidth);
     if (withType) {
         band.borderType = list(box, prefix + QLatin1String("BorderType"),
                                {"Nincs szegély", "Keret", "Keret rácsvonalakkal", "Csak aláhúzás"});
-        form->addRow(label(box, QStringLiteral("lbl") + prefix + QLatin1String("BorderType"),
-                           "Szegélyezés"),
-                     band.borderType);
+        form->addRow(
+            label(box, QStringLiteral("lbl") + prefix + QLatin1String("BorderType"), "Szegélyezés"),
+            band.borderType);
     }
     return box;
 }
@@ -288,8 +289,8 @@ QGroupBox *TOlkGridPrintDlg::createBorderGroup(Band &band, const QString &prefix
 QGroupBox *TOlkGridPrintDlg::createMarginGroup(Band &band, const QString &prefix,
                                                const char *distanceText)
 {
-    QGroupBox *box = group(nullptr, QStringLiteral("gb") + prefix + QLatin1String("Margins"),
-                           " Margók (mm) ");
+    QGroupBox *box =
+        group(nullptr, QStringLiteral("gb") + prefix + QLatin1String("Margins"), " Margók (mm) ");
     auto *grid = new QGridLayout(box);
     const char *const sides[] = {"Left", "Top", "Right", "Bottom"};
     const char *const texts[] = {"Bal", "Felül", "Jobb", "Lent"};
@@ -311,8 +312,8 @@ QGroupBox *TOlkGridPrintDlg::createMarginGroup(Band &band, const QString &prefix
 QGroupBox *TOlkGridPrintDlg::createFontGroup(Band &band, const QString &prefix,
                                              const char *buttonName)
 {
-    QGroupBox *box = group(nullptr, QStringLiteral("gb") + prefix + QLatin1String("Font"),
-                           " Betűtípus ");
+    QGroupBox *box =
+        group(nullptr, QStringLiteral("gb") + prefix + QLatin1String("Font"), " Betűtípus ");
     band.fontName = label(box, prefix + QLatin1String("FontName"), "ismeretlen");
     band.fontSize = label(box, prefix + QLatin1String("FontSize"), "ismeretlen");
     band.fontColor = swatch(box, prefix + QLatin1String("FontColor"));
@@ -339,13 +340,12 @@ QWidget *TOlkGridPrintDlg::createBandPage(Band &band, const QString &prefix, boo
     auto *widget = new QWidget;
     const bool isTitle = prefix == QLatin1String("Title");
     const bool isFooter = prefix == QLatin1String("Footer");
-    QGroupBox *border =
-        createBorderGroup(band, prefix,
-                          prefix + QLatin1String(isTitle ? "BorderWidth" : "BorderSize"),
-                          withType, checkable);
-    QGroupBox *margins = createMarginGroup(
-        band, prefix,
-        isTitle ? "Távolság a fejléctől" : (isFooter ? "Távolság a celláktól" : nullptr));
+    QGroupBox *border = createBorderGroup(
+        band, prefix, prefix + QLatin1String(isTitle ? "BorderWidth" : "BorderSize"), withType,
+        checkable);
+    QGroupBox *margins = createMarginGroup(band, prefix,
+                                           isTitle ? "Távolság a fejléctől"
+                                                   : (isFooter ? "Távolság a celláktól" : nullptr));
     QGroupBox *background =
         group(nullptr, QStringLiteral("gb") + prefix + QLatin1String("Brush"), " Háttér ");
     band.brushColor = swatch(background, prefix + QLatin1String("BrushColor"));
@@ -361,9 +361,9 @@ QWidget *TOlkGridPrintDlg::createBandPage(Band &band, const QString &prefix, boo
     else
         band.align = list(widget, prefix + QLatin1String("Align"), {"Balra", "Középre", "Jobbra"});
     auto *alignRow = new QFormLayout;
-    alignRow->addRow(label(widget, QStringLiteral("lbl") + prefix + QLatin1String("Align"),
-                           "Igazítás"),
-                     band.align);
+    alignRow->addRow(
+        label(widget, QStringLiteral("lbl") + prefix + QLatin1String("Align"), "Igazítás"),
+        band.align);
     if (isTitle) {
         TitleCaption = new QLineEdit(widget);
         TitleCaption->setObjectName(QStringLiteral("TitleCaption"));

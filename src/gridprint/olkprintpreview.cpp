@@ -184,12 +184,8 @@ void TOlkPrintPreview::setUnits(TUnits units)
 {
     if (units == m_units)
         return;
-    auto horizontal = [&](int value) {
-        return ConvertUnits(value, m_hres, m_units, units);
-    };
-    auto vertical = [&](int value) {
-        return ConvertUnits(value, m_vres, m_units, units);
-    };
+    auto horizontal = [&](int value) { return ConvertUnits(value, m_hres, m_units, units); };
+    auto vertical = [&](int value) { return ConvertUnits(value, m_vres, m_units, units); };
     m_minMargin = horizontal(m_minMargin);
     m_marginLeft = horizontal(m_marginLeft);
     m_marginRight = horizontal(m_marginRight);
@@ -202,7 +198,8 @@ void TOlkPrintPreview::setUnits(TUnits units)
 
 void TOlkPrintPreview::UpdateResolution()
 {
-    if (m_usePrinterRes && m_printer && m_printer->printerState() != QPrinter::Active && m_state != 2) {
+    if (m_usePrinterRes && m_printer && m_printer->printerState() != QPrinter::Active &&
+        m_state != 2) {
         m_printer->setPageOrientation(m_orientation);
         m_hres = m_printer->logicalDpiX();
         m_vres = m_printer->logicalDpiY();
@@ -213,15 +210,16 @@ void TOlkPrintPreview::UpdateResolution()
     m_paperPxW = ConvertUnits(m_paperWidth, m_hres, m_units, mmPixel);
     m_paperPxH = ConvertUnits(m_paperHeight, m_vres, m_units, mmPixel);
     // The printable area: the printer's own, or the margins'.
-    QRect printable(QPoint(ConvertUnits(m_marginLeft, m_hres, m_units, mmPixel),
-                           ConvertUnits(m_marginTop, m_vres, m_units, mmPixel)),
-                    QPoint(m_paperPxW - ConvertUnits(m_marginRight, m_hres, m_units, mmPixel) - 1,
-                           m_paperPxH - ConvertUnits(m_marginBottom, m_vres, m_units, mmPixel) -
-                               1));
+    QRect printable(
+        QPoint(ConvertUnits(m_marginLeft, m_hres, m_units, mmPixel),
+               ConvertUnits(m_marginTop, m_vres, m_units, mmPixel)),
+        QPoint(m_paperPxW - ConvertUnits(m_marginRight, m_hres, m_units, mmPixel) - 1,
+               m_paperPxH - ConvertUnits(m_marginBottom, m_vres, m_units, mmPixel) - 1));
     if (m_usePrinterRes && m_printer) {
         // The printer's own sheet, to the pixel, as a direct print lays it out.
         const QRect paper = m_printer->paperRect(QPrinter::DevicePixel).toRect();
-        printable = m_printer->pageRect(QPrinter::DevicePixel).toRect().translated(-paper.topLeft());
+        printable =
+            m_printer->pageRect(QPrinter::DevicePixel).toRect().translated(-paper.topLeft());
         if (paper.width() > 0 && qAbs(paper.width() - m_paperPxW) <= m_hres / 10 &&
             qAbs(paper.height() - m_paperPxH) <= m_vres / 10) {
             m_paperPxW = paper.width();
@@ -258,8 +256,7 @@ void TOlkPrintPreview::UpdatePreviewLayout()
         const int screenX = logicalDpiX();
         const int screenY = logicalDpiY();
         m_sheet->setPaperWidth(MulDiv(m_paperPxW, qint64(screenX) * m_zoom, qint64(m_hres) * 100));
-        m_sheet->setPaperHeight(
-            MulDiv(m_paperPxH, qint64(screenY) * m_zoom, qint64(m_vres) * 100));
+        m_sheet->setPaperHeight(MulDiv(m_paperPxH, qint64(screenY) * m_zoom, qint64(m_vres) * 100));
         break;
     }
     case zsZoomToWidth:
@@ -269,8 +266,7 @@ void TOlkPrintPreview::UpdatePreviewLayout()
         fitHeight();
         break;
     case zsZoomToFit:
-        if (panelWidth > 0 &&
-            double(panelHeight) / panelWidth > double(m_paperPxH) / m_paperPxW)
+        if (panelWidth > 0 && double(panelHeight) / panelWidth > double(m_paperPxH) / m_paperPxW)
             fitWidth();
         else
             fitHeight();
@@ -462,10 +458,10 @@ void TOlkPrintPreview::ApplyPaperToPrinter()
     if (m_orientation == QPageLayout::Landscape)
         std::swap(width, height);
     const int number = PaperSize::PaperSizeIndex(width, height);
-    const QPageSize size = number == PaperSize::DMPAPER_USER
-                               ? QPageSize(QSizeF(width / 10.0, height / 10.0),
-                                           QPageSize::Millimeter)
-                               : QPageSize(QPageSize::id(number));
+    const QPageSize size =
+        number == PaperSize::DMPAPER_USER
+            ? QPageSize(QSizeF(width / 10.0, height / 10.0), QPageSize::Millimeter)
+            : QPageSize(QPageSize::id(number));
     if (!size.isEquivalentTo(m_printer->pageLayout().pageSize()))
         m_printer->setPageSize(size);
     if (m_printer->pageLayout().orientation() != m_orientation)

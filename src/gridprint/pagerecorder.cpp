@@ -46,8 +46,8 @@ void PageRecorder::begin()
     clear();
     m_docSheet = m_sheet;
     m_docPrintable = m_printable;
-    m_file = std::make_unique<QTemporaryFile>(QDir::tempPath() +
-                                              QStringLiteral("/quib-pages-XXXXXX"));
+    m_file =
+        std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/quib-pages-XXXXXX"));
     if (!m_file->open())
         m_error = text("msgNoPage", "Not enough memory to create a new page") +
                   QStringLiteral(" (") + m_file->errorString() + QLatin1Char(')');
@@ -142,8 +142,7 @@ void PageRecorder::play(int n, QPainter *painter, const QRectF &sheet) const
 }
 
 bool PageRecorder::print(QPrinter *printer, int from, int to, const QRectF &target,
-                         const std::function<bool(int page, int percent)> &progress,
-                         QString *error)
+                         const std::function<bool(int page, int percent)> &progress, QString *error)
 {
     const QString fileName = printer->outputFileName();
     const bool toFile = printer->outputFormat() == QPrinter::PdfFormat && !fileName.isEmpty();
@@ -202,10 +201,10 @@ bool PageRecorder::print(QPrinter *printer, int from, int to, const QRectF &targ
     }
     // The finished file keeps the old one's permissions, or the usual ones.
     const QFileInfo old(fileName);
-    QFile::setPermissions(partName, old.exists() ? old.permissions()
-                                                 : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                       QFileDevice::ReadGroup |
-                                                       QFileDevice::ReadOther);
+    QFile::setPermissions(partName, old.exists()
+                                        ? old.permissions()
+                                        : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ReadGroup | QFileDevice::ReadOther);
     if (std::rename(QFile::encodeName(partName).constData(),
                     QFile::encodeName(fileName).constData()) != 0) {
         *error = QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(": ") + fileName;

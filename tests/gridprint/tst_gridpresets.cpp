@@ -88,7 +88,8 @@ void TestGridPresets::changeEverything(TOlkGridPrint &gp)
     gp.Header.Pen = {psInsideFrame, 0x808080, 6};
     gp.Header.Brush.Color = 0;
     gp.Header.Margins = {2, 3, 4, 5};
-    gp.Header.Font = {GridFont::fontOfHeight(QStringLiteral("Liberation Sans"), 20, true), ColorRef::clWindow};
+    gp.Header.Font = {GridFont::fontOfHeight(QStringLiteral("Liberation Sans"), 20, true),
+                      ColorRef::clWindow};
     gp.Header.Align = caCenter;
     gp.Header.BorderType = cbtUnderLine;
     gp.Cell.Pen = {psClear, 0x123456, 1};
@@ -123,8 +124,8 @@ void TestGridPresets::valueNamesInOrder()
                                            "PageMarginBottom", "TitleBorderColor"}));
     QCOMPARE(names.indexOf("TitleCaption"), 26);
     QCOMPARE(names.indexOf("FooterPagenum"), 46);
-    QCOMPARE(names.mid(47, 3), (QStringList{"HeaderBorderColor", "HeaderBorderStyle",
-                                            "HeaderBorderSize"}));
+    QCOMPARE(names.mid(47, 3),
+             (QStringList{"HeaderBorderColor", "HeaderBorderStyle", "HeaderBorderSize"}));
     QCOMPARE(names.indexOf("CellBorderType"), 80);
     QCOMPARE(names.mid(81), (QStringList{"PrintOptions0", "PrintOptions1", "PrintOptions2",
                                          "PrintOptions3", "PrintOptions4", "CountTextHeight"}));
@@ -225,9 +226,9 @@ void TestGridPresets::tableRoundTrip()
 void TestGridPresets::tableSaveIsAllOrNothing()
 {
     QSqlQuery q(m_db);
-    QVERIFY(q.exec(QStringLiteral(
-        "create trigger refuse before insert on USERPROF when new.NEV = 'CellAlign' "
-        "begin select raise(abort, 'nem menthető'); end")));
+    QVERIFY(q.exec(
+        QStringLiteral("create trigger refuse before insert on USERPROF when new.NEV = 'CellAlign' "
+                       "begin select raise(abort, 'nem menthető'); end")));
     TOlkGridPrint gp;
     gp.Preset.Source = psDataset;
     gp.Dataset = m_db;
@@ -267,16 +268,16 @@ void TestGridPresets::missingValuesTakeDefaults()
     QVERIFY(gp.Title.Font.font.italic());
     QVERIFY(!gp.Title.Font.font.bold());
     // The print options not stored default to on, the data frame to off.
-    QCOMPARE(gp.PrintOptions.bits(),
-             TPrintOptions({poTitle, poHeader, poFooter, poPageBorder, poDate, poPageNumber})
-                 .bits());
+    QCOMPARE(
+        gp.PrintOptions.bits(),
+        TPrintOptions({poTitle, poHeader, poFooter, poPageBorder, poDate, poPageNumber}).bits());
 
     // A name without a key loads every default the same way.
     gp.PrintOptions = {poDataBorder};
     QVERIFY(gp.LoadPreset(QStringLiteral("Nincs ilyen")));
-    QCOMPARE(gp.PrintOptions.bits(),
-             TPrintOptions({poTitle, poHeader, poFooter, poPageBorder, poDate, poPageNumber})
-                 .bits());
+    QCOMPARE(
+        gp.PrintOptions.bits(),
+        TPrintOptions({poTitle, poHeader, poFooter, poPageBorder, poDate, poPageNumber}).bits());
 }
 
 void TestGridPresets::notANumberStopsTheLoad()
@@ -408,8 +409,8 @@ void TestGridPresets::rootKeys_data()
     QTest::addColumn<QString>("key");
     QTest::newRow("current user") << int(rkCURRENT_USER) << int(Registry::CurrentUser)
                                   << "Presets\\A";
-    QTest::newRow("local machine") << int(rkLOCAL_MACHINE) << int(Registry::LocalMachine)
-                                   << "Presets\\A";
+    QTest::newRow("local machine")
+        << int(rkLOCAL_MACHINE) << int(Registry::LocalMachine) << "Presets\\A";
     QTest::newRow("classes root") << int(rkCLASSES_ROOT) << int(Registry::CurrentUser)
                                   << "Software\\Classes\\Presets\\A";
     QTest::newRow("users") << int(rkUSERS) << int(Registry::LocalMachine) << "Users\\Presets\\A";

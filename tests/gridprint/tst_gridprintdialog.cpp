@@ -89,10 +89,9 @@ void TestGridPrintDialog::pagesAndTexts()
         QCOMPARE(align->itemText(4), QStringLiteral("Az adattípusnak megfelelően"));
         QCOMPARE(dialog->findChild<QComboBox *>(QStringLiteral("TitleAlign"))->count(), 3);
         QCOMPARE(dialog->PrintOptions->count(), 5);
-        for (const char *name :
-             {"PageBorderWidth", "TitleBorderWidth", "FooterBorderSize", "HeaderBorderSize",
-              "CellBorderSize", "TitleDistanceFromText", "FooterDistanceFromText",
-              "CellMarginBottom"})
+        for (const char *name : {"PageBorderWidth", "TitleBorderWidth", "FooterBorderSize",
+                                 "HeaderBorderSize", "CellBorderSize", "TitleDistanceFromText",
+                                 "FooterDistanceFromText", "CellMarginBottom"})
             QVERIFY2(dialog->findChild<QSpinBox *>(QLatin1String(name)), name);
         for (const char *name : {"TitleFontName", "FooterFontSize", "HeaderFontStyle"})
             QVERIFY2(dialog->findChild<QLabel *>(QLatin1String(name)), name);

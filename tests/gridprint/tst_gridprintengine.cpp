@@ -90,8 +90,7 @@ void TestGridPrintEngine::configure(TOlkGridPrint &gp)
     gp.Border.Width = 5;
 }
 
-QStringList TestGridPrintEngine::print(TOlkGridPrint &gp, GridPrintData &data,
-                                       const QString &name)
+QStringList TestGridPrintEngine::print(TOlkGridPrint &gp, GridPrintData &data, const QString &name)
 {
     const QString file = m_dir.filePath(name);
     m_printer->setOutputFileName(file);
@@ -179,8 +178,7 @@ void TestGridPrintEngine::titleOnFirstPageOnly()
     QCOMPARE(lines(pages.at(1)).first(), QStringLiteral("id nev osszeg"));
     QVERIFY(!pages.at(1).contains(QStringLiteral("Számlák listája")));
     // The room of the title takes rows on the later pages.
-    QVERIFY(rowIds(pages.at(1)).size() > rowIds(pages.at(0)).size() ||
-            pages.size() == 2);
+    QVERIFY(rowIds(pages.at(1)).size() > rowIds(pages.at(0)).size() || pages.size() == 2);
     QCOMPARE(rowIds(pages.at(1)).first(), rowIds(pages.at(0)).last() + 1);
 
     gp.Title.TitleToAllPage = true;
@@ -210,8 +208,8 @@ void TestGridPrintEngine::footerTexts_data()
     QTest::addColumn<int>("align");
     QTest::addColumn<QString>("footer");
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd."));
-    QTest::newRow("date and page") << true << true << int(taCenter)
-                                   << today + QStringLiteral(" Alul 1. oldal");
+    QTest::newRow("date and page")
+        << true << true << int(taCenter) << today + QStringLiteral(" Alul 1. oldal");
     QTest::newRow("date left") << true << false << int(taLeftJustify)
                                << today + QStringLiteral(" Alul");
     QTest::newRow("page right") << false << true << int(taRightJustify)
@@ -234,8 +232,8 @@ void TestGridPrintEngine::footerTexts()
     gp.PrintOptions.remove(poTitle);
     gp.Footer.Align = TAlignment(align);
     gp.Footer.Text = QStringLiteral("Alul");
-    CursorPrintData few(m_db, QStringLiteral("select id, nev, osszeg from szamla where id < 4"),
-                        {}, columns());
+    CursorPrintData few(m_db, QStringLiteral("select id, nev, osszeg from szamla where id < 4"), {},
+                        columns());
     const QStringList pages = print(gp, few, QStringLiteral("footer.pdf"));
     QCOMPARE(pages.size(), 1);
     const QStringList text = lines(pages.first());
@@ -273,8 +271,8 @@ void TestGridPrintEngine::eventsChangeWhatIsPrinted()
         QCOMPARE(row, progressCalls);
         QCOMPARE(maxRows, 3);
     };
-    CursorPrintData few(m_db, QStringLiteral("select id, nev, osszeg from szamla where id < 4"),
-                        {}, columns());
+    CursorPrintData few(m_db, QStringLiteral("select id, nev, osszeg from szamla where id < 4"), {},
+                        columns());
     const QStringList text = lines(print(gp, few, QStringLiteral("events.pdf")).value(0));
     QCOMPARE(order, QStringList({QStringLiteral("before"), QStringLiteral("after")}));
     QCOMPARE(progressCalls, 3);
@@ -303,8 +301,9 @@ void TestGridPrintEngine::datatypeAlignsNumbersRight()
     const QString html = QString::fromUtf8(p.readAllStandardOutput());
     // Each word with its box: the right edges of "10" and "1000" (osszeg)
     // meet, their left edges do not; "Tétel" starts at one place.
-    static const QRegularExpression word(QStringLiteral(
-        "<word xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" xMax=\"([\\d.]+)\" yMax=\"[\\d.]+\">([^<]*)</word>"));
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" xMax=\"([\\d.]+)\" "
+                       "yMax=\"[\\d.]+\">([^<]*)</word>"));
     QHash<QString, QList<QPair<double, double>>> boxes;
     for (auto it = word.globalMatch(html); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
@@ -421,8 +420,8 @@ void TestGridPrintEngine::nothingToPrint()
     bool eventFired = false;
     gp.OnBeforePrint = [&](QPainter *) { eventFired = true; };
     gp.OnProgress = [&](int, int, int) { eventFired = true; };
-    QSqlDatabase closed = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                                    QStringLiteral("closed") + what);
+    QSqlDatabase closed =
+        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("closed") + what);
     CursorPrintData empty(m_db, QStringLiteral("select id, nev, osszeg from szamla where id < 0"),
                           {}, columns());
     CursorPrintData notOpen(closed, QStringLiteral("select 1"), {}, columns());

@@ -126,9 +126,9 @@ void TestPrintPreview::paperSizeTableMatchesPageSizes()
     QCOMPARE(differing.join(QLatin1Char(' ')), QStringLiteral("12 24 25 26 50 51 52 54 56"));
 
     // The sizes a printer offers find their own number.
-    for (QPageSize::PageSizeId id : {QPageSize::A3, QPageSize::A4, QPageSize::A5,
-                                     QPageSize::Letter, QPageSize::Legal,
-                                     QPageSize::A2, QPageSize::Envelope10, QPageSize::EnvelopeDL}) {
+    for (QPageSize::PageSizeId id :
+         {QPageSize::A3, QPageSize::A4, QPageSize::A5, QPageSize::Letter, QPageSize::Legal,
+          QPageSize::A2, QPageSize::Envelope10, QPageSize::EnvelopeDL}) {
         const QPageSize size(id);
         const QSizeF mm = size.size(QPageSize::Millimeter);
         QCOMPARE(PaperSize::PaperSizeIndex(qRound(mm.width() * 10), qRound(mm.height() * 10)),
@@ -232,10 +232,9 @@ void TestPrintPreview::keys_data()
     QTest::newRow("down") << int(Qt::Key_Down) << 0 << 0 << 1 << 2;
     QTest::newRow("page down") << int(Qt::Key_PageDown) << 0 << 0 << 0 << 3;
     QTest::newRow("page up") << int(Qt::Key_PageUp) << 0 << 0 << 0 << 1;
-    QTest::newRow("ctrl page down") << int(Qt::Key_PageDown) << int(Qt::ControlModifier) << 0 << 0
-                                    << 5;
-    QTest::newRow("ctrl page up") << int(Qt::Key_PageUp) << int(Qt::ControlModifier) << 0 << 0
-                                  << 1;
+    QTest::newRow("ctrl page down")
+        << int(Qt::Key_PageDown) << int(Qt::ControlModifier) << 0 << 0 << 5;
+    QTest::newRow("ctrl page up") << int(Qt::Key_PageUp) << int(Qt::ControlModifier) << 0 << 0 << 1;
     QTest::newRow("home") << int(Qt::Key_Home) << 0 << -1000 << 0 << 2;
     QTest::newRow("ctrl end") << int(Qt::Key_End) << int(Qt::ControlModifier) << 0 << 1000 << 2;
     QTest::newRow("shift ignored") << int(Qt::Key_Right) << int(Qt::ShiftModifier) << 0 << 0 << 2;
@@ -393,9 +392,9 @@ void TestPrintPreview::zoomBox()
     QCOMPARE(preview.pp->ZoomState(), zsZoomOther);
     QCOMPARE(preview.pp->Zoom(), 250);
     // 250 % of the paper at the screen's resolution.
-    const int expected = PaperSize::MulDiv(preview.pp->paperPixelsWidth(),
-                                           qint64(preview.pp->logicalDpiX()) * 250,
-                                           qint64(preview.pp->horizontalResolution()) * 100);
+    const int expected =
+        PaperSize::MulDiv(preview.pp->paperPixelsWidth(), qint64(preview.pp->logicalDpiX()) * 250,
+                          qint64(preview.pp->horizontalResolution()) * 100);
     QCOMPARE(preview.pp->sheet()->PaperWidth(), expected);
     QCOMPARE(preview.cbZoom->count(), 7);
     QVERIFY(preview.isVisible());
@@ -438,9 +437,9 @@ void TestPrintPreview::windowTexts()
     for (const char *text : {"Nagyítás", "Oldal:", "Nyomtatás", "Bezárás", "Teljes oldal"})
         QVERIFY2(texts.join(QLatin1Char('\n')).contains(QString::fromUtf8(text)), text);
     // Every tool fits the top bar.
-    for (QWidget *w : {static_cast<QWidget *>(preview.btnClose),
-                       static_cast<QWidget *>(preview.btnPrint),
-                       static_cast<QWidget *>(preview.cbZoom)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(preview.btnClose), static_cast<QWidget *>(preview.btnPrint),
+          static_cast<QWidget *>(preview.cbZoom)})
         QVERIFY(preview.rect().contains(w->geometry().translated(preview.Panel1->pos())));
 }
 
