@@ -49,7 +49,13 @@ public:
     QString errorString() const override { return m_rows->errorString(); }
     void positionAt(qint64 row) override
     {
-        if (m_grid && m_grid->result() && row < m_grid->result()->rowCount())
+        QAbstractItemModel *result = m_grid ? m_grid->result() : nullptr;
+        if (!result)
+            return;
+        // A result read as the grid scrolls reads on to that record.
+        while (row >= result->rowCount() && result->canFetchMore(QModelIndex()))
+            result->fetchMore(QModelIndex());
+        if (row < result->rowCount())
             m_grid->goToSourceRow(int(row), qMax(0, m_grid->currentIndex().column()));
     }
 
@@ -135,6 +141,14 @@ void DbGridPrint::configure()
     gp->OnAfterPrint = [this](QPainter *) { gpAfterPrint(); };
     gp->OnProgress = [this](int row, int maxRows, int rowsPerPage) {
         gpProgress(row, maxRows, rowsPerPage);
+    };
+    // The laid out pages go to the printer after the progress dialog closed:
+    // the status bar tells how far they are.
+    gp->OnSendProgress = [this](int page, int pageCount) {
+        m_sending = true;
+        if (QuibMain)
+            QuibMain->setStatusText(menuText("msgSending", "Nyomtatás (%1 %)")
+                                        .arg(qint64(page - 1) * 100 / qMax(1, pageCount)));
     };
 }
 
@@ -224,6 +238,9 @@ void DbGridPrint::run(bool preview, QPrinter *printer)
     gpAfterPrint();
     gp->Grid = nullptr;
     frame->setEnabled(true);
+    if (QuibMain && m_sending)
+        QuibMain->setStatusText(QString());
+    m_sending = false;
 }
 
 void DbGridPrint::doPrintGrid()

@@ -83,4 +83,6 @@ private:
 
     QPointer<QWidget> m_window;
     DbPrintSource m_source;
+    // The status bar shows how far the pages went to the printer.
+    bool m_sending = false;
 };

@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -25,7 +26,9 @@ TPrintingDlg::TPrintingDlg(QWidget *parent) : QDialog(parent, DbForm::DialogFlag
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(32, 32));
+    Image1->setPixmap(QIcon::fromTheme(QStringLiteral("document-print"),
+                                       style()->standardIcon(QStyle::SP_FileDialogDetailedView))
+                          .pixmap(32, 32));
     Image1->setAlignment(Qt::AlignTop);
 
     auto *panel = new QFrame(this);

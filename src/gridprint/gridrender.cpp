@@ -130,8 +130,9 @@ struct TOlkGridPrint::Canvas
         const qreal inset = pen.Style == psInsideFrame ? width / 2 : 0.5;
         const QRectF path(r.x() + inset, r.y() + inset, r.width() - 2 * inset,
                           r.height() - 2 * inset);
-        painter->setPen(qpen);
-        painter->setBrush(Qt::NoBrush);
+        use(qpen);
+        if (painter->brush().style() != Qt::NoBrush)
+            painter->setBrush(Qt::NoBrush);
         painter->drawRect(path);
     }
 
@@ -140,19 +141,33 @@ struct TOlkGridPrint::Canvas
         const QPen qpen = linePen();
         if (qpen.style() == Qt::NoPen)
             return;
-        painter->setPen(qpen);
+        use(qpen);
         painter->drawLine(from, to);
     }
 
-    // Text whose top left is at (x, y), clipped to clip, over what is there.
-    void text(const QRect &clip, int x, int y, const QString &text)
+    // Text whose top left is at (x, y), over what is there, clipped to clip
+    // (only where it would reach beyond: a clip for every cell costs the
+    // printer dearly).
+    void text(const QRect &clip, int x, int y, const QString &text, int width)
     {
         if (text.isEmpty() || clip.width() <= 0 || clip.height() <= 0)
             return;
-        painter->setClipRect(clip);
-        painter->setPen(ColorRef::toColor(fontColor));
+        const bool clipped = x < clip.x() || x + width > rightOf(clip) || y < clip.y() ||
+                             y + metrics.height() > bottomOf(clip);
+        if (clipped)
+            painter->setClipRect(clip);
+        use(QPen(ColorRef::toColor(fontColor)));
         painter->drawText(QPoint(x, y + metrics.ascent()), text);
-        painter->setClipping(false);
+        if (clipped)
+            painter->setClipping(false);
+    }
+
+    // Pens are set only when they change: each change is a command of the
+    // page and of the printer's job.
+    void use(const QPen &qpen)
+    {
+        if (painter->pen() != qpen)
+            painter->setPen(qpen);
     }
 };
 
@@ -216,12 +231,15 @@ int TOlkGridPrint::HeaderTextHeight(Canvas &canvas) const
 void TOlkGridPrint::DrawAlignedText(Canvas &canvas, const QRect &rect, TAlignment align,
                                     const QString &text) const
 {
+    if (text.isEmpty())
+        return;
+    const int width = canvas.textWidth(text);
     int x = rect.x();
     if (align == taRightJustify)
-        x = rightOf(rect) - canvas.textWidth(text);
+        x = rightOf(rect) - width;
     else if (align == taCenter)
-        x = (rightOf(rect) + rect.x()) / 2 - canvas.textWidth(text) / 2;
-    canvas.text(rect, x, rect.y(), text);
+        x = (rightOf(rect) + rect.x()) / 2 - width / 2;
+    canvas.text(rect, x, rect.y(), text, width);
 }
 
 void TOlkGridPrint::DrawCellText(Canvas &canvas, const QRect &rect, TCellAlign align,

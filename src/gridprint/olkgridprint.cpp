@@ -163,9 +163,12 @@ void TOlkGridPrint::PrintGrid()
         const QRect page = m_printer->pageRect(QPrinter::DevicePixel).toRect();
         const QRectF sheet(QPointF(-page.x(), -page.y()), recorder.documentSheet());
         QString error;
+        const int pageCount = recorder.pageCount();
         ok = recorder.print(
-            m_printer, 1, recorder.pageCount(), sheet,
-            [this](int, int) {
+            m_printer, 1, pageCount, sheet,
+            [this, pageCount](int page, int) {
+                if (OnSendProgress)
+                    OnSendProgress(page, pageCount);
                 QCoreApplication::processEvents();
                 return !m_abort;
             },

@@ -98,6 +98,9 @@ public:
     std::function<void(QPainter *canvas, const QRect &footerRect, const QRect &textRect,
                        QString &leftText, QString &centerText, QString &rightText)>
         OnFooterPrint;
+    // While a print's recorded pages go to the printer, before each page:
+    // its number and the number of pages.
+    std::function<void(int page, int pageCount)> OnSendProgress;
     std::function<void(QPainter *canvas, int pageNumber)> OnBeforeNewPage;
     std::function<void(QPainter *canvas, int pageNumber)> OnAfterNewPage;
     using PresetTransaction = std::function<void(const QString &presetName, const QString &presetId,

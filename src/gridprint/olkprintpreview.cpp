@@ -243,12 +243,16 @@ void TOlkPrintPreview::UpdatePreviewLayout()
     // then needs takes its room from the panel.
     int panelWidth = width();
     int panelHeight = height();
+    // A fitted sheet fits with its frame and shadow, so no scroll bar shows
+    // for the few pixels they take.
+    const int frameWidth = m_sheet->width() - m_sheet->PaperWidth();
+    const int frameHeight = m_sheet->height() - m_sheet->PaperHeight();
     auto fitWidth = [&] {
-        m_sheet->setPaperWidth(panelWidth - 12);
+        m_sheet->setPaperWidth(panelWidth - 12 - frameWidth);
         m_sheet->setPaperHeight(MulDiv(m_sheet->PaperWidth(), m_paperPxH, m_paperPxW));
     };
     auto fitHeight = [&] {
-        m_sheet->setPaperHeight(panelHeight - 12);
+        m_sheet->setPaperHeight(panelHeight - 12 - frameHeight);
         m_sheet->setPaperWidth(MulDiv(m_sheet->PaperHeight(), m_paperPxW, m_paperPxH));
     };
     switch (m_zoomState) {
@@ -266,7 +270,9 @@ void TOlkPrintPreview::UpdatePreviewLayout()
         fitHeight();
         break;
     case zsZoomToFit:
-        if (panelWidth > 0 && double(panelHeight) / panelWidth > double(m_paperPxH) / m_paperPxW)
+        if (panelWidth > frameWidth &&
+            double(panelHeight - frameHeight) / (panelWidth - frameWidth) >
+                double(m_paperPxH) / m_paperPxW)
             fitWidth();
         else
             fitHeight();

@@ -148,11 +148,13 @@ bool PageRecorder::print(QPrinter *printer, int from, int to, const QRectF &targ
     const bool toFile = printer->outputFormat() == QPrinter::PdfFormat && !fileName.isEmpty();
     QString partName;
     if (toFile) {
-        // Beside the file, so that the finished print can take its place.
+        // Beside the file, so that the finished print can take its place;
+        // the file's folder is made when it is missing.
+        QDir().mkpath(QFileInfo(fileName).absolutePath());
         QTemporaryFile part(fileName + QStringLiteral(".XXXXXX"));
         part.setAutoRemove(false);
         if (!part.open()) {
-            *error = part.errorString();
+            *error = fileName + QStringLiteral(": ") + part.errorString();
             return false;
         }
         partName = part.fileName();
@@ -207,7 +209,7 @@ bool PageRecorder::print(QPrinter *printer, int from, int to, const QRectF &targ
                                               QFileDevice::ReadGroup | QFileDevice::ReadOther);
     if (std::rename(QFile::encodeName(partName).constData(),
                     QFile::encodeName(fileName).constData()) != 0) {
-        *error = QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(": ") + fileName;
+        *error = fileName + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
         QFile::remove(partName);
         return false;
     }
