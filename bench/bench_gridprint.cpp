@@ -109,18 +109,30 @@ void settle()
     resetPeak();
 }
 
+// A grid print of the table onto a PDF printer.
+struct Job
+{
+    Job(const QSqlDatabase &db, const QString &pdf)
+        : printer(QPrinter::HighResolution),
+          rows(db, QStringLiteral("select id, nev, osszeg, datum from szamla order by id"), {},
+               columns())
+    {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        configure(gp);
+        gp.Grid = &rows;
+        gp.SetPrinter(&printer);
+    }
+    QPrinter printer;
+    CursorPrintData rows;
+    TOlkGridPrint gp;
+};
+
 Run directPrint(const QSqlDatabase &db, const QString &pdf)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    TOlkGridPrint gp;
-    configure(gp);
-    CursorPrintData rows(
-        db, QStringLiteral("select id, nev, osszeg, datum from szamla order by id"), {}, columns());
-    gp.Grid = &rows;
-    gp.SetPrinter(&printer);
+    Job job(db, pdf);
+    TOlkGridPrint &gp = job.gp;
     int pages = 0;
     gp.OnAfterNewPage = [&pages](QPainter *, int page) { pages = page; };
     settle();
@@ -141,16 +153,8 @@ Run directPrint(const QSqlDatabase &db, const QString &pdf)
 // Records the preview; prints its pages from the window when pdf is given.
 Run preview(const QSqlDatabase &db, const QString &pdf, double *printSeconds)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    TOlkGridPrint gp;
-    configure(gp);
-    CursorPrintData rows(
-        db, QStringLiteral("select id, nev, osszeg, datum from szamla order by id"), {}, columns());
-    gp.Grid = &rows;
-    gp.SetPrinter(&printer);
+    Job job(db, pdf);
+    TOlkGridPrint &gp = job.gp;
     Run run;
     QElapsedTimer timer;
     QObject::connect(&gp, &TOlkGridPrint::previewCreated, &gp, [&](TGridPrintPreview *window) {

@@ -263,6 +263,23 @@ void TOlkGridPrint::DrawCellText(Canvas &canvas, const QRect &rect, TCellAlign a
                     text);
 }
 
+void TOlkGridPrint::DrawCell(Canvas &canvas, const TolkCell &style, const CellPrintEvent &event,
+                             const QRect &cell, int column, QString text) const
+{
+    // A grid of frames fills every cell with the style's brush.
+    if (style.BorderType == cbtBorderGrid) {
+        canvas.brush = style.Brush;
+        canvas.rectangle(cell);
+    }
+    TCellAlign align = style.Align;
+    const QRect textRect =
+        shrunk(cell, canvas.mmX(style.Margins.Left), canvas.mmY(style.Margins.Top),
+               canvas.mmX(style.Margins.Right), canvas.mmY(style.Margins.Bottom));
+    if (event)
+        event(canvas.painter, column, cell, textRect, text, align);
+    DrawCellText(canvas, textRect, align, text, column);
+}
+
 void TOlkGridPrint::DrawPageFrame(Canvas &canvas, Layout &layout)
 {
     CalcPageLayout(canvas, layout);
@@ -350,19 +367,8 @@ void TOlkGridPrint::DrawPageFrame(Canvas &canvas, Layout &layout)
         for (int i : m_visible) {
             const int cellRight =
                 cellLeft + int(m_columns.at(i).width * double(H.width()) / m_widthSum);
-            const QRect C = ltrb(cellLeft, H.y(), cellRight, bottomOf(H));
-            if (Header.BorderType == cbtBorderGrid) {
-                canvas.brush = Header.Brush;
-                canvas.rectangle(C);
-            }
-            QString text = m_columns.at(i).title;
-            TCellAlign align = Header.Align;
-            const QRect textRect =
-                shrunk(C, canvas.mmX(Header.Margins.Left), canvas.mmY(Header.Margins.Top),
-                       canvas.mmX(Header.Margins.Right), canvas.mmY(Header.Margins.Bottom));
-            if (OnHeaderPrint)
-                OnHeaderPrint(canvas.painter, i, C, textRect, text, align);
-            DrawCellText(canvas, textRect, align, text, i);
+            DrawCell(canvas, Header, OnHeaderPrint, ltrb(cellLeft, H.y(), cellRight, bottomOf(H)),
+                     i, m_columns.at(i).title);
             cellLeft = cellRight;
         }
     }
@@ -452,19 +458,8 @@ bool TOlkGridPrint::RenderGrid(PageSink &sink, const std::function<void(int)> &p
                                       ? rightOf(layout.header)
                                       : cellLeft + int(m_columns.at(i).width *
                                                        double(layout.data.width()) / m_widthSum);
-            const QRect cell = ltrb(cellLeft, row.y(), cellRight, bottomOf(row));
-            if (Cell.BorderType == cbtBorderGrid) {
-                canvas.brush = Cell.Brush;
-                canvas.rectangle(cell);
-            }
-            QString text = texts.value(i);
-            TCellAlign align = Cell.Align;
-            const QRect textRect =
-                shrunk(cell, canvas.mmX(Cell.Margins.Left), canvas.mmY(Cell.Margins.Top),
-                       canvas.mmX(Cell.Margins.Right), canvas.mmY(Cell.Margins.Bottom));
-            if (OnCellPrint)
-                OnCellPrint(canvas.painter, i, cell, textRect, text, align);
-            DrawCellText(canvas, textRect, align, text, i);
+            DrawCell(canvas, Cell, OnCellPrint, ltrb(cellLeft, row.y(), cellRight, bottomOf(row)),
+                     i, texts.value(i));
             cellLeft = cellRight;
         }
         row.moveTop(bottomOf(row));

@@ -183,6 +183,10 @@ private:
                          const QString &text) const;
     void DrawCellText(Canvas &canvas, const QRect &rect, TCellAlign align, const QString &text,
                       int column) const;
+    // One cell of the header row or of a data row: its frame, its text
+    // rectangle, the event that may change text and alignment, the text.
+    void DrawCell(Canvas &canvas, const TolkCell &style, const CellPrintEvent &event,
+                  const QRect &cell, int column, QString text) const;
     int HeaderTextHeight(Canvas &canvas) const;
     // The printer's page: the sheet and its printable area in printer pixels.
     void setRecorderPage(PageRecorder &recorder) const;

@@ -131,6 +131,32 @@ TMargins marginsFromDialog(const TOlkGridPrintDlg::Band &band)
     return margins;
 }
 
+// The title's and the footer's common settings.
+template<typename TextBand>
+void textBandToDialog(const TextBand &band, TOlkGridPrintDlg::Band &controls)
+{
+    controls.border->setChecked(band.Border == tbtBorder);
+    penToDialog(band.Pen, controls);
+    marginsToDialog(band.Margins, controls);
+    controls.distance->setValue(band.DistanceFromText);
+    controls.brushColor->setColor(band.Brush.Color);
+    controls.font = band.Font.font;
+    controls.fontColor->setColor(band.Font.Color);
+    controls.align->setCurrentIndex(textAlignIndex(band.Align));
+}
+
+template<typename TextBand>
+void textBandFromDialog(const TOlkGridPrintDlg::Band &controls, TextBand &band)
+{
+    band.Border = controls.border->isChecked() ? tbtBorder : tbtNone;
+    band.Pen = penFromDialog(controls);
+    band.Margins = marginsFromDialog(controls);
+    band.DistanceFromText = controls.distance->value();
+    band.Brush.Color = controls.brushColor->color();
+    band.Font = GridFont{controls.font, controls.fontColor->color()};
+    band.Align = kTextAligns[qBound(0, controls.align->currentIndex(), 2)];
+}
+
 } // namespace
 
 bool (*TOlkGridPrintDlg::chooseFont)(QWidget *parent, QFont *font) = &askFont;
@@ -447,25 +473,10 @@ void TOlkGridPrintDlg::ComponentToDialog()
                                                                                  : Qt::Unchecked);
     CountTextHeight->setChecked(gp.CountTextHeight);
 
-    title.border->setChecked(gp.Title.Border == tbtBorder);
-    penToDialog(gp.Title.Pen, title);
-    marginsToDialog(gp.Title.Margins, title);
-    title.distance->setValue(gp.Title.DistanceFromText);
-    title.brushColor->setColor(gp.Title.Brush.Color);
-    title.font = gp.Title.Font.font;
-    title.fontColor->setColor(gp.Title.Font.Color);
-    title.align->setCurrentIndex(textAlignIndex(gp.Title.Align));
+    textBandToDialog(gp.Title, title);
     TitleOnAllPages->setChecked(gp.Title.TitleToAllPage);
     TitleCaption->setText(gp.Title.Caption);
-
-    footer.border->setChecked(gp.Footer.Border == tbtBorder);
-    penToDialog(gp.Footer.Pen, footer);
-    marginsToDialog(gp.Footer.Margins, footer);
-    footer.distance->setValue(gp.Footer.DistanceFromText);
-    footer.brushColor->setColor(gp.Footer.Brush.Color);
-    footer.font = gp.Footer.Font.font;
-    footer.fontColor->setColor(gp.Footer.Font.Color);
-    footer.align->setCurrentIndex(textAlignIndex(gp.Footer.Align));
+    textBandToDialog(gp.Footer, footer);
     FooterDate->setChecked(gp.PrintOptions.contains(poDate));
     FooterPagenum->setChecked(gp.PrintOptions.contains(poPageNumber));
 
@@ -492,23 +503,10 @@ void TOlkGridPrintDlg::DialogToComponent()
         gp.PrintOptions.set(listed[i], PrintOptions->item(i)->checkState() == Qt::Checked);
     gp.CountTextHeight = CountTextHeight->isChecked();
 
-    gp.Title.Border = title.border->isChecked() ? tbtBorder : tbtNone;
-    gp.Title.Pen = penFromDialog(title);
-    gp.Title.Margins = marginsFromDialog(title);
-    gp.Title.DistanceFromText = title.distance->value();
-    gp.Title.Brush.Color = title.brushColor->color();
-    gp.Title.Font = GridFont{title.font, title.fontColor->color()};
-    gp.Title.Align = kTextAligns[qBound(0, title.align->currentIndex(), 2)];
+    textBandFromDialog(title, gp.Title);
     gp.Title.TitleToAllPage = TitleOnAllPages->isChecked();
     gp.Title.Caption = TitleCaption->text();
-
-    gp.Footer.Border = footer.border->isChecked() ? tbtBorder : tbtNone;
-    gp.Footer.Pen = penFromDialog(footer);
-    gp.Footer.Margins = marginsFromDialog(footer);
-    gp.Footer.DistanceFromText = footer.distance->value();
-    gp.Footer.Brush.Color = footer.brushColor->color();
-    gp.Footer.Font = GridFont{footer.font, footer.fontColor->color()};
-    gp.Footer.Align = kTextAligns[qBound(0, footer.align->currentIndex(), 2)];
+    textBandFromDialog(footer, gp.Footer);
     gp.PrintOptions.set(poDate, FooterDate->isChecked());
     gp.PrintOptions.set(poPageNumber, FooterPagenum->isChecked());
 
