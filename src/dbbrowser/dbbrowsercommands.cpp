@@ -9,11 +9,13 @@
 #include "davidarlogin.h"
 #include "davidarlov.h"
 #include "davidarmasterdetail.h"
+#include "davidarprintdlg.h"
 #include "davidarselecttable.h"
 #include "davidarsessions.h"
 #include "davidarsqlproperty.h"
 #include "davidarstoredparameters.h"
 #include "mdidavidar.h"
+#include "printingdlg.h"
 #include "tsdlg.h"
 
 #include "frame/documentdispatcher.h"
@@ -174,6 +176,10 @@ void RegisterDbBrowserCommands(TQuibMain *main)
         new TDAVidarStoredParameters(main);
     if (!DAVidarDefaultValue)
         new TDAVidarDefaultValue(main);
+    if (!PrintingDlg)
+        new TPrintingDlg(main);
+    if (!DAVidarPrintDlg)
+        new TDAVidarPrintDlg(main);
     DbEngine::instance().setLoginHandler(
         [](const QString &databaseName, QString *userName, QString *password) {
             return DAVidarLogin && DAVidarLogin->ask(databaseName, userName, password);

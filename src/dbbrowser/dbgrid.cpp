@@ -40,6 +40,22 @@ void gridErrorBox(const QString &error)
     ShowMessageDialog(MessageTable::instance().format(0, {error}), MsgDlgType::Error, mbOK);
 }
 
+// Numbers stand at the right of their cells.
+bool isNumberType(int type)
+{
+    switch (type) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Values as the program writes them: dates in its own format, numbers to
 // the right; the columns' marks.
 class ValueDelegate : public QStyledItemDelegate
@@ -137,18 +153,8 @@ protected:
             type = result->record().field(index.column()).metaType().id();
         else if (const auto *rows = qobject_cast<const DbRowModel *>(m_grid->result()))
             type = rows->record().field(index.column()).metaType().id();
-        switch (type) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Double:
-        case QMetaType::Float:
+        if (isNumberType(type))
             option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
-            break;
-        default:
-            break;
-        }
         const QColor background = m_grid->columnColor(index.column());
         if (background.isValid())
             option->backgroundBrush = background;
@@ -474,6 +480,16 @@ void DbGrid::setFixedColor(const QColor &color)
             colours.setColor(QPalette::Button, color);
         corner->setPalette(colours);
     }
+}
+
+Qt::Alignment DbGrid::columnAlignment(int column) const
+{
+    int type = QMetaType::UnknownType;
+    if (const auto *rows = qobject_cast<const LazyQueryModel *>(m_result))
+        type = rows->record().field(column).metaType().id();
+    else if (const auto *table = qobject_cast<const DbRowModel *>(m_result))
+        type = table->record().field(column).metaType().id();
+    return isNumberType(type) ? Qt::AlignRight : Qt::AlignLeft;
 }
 
 void DbGrid::dbgTitleClick(int column)

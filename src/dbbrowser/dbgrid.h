@@ -69,6 +69,8 @@ public:
     // The background a cell of column gets.
     QColor columnColor(int column) const;
     bool isColumnBold(int column) const { return m_marks.requiredColumns.contains(column); }
+    // How the column's values stand in their cells (numbers at the right).
+    Qt::Alignment columnAlignment(int column) const;
 
     // The result's row of the current record; -1 when there is none.
     int currentSourceRow() const;

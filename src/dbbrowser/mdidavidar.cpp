@@ -9,6 +9,7 @@
 #include "davidarstoredparameters.h"
 #include "davidarthreadinfo.h"
 #include "dbgrid.h"
+#include "dbgridprint.h"
 #include "dbimages.h"
 #include "dbmemopanel.h"
 #include "dbsearchbar.h"
@@ -252,6 +253,10 @@ TmdiDAVidar::TmdiDAVidar(SessionChoice choice, TmdiDAVidar *owner, QWidget *pare
     dbtable = new DbRowModel(this);
     qLive = new DbRowModel(this);
     createControls();
+    gpPrint = new DbGridPrint(
+        this, {dbg, [this](TableExportSource *rows) { return exportSource(rows); },
+               [this] { return windowTitle(); }, [this] { return sqltext->toPlainText(); },
+               [this] { return selectedPage() ? selectedPage()->Caption : QString(); }});
     TranslateComponentTexts(this, true);
     FTableFilter.clear();
 
@@ -1140,6 +1145,8 @@ void TmdiDAVidar::cancelRun()
 
 bool TmdiDAVidar::queryClose()
 {
+    if (gpPrint && gpPrint->isPrinting())
+        return false;
     if (m_released)
         return true;
     const QList<TmdiDAVidar *> dependents = borrowers();
@@ -2106,6 +2113,11 @@ void TmdiDAVidar::showTransactionState()
         for (TmdiDAVidar *window : borrowers())
             window->showTransactionState();
     }
+}
+
+void TmdiDAVidar::printDocument(QPrinter *printer)
+{
+    gpPrint->printDocument(printer);
 }
 
 bool TmdiDAVidar::exportSource(TableExportSource *source) const

@@ -17,6 +17,7 @@
 
 class DbDatabase;
 class DbGrid;
+class DbGridPrint;
 class DbMemoPanel;
 class DbSearchBar;
 class QSplitter;
@@ -73,6 +74,8 @@ public:
     bool saveCommand(bool saveAs) override;
     void saveAllCommand(QHash<int, int> &answers) override;
     QString projectFileName() const override { return FSessionFile; }
+    // The main menu's print command: the query's text or the grid.
+    void printDocument(QPrinter *printer) override;
 
     // --- session and connection ---
     DbSession *session() const;
@@ -259,6 +262,8 @@ public:
     QPlainTextEdit *debm = nullptr;
     QToolButton *sqld = nullptr;
     QMenu *pcPopUp = nullptr;
+    // The grid's printing ("gp"), its commands and its progress.
+    DbGridPrint *gpPrint = nullptr;
 
 Q_SIGNALS:
     // A run of this window ended (on either road, also when it failed).

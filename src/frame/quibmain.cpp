@@ -903,8 +903,12 @@ QPrinter *TQuibMain::printer()
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         if (QPrinterInfo::availablePrinterNames().isEmpty()) {
             m_printer->setOutputFormat(QPrinter::PdfFormat);
+            // The documents folder, or the home folder where there is none:
+            // the print dialog refuses a file in a folder that is missing.
+            const QString documents =
+                QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
             m_printer->setOutputFileName(
-                QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                QDir(QDir(documents).exists() ? documents : QDir::homePath())
                     .filePath(QStringLiteral("quib.pdf")));
         }
     }

@@ -1,5 +1,7 @@
 #include "colorpanel.h"
 
+#include "colorref.h"
+
 #include <QColorDialog>
 #include <QMouseEvent>
 #include <QPainter>
@@ -36,12 +38,12 @@ QSize ColorPanel::sizeHint() const
 
 int ColorPanel::toColorRef(const QColor &color)
 {
-    return color.red() | (color.green() << 8) | (color.blue() << 16);
+    return ColorRef::fromColor(color);
 }
 
 QColor ColorPanel::fromColorRef(int value)
 {
-    return QColor(value & 0xff, (value >> 8) & 0xff, (value >> 16) & 0xff);
+    return ColorRef::toColor(value);
 }
 
 void ColorPanel::paintEvent(QPaintEvent *event)

@@ -23,7 +23,8 @@ public:
 
     QSize sizeHint() const override;
 
-    // The colour as the settings keep it: red in the low byte.
+    // The colour as the settings keep it (ColorRef: red in the low byte, or
+    // a system colour).
     static int toColorRef(const QColor &color);
     static QColor fromColorRef(int value);
 

@@ -1,5 +1,7 @@
 #include "shared/drawnlist.h"
 
+#include "shared/colorref.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QIcon>
@@ -25,9 +27,7 @@ namespace DrawnList {
 
 QColor colorOf(int value)
 {
-    if (value < 0)
-        return QApplication::palette().color(QPalette::ToolTipBase);
-    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+    return ColorRef::toColor(value);
 }
 
 void fillItem(QPainter *painter, const QRect &rect, bool selected)

@@ -16,8 +16,8 @@ namespace DrawnList {
 // Paints the item at row into rect; selected gives the highlight.
 using Painter = std::function<void(QPainter *painter, const QRect &rect, int row, bool selected)>;
 
-// A colour as the colour lists hold it (0x00BBGGRR; a negative number is a
-// system colour, of which the tooltip background is the one the lists use).
+// A colour as the colour lists hold it (ColorRef: 0x00BBGGRR, or a system
+// colour such as the tooltip background the group lists offer).
 QColor colorOf(int value);
 
 // The standard item: silver background when selected, else white.

@@ -4,6 +4,7 @@
 #include "dbbrowser/dbgrid.h"
 #include "dbbrowser/dbmemopanel.h"
 #include "dbbrowser/dbsearchbar.h"
+#include "dbbrowser/dbtablepanel.h"
 #include "dbbrowser/mdidetail.h"
 #include "dbbrowser/sessionfile.h"
 #include "dbbrowsertest.h"

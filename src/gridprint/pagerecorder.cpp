@@ -1,0 +1,217 @@
+#include "pagerecorder.h"
+
+#include "papersize.h"
+
+#include "frame/translate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPrinter>
+#include <QScopeGuard>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+QString text(const char *key, const char *builtIn)
+{
+    return TranslateText(QStringLiteral("OlkPrintPreview.") + QLatin1String(key),
+                         QString::fromUtf8(builtIn));
+}
+
+} // namespace
+
+PageRecorder::PageRecorder() = default;
+
+PageRecorder::~PageRecorder()
+{
+    clear();
+}
+
+void PageRecorder::setPage(const QSize &sheet, const QRect &printable, int dpiX, int dpiY)
+{
+    m_sheet = sheet.isValid() && !sheet.isEmpty() ? sheet : QSize(1, 1);
+    m_printable = printable.isValid() ? printable : QRect(QPoint(0, 0), m_sheet);
+    m_dpiX = qMax(1, dpiX);
+    m_dpiY = qMax(1, dpiY);
+}
+
+void PageRecorder::begin()
+{
+    clear();
+    m_docSheet = m_sheet;
+    m_docPrintable = m_printable;
+    m_file =
+        std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/quib-pages-XXXXXX"));
+    if (!m_file->open())
+        m_error = text("msgNoPage", "Not enough memory to create a new page") +
+                  QStringLiteral(" (") + m_file->errorString() + QLatin1Char(')');
+    openPage();
+}
+
+void PageRecorder::newPage()
+{
+    if (!isOpen())
+        return;
+    storeOpenPage();
+    openPage();
+}
+
+void PageRecorder::end()
+{
+    if (!isOpen())
+        return;
+    storeOpenPage();
+}
+
+void PageRecorder::clear()
+{
+    m_painter.reset();
+    m_open.reset();
+    m_pages.clear();
+    m_file.reset();
+    m_cachedPage = 0;
+    m_cached = QPicture();
+    m_error.clear();
+}
+
+void PageRecorder::openPage()
+{
+    m_open = std::make_unique<QPicture>();
+    m_open->setBoundingRect(QRect(QPoint(0, 0), m_docSheet));
+    m_painter = std::make_unique<QPainter>(m_open.get());
+    m_painter->translate(m_docPrintable.topLeft());
+}
+
+void PageRecorder::storeOpenPage()
+{
+    m_painter->end();
+    m_painter.reset();
+    Stored stored;
+    if (m_file && m_file->isOpen()) {
+        stored.offset = m_file->size();
+        m_file->seek(stored.offset);
+        const qint64 size = m_open->size();
+        if (m_file->write(m_open->data(), size) == size)
+            stored.size = size;
+        else if (m_error.isEmpty())
+            m_error = text("msgNoPage", "Not enough memory to create a new page") +
+                      QStringLiteral(" (") + m_file->errorString() + QLatin1Char(')');
+    }
+    m_open.reset();
+    m_pages.push_back(stored);
+}
+
+QPicture PageRecorder::page(int n) const
+{
+    if (n < 1 || n > pageCount() || !m_file)
+        return QPicture();
+    if (n == m_cachedPage)
+        return m_cached;
+    const Stored &stored = m_pages[size_t(n - 1)];
+    QPicture picture;
+    if (stored.size > 0 && m_file->seek(stored.offset)) {
+        const QByteArray bytes = m_file->read(stored.size);
+        if (bytes.size() == stored.size)
+            picture.setData(bytes.constData(), uint(bytes.size()));
+    }
+    m_cachedPage = n;
+    m_cached = picture;
+    return picture;
+}
+
+void PageRecorder::play(int n, QPainter *painter, const QRectF &sheet) const
+{
+    const QPicture picture = page(n);
+    if (picture.isNull() || !painter->device())
+        return;
+    painter->save();
+    painter->translate(sheet.topLeft());
+    painter->scale(sheet.width() / m_docSheet.width(), sheet.height() / m_docSheet.height());
+    // Played on its own, a picture scales itself from its resolution to the
+    // device's; the sheet's scale above is the only one wanted.
+    painter->scale(qreal(picture.logicalDpiX()) / painter->device()->logicalDpiX(),
+                   qreal(picture.logicalDpiY()) / painter->device()->logicalDpiY());
+    painter->drawPicture(0, 0, picture);
+    painter->restore();
+}
+
+bool PageRecorder::print(QPrinter *printer, int from, int to, const QRectF &target,
+                         const std::function<bool(int page, int percent)> &progress, QString *error)
+{
+    const QString fileName = printer->outputFileName();
+    const bool toFile = printer->outputFormat() == QPrinter::PdfFormat && !fileName.isEmpty();
+    QString partName;
+    if (toFile) {
+        // Beside the file, so that the finished print can take its place;
+        // the file's folder is made when it is missing.
+        QDir().mkpath(QFileInfo(fileName).absolutePath());
+        QTemporaryFile part(fileName + QStringLiteral(".XXXXXX"));
+        part.setAutoRemove(false);
+        if (!part.open()) {
+            *error = fileName + QStringLiteral(": ") + part.errorString();
+            return false;
+        }
+        partName = part.fileName();
+        part.close();
+        printer->setOutputFileName(partName);
+    }
+    auto restoreName = qScopeGuard([&] {
+        if (toFile)
+            printer->setOutputFileName(fileName);
+    });
+    QPainter painter;
+    if (!painter.begin(printer)) {
+        *error = text("msgPrinterFailed", "A nyomtató nem indítható.");
+        if (toFile)
+            QFile::remove(partName);
+        return false;
+    }
+    bool complete = true;
+    const int total = to - from + 1;
+    int done = 0;
+    for (int n = from; n <= to; ++n) {
+        if (progress && !progress(n, PaperSize::MulDiv(100, done, total))) {
+            complete = false;
+            break;
+        }
+        play(n, &painter, target);
+        ++done;
+        if (progress && !progress(n, PaperSize::MulDiv(100, done, total))) {
+            complete = false;
+            break;
+        }
+        if (n < to && !printer->newPage()) {
+            *error = text("msgPrinterFailed", "A nyomtató nem indítható.");
+            complete = false;
+            break;
+        }
+    }
+    if (!complete && !toFile)
+        printer->abort();
+    painter.end();
+    if (!toFile)
+        return complete;
+    if (!complete) {
+        QFile::remove(partName);
+        return false;
+    }
+    // The finished file keeps the old one's permissions, or the usual ones.
+    const QFileInfo old(fileName);
+    QFile::setPermissions(partName, old.exists()
+                                        ? old.permissions()
+                                        : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    if (std::rename(QFile::encodeName(partName).constData(),
+                    QFile::encodeName(fileName).constData()) != 0) {
+        *error = fileName + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(partName);
+        return false;
+    }
+    return true;
+}
