@@ -18,11 +18,6 @@
 
 namespace {
 
-QString text(const char *key, const char *builtIn)
-{
-    return TranslateText(QStringLiteral("OlkGridPrint.") + QLatin1String(key),
-                         QString::fromUtf8(builtIn));
-}
 
 using Get = std::function<QVariant(const TOlkGridPrint &)>;
 using Set = std::function<void(TOlkGridPrint &, const QVariant &)>;
@@ -354,7 +349,7 @@ bool execute(const QSqlDatabase &db, const QString &sql, const QVariantList &par
 bool TOlkGridPrint::SavePreset(const QString &name)
 {
     if (!isValidPresetName(name)) {
-        ShowMessageDialog(text("msgBadPresetName",
+        ShowMessageDialog(OlkGridPrintText("msgBadPresetName",
                                "A séma neve nem lehet üres, és nem lehet benne \\ vagy / jel."),
                           MsgDlgType::Error, mbOK);
         return false;
@@ -367,7 +362,7 @@ bool TOlkGridPrint::SavePreset(const QString &name)
     if (Preset.Source == psRegistry) {
         Registry registry(Preset.registryRoot());
         if (!registry.openKey(Preset.keyOf(name), true)) {
-            error = text("msgKeyFailed", "A beállítások kulcsa nem nyitható meg: %1")
+            error = OlkGridPrintText("msgKeyFailed", "A beállítások kulcsa nem nyitható meg: %1")
                         .arg(Preset.keyOf(name));
         } else {
             for (const PresetValue &value : values)
@@ -483,7 +478,7 @@ bool TOlkGridPrint::LoadPreset(const QString &name)
                     const int number = found->trimmed().toInt(&isNumber);
                     if (!isNumber) {
                         // The values before it stay applied.
-                        error = text("msgNotInteger", "\"%1\" nem érvényes egész szám (%2).")
+                        error = OlkGridPrintText("msgNotInteger", "\"%1\" nem érvényes egész szám (%2).")
                                     .arg(*found, value.name);
                         break;
                     }

@@ -12,15 +12,11 @@
 #include <QApplication>
 #include <QPrinter>
 
-namespace {
-
-QString text(const char *key, const char *builtIn)
+QString OlkGridPrintText(const char *key, const char *builtIn)
 {
     return TranslateText(QStringLiteral("OlkGridPrint.") + QLatin1String(key),
                          QString::fromUtf8(builtIn));
 }
-
-} // namespace
 
 // --- presets' place ---------------------------------------------------------------------
 
@@ -71,7 +67,7 @@ bool TOlkPreset::setName(const QString &name)
         m_name = name;
         return true;
     }
-    ShowMessageDialog(text("msgNoPreset", "Nincs ilyen mentett séma! (%1)").arg(name),
+    ShowMessageDialog(OlkGridPrintText("msgNoPreset", "Nincs ilyen mentett séma! (%1)").arg(name),
                       MsgDlgType::Error, mbOK);
     return false;
 }

@@ -14,6 +14,9 @@
 
 #include <functional>
 
+// A text of the grid-print component by its translation key, Hungarian built in.
+QString OlkGridPrintText(const char *key, const char *builtIn);
+
 class PageRecorder;
 class PageSink;
 class QPainter;

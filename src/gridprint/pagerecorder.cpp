@@ -18,7 +18,7 @@
 
 namespace {
 
-QString text(const char *key, const char *builtIn)
+QString previewText(const char *key, const char *builtIn)
 {
     return TranslateText(QStringLiteral("OlkPrintPreview.") + QLatin1String(key),
                          QString::fromUtf8(builtIn));
@@ -49,7 +49,7 @@ void PageRecorder::begin()
     m_file =
         std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/quib-pages-XXXXXX"));
     if (!m_file->open())
-        m_error = text("msgNoPage", "Not enough memory to create a new page") +
+        m_error = previewText("msgNoPage", "Not enough memory to create a new page") +
                   QStringLiteral(" (") + m_file->errorString() + QLatin1Char(')');
     openPage();
 }
@@ -100,7 +100,7 @@ void PageRecorder::storeOpenPage()
         if (m_file->write(m_open->data(), size) == size)
             stored.size = size;
         else if (m_error.isEmpty())
-            m_error = text("msgNoPage", "Not enough memory to create a new page") +
+            m_error = previewText("msgNoPage", "Not enough memory to create a new page") +
                       QStringLiteral(" (") + m_file->errorString() + QLatin1Char(')');
     }
     m_open.reset();
@@ -167,7 +167,7 @@ bool PageRecorder::print(QPrinter *printer, int from, int to, const QRectF &targ
     });
     QPainter painter;
     if (!painter.begin(printer)) {
-        *error = text("msgPrinterFailed", "A nyomtató nem indítható.");
+        *error = previewText("msgPrinterFailed", "A nyomtató nem indítható.");
         if (toFile)
             QFile::remove(partName);
         return false;
@@ -187,7 +187,7 @@ bool PageRecorder::print(QPrinter *printer, int from, int to, const QRectF &targ
             break;
         }
         if (n < to && !printer->newPage()) {
-            *error = text("msgPrinterFailed", "A nyomtató nem indítható.");
+            *error = previewText("msgPrinterFailed", "A nyomtató nem indítható.");
             complete = false;
             break;
         }
