@@ -2,8 +2,9 @@
 // send "FILEOPEN:" with a file and close at once, as the program's own
 // second start does; the port takes and answers every request on the window
 // thread. A timer on that thread measures the longest time it was kept from
-// running. Then the look-up of a sender's owner with many other connections
-// open on the machine.
+// running. It prints how many requests were sent and answered, and how long
+// the program took to quit after the last answer. Then the look-up of a
+// sender's owner with many other connections open on the machine.
 //
 // bench_commandport [senders, default 1000] [other connections, default 5000]
 
@@ -162,15 +163,20 @@ int main(int argc, char **argv)
         clock.start();
         thread->start();
     });
+    // The run quits once the last request is answered; only a request that
+    // never comes, or a quit that does not end the run, lets this fire.
     QTimer::singleShot(60000, &app, &QCoreApplication::quit);
     app.exec();
+    const qint64 endedNs = clock.nsecsElapsed();
     thread->wait();
     ticker.stop();
 
     print("senders", senders);
     print("senders_failed", failed);
-    print("requests_handled", handled);
+    print("requests_sent", senders - failed);
+    print("requests_answered", handled);
     print("requests_accepted", accepted);
+    print("quit_after_last_answer_s", double(endedNs - lastHandledNs) / 1e9);
     print("files_opened", opened);
     print("all_answered_s", double(lastHandledNs) / 1e9);
     print("window_longest_pause_ms", double(worstGapNs) / 1e6);

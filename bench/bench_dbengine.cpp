@@ -270,30 +270,24 @@ int main(int argc, char **argv)
     print("postgres_first_100_rows_peak_memory_mb", pgRun.firstPeakMb);
     print("postgres_last_row_seconds", pgRun.lastRow);
     print("postgres_last_row_peak_memory_mb", pgRun.lastPeakMb);
+    // psql prints unaligned (-A) for every comparison: aligned output first
+    // holds every row to measure the column widths, which the model never does.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PGPASSWORD"), server.password());
-    const double psql =
-        timeClient(server.psqlPath(),
-                   {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), server.host(),
-                    QStringLiteral("-p"), QString::number(server.port()), QStringLiteral("-U"),
-                    server.userName(), QStringLiteral("-d"), database, QStringLiteral("-c"),
-                    QStringLiteral("SELECT * FROM big")},
-                   env);
-    print("psql_client_all_rows_seconds", psql);
-    print("postgres_first_100_rows_ratio_vs_psql", pgRun.firstRows / psql);
-    print("postgres_last_row_ratio_vs_psql", pgRun.lastRow / psql);
-
-    const RowModelRun pgRows = showThroughRowModel(pg);
-    printRowModel("postgres", pgRows);
-    const double psqlUnaligned = timeClient(
+    const double psql = timeClient(
         server.psqlPath(),
         {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"), QStringLiteral("-h"),
          server.host(), QStringLiteral("-p"), QString::number(server.port()), QStringLiteral("-U"),
          server.userName(), QStringLiteral("-d"), database, QStringLiteral("-c"),
          QStringLiteral("SELECT * FROM big")},
         env);
-    print("psql_unaligned_all_rows_seconds", psqlUnaligned);
-    print("rowmodel_postgres_last_row_ratio_vs_psql", pgRows.lastRow / psqlUnaligned);
+    print("psql_unaligned_all_rows_seconds", psql);
+    print("postgres_first_100_rows_ratio_vs_psql", pgRun.firstRows / psql);
+    print("postgres_last_row_ratio_vs_psql", pgRun.lastRow / psql);
+
+    const RowModelRun pgRows = showThroughRowModel(pg);
+    printRowModel("postgres", pgRows);
+    print("rowmodel_postgres_last_row_ratio_vs_psql", pgRows.lastRow / psql);
     print("rowmodel_postgres_first_100_rows_ratio_vs_10ms_target", pgRows.firstRows / 0.010);
     print("rowmodel_postgres_first_100_rows_reopened_ratio_vs_10ms_target",
           pgRows.reopenFirstRows / 0.010);

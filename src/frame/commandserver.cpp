@@ -80,6 +80,7 @@ void CommandServer::close()
     m_acceptScheduled = false;
     m_incoming.clear();
     m_waiting.clear();
+    m_waitingBytes = 0;
     m_retry->stop();
 }
 
@@ -164,6 +165,7 @@ void CommandServer::handleRequests()
             if (!questionOpen()) {
                 const Request request = std::move(m_waiting.front());
                 m_waiting.pop_front();
+                m_waitingBytes -= request.bytes.size();
                 m_opening = true;
                 const QPointer<CommandServer> self(this);
                 const bool opened = handleFileOpen(request);
@@ -180,11 +182,17 @@ void CommandServer::handleRequests()
         const Request request = std::move(m_incoming.front());
         m_incoming.pop_front();
         if (request.bytes.startsWith(kFileOpen)) {
-            // Only while a question holds them up do requests pile up here.
-            if (QuibMain && request.sender.mayOpen && m_waiting.size() < size_t(MaxWaiting))
-                m_waiting.push_back(request);
-            else
+            // Only while a question or an opening holds them up do requests
+            // pile up here.
+            if (!QuibMain || !request.sender.mayOpen) {
                 Q_EMIT requestHandled(request.bytes.size(), false);
+            } else if (m_waitingBytes + request.bytes.size() > TQuibMain::MaxWaitingOpenBytes) {
+                QuibMain->reportRefusedOpen(fileOpenNames(request));
+                Q_EMIT requestHandled(request.bytes.size(), false);
+            } else {
+                m_waitingBytes += request.bytes.size();
+                m_waiting.push_back(request);
+            }
         } else if (request.bytes.startsWith(kDebug)) {
             // A debug line asks nothing, so it need not wait for a question.
             Q_EMIT requestHandled(request.bytes.size(), handleDebugLine(request));
@@ -204,6 +212,12 @@ void CommandServer::reschedule()
     QMetaObject::invokeMethod(this, &CommandServer::handleRequests, Qt::QueuedConnection);
 }
 
+QStringList CommandServer::fileOpenNames(const Request &request)
+{
+    return CommandRequests::fileOpenNames(
+        CodePage::fromWin1250(request.bytes.mid(kFileOpen.size())));
+}
+
 bool CommandServer::handleFileOpen(const Request &request)
 {
     if (!QuibMain)
@@ -211,8 +225,7 @@ bool CommandServer::handleFileOpen(const Request &request)
     // The port speaks windows-1250. Only files open: a pipe or a device would
     // hang the reader or read the wrong thing.
     QStringList files;
-    const QString text = CodePage::fromWin1250(request.bytes.mid(kFileOpen.size()));
-    for (const QString &name : CommandRequests::fileOpenNames(text)) {
+    for (const QString &name : fileOpenNames(request)) {
         if (name.compare(QLatin1String("/hide"), Qt::CaseInsensitive) != 0 &&
             QFileInfo(name).isFile())
             files.append(name);

@@ -22,20 +22,21 @@ class QTimer;
 // that has closed by then is taken: the program's own second start sends and
 // closes at once); of its names only existing regular files are opened.
 // "DEBUG:" only while the debug log setting and the log's listen switch are
-// on and the sender passes the address filter. A request that is refused
-// changes nothing on screen (a refused debug line only the status text).
+// on and the sender passes the address filter. A request refused for who
+// sent it changes nothing on screen (a refused debug line only the status
+// text).
 //
 // A request is copied out of its connection and dealt with after the read
 // handler has returned, so nothing touches a connection once a question has
 // run the event loop. "FILEOPEN:" requests that come while a question (any
-// modal window) is open, or while files are being opened, wait in a queue.
+// modal window) is open, or while files are being opened, wait in a queue
+// bounded by the size of what waits (TQuibMain::MaxWaitingOpenBytes); one
+// refused for a full queue is told in the status line and the debug log.
 class CommandServer : public QObject
 {
     Q_OBJECT
 
 public:
-    // Requests that may wait for a question to close; more are refused.
-    static constexpr int MaxWaiting = 100;
     // Connections the system keeps ready before the program takes them.
     static constexpr int ListenBacklog = 1024;
 
@@ -79,6 +80,7 @@ private:
     void reschedule();
     void handleRequests();
     bool handleFileOpen(const Request &request);
+    static QStringList fileOpenNames(const Request &request);
     bool handleDebugLine(const Request &request);
     static bool questionOpen();
 
@@ -88,6 +90,7 @@ private:
     QHash<QTcpSocket *, Sender> m_senders;
     std::deque<Request> m_incoming;
     std::deque<Request> m_waiting;
+    qint64 m_waitingBytes = 0;
     QTimer *m_retry = nullptr;
     bool m_scheduled = false;
     bool m_acceptScheduled = false;

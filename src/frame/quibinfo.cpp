@@ -5,6 +5,7 @@
 
 #include "shared/messagedialog.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
@@ -277,9 +278,23 @@ void TQuibInfo::showAbout()
 
 void TQuibInfo::reject()
 {
-    // Escape or a window-manager close: the splash stays for its time.
+    // Escape: the splash stays for its time.
     if (!IsSplash)
         closeBox();
+}
+
+void TQuibInfo::closeEvent(QCloseEvent *event)
+{
+    // A close asked of the window itself (the window manager, the session
+    // ending, the program quitting) ends the splash too. Quitting closes the
+    // windows one by one and gives up at the first that stays, in no fixed
+    // order: a splash that stayed would keep the program running.
+    if (IsSplash) {
+        closeBox();
+        event->accept();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void TQuibInfo::closeBox()

@@ -9,7 +9,7 @@ class QTimer;
 // The about box, which is also the splash shown while the program starts:
 // the program's version, the operating system and the database layer's
 // drivers over a picture. As a splash it goes on its own timer and ignores
-// clicks; as the about box any click closes it.
+// clicks and Escape; as the about box any click closes it.
 class TQuibInfo : public QDialog
 {
     Q_OBJECT
@@ -45,6 +45,7 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 

@@ -23,6 +23,7 @@
 #include "shared/paneloc.h"
 #include "shared/splitterbar.h"
 #include "shared/statuspanels.h"
+#include "shared/textformat.h"
 #include "shared/windowplacement.h"
 
 #include <QAction>
@@ -42,7 +43,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QStandardPaths>
-#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
@@ -601,41 +601,68 @@ void TQuibMain::handleInstanceMessage(const QByteArray &message)
 {
     // A message that lists no names still brings the window to the front.
     const QStringList names = instanceMessageNames(message).value_or(QStringList());
-    // An open question keeps the front and is answered first: opening files
-    // inside it could close or change what it asks about. The names wait, as
-    // the command port's do.
-    QWidget *modal = QApplication::activeModalWidget();
-    if (modal || !m_instanceWaiting.isEmpty()) {
-        constexpr int kMaxWaiting = 100;
-        if (m_instanceWaiting.size() < kMaxWaiting)
-            m_instanceWaiting.append(names);
-        if (modal) {
-            modal->raise();
-            modal->activateWindow();
-        }
-        if (!m_instanceRetry) {
-            m_instanceRetry = new QTimer(this);
-            m_instanceRetry->setInterval(100);
-            connect(m_instanceRetry, &QTimer::timeout, this, &TQuibMain::openWaitingInstanceFiles);
-        }
-        m_instanceRetry->start();
+    // Names wait while a question is open (opening files inside it could
+    // close or change what it asks about) and while files are being opened,
+    // as the command port's do. One message is always taken when none waits.
+    if (!m_instanceWaiting.isEmpty() &&
+        m_instanceWaitingBytes + message.size() > MaxWaitingOpenBytes) {
+        reportRefusedOpen(names);
         return;
     }
-    openInstanceFiles(names);
+    m_instanceWaiting.append({names, message.size()});
+    m_instanceWaitingBytes += message.size();
+    // An open question keeps the front and is answered first.
+    if (QWidget *modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+    }
+    openWaitingInstanceFiles();
 }
 
 void TQuibMain::openWaitingInstanceFiles()
 {
-    // One batch at a time: opening one may run an event loop of its own.
+    // One batch at a time: opening one may run an event loop of its own, and
+    // the batch that runs takes on the ones that come meanwhile.
     if (m_instanceOpening)
         return;
+    const QPointer<TQuibMain> self(this);
     while (!m_instanceWaiting.isEmpty()) {
-        if (QApplication::activeModalWidget())
+        if (QApplication::activeModalWidget()) {
+            if (!m_instanceRetry) {
+                m_instanceRetry = new QTimer(this);
+                m_instanceRetry->setInterval(100);
+                connect(m_instanceRetry, &QTimer::timeout, this,
+                        &TQuibMain::openWaitingInstanceFiles);
+            }
+            m_instanceRetry->start();
             return;
-        const QScopedValueRollback opening(m_instanceOpening, true);
-        openInstanceFiles(m_instanceWaiting.takeFirst());
+        }
+        const WaitingNames next = m_instanceWaiting.takeFirst();
+        m_instanceWaitingBytes -= next.bytes;
+        m_instanceOpening = true;
+        openInstanceFiles(next.names);
+        if (!self)
+            return;
+        m_instanceOpening = false;
     }
-    m_instanceRetry->stop();
+    if (m_instanceRetry)
+        m_instanceRetry->stop();
+}
+
+void TQuibMain::reportRefusedOpen(const QStringList &names)
+{
+    // The names as far as a status line can show them.
+    constexpr qsizetype kShown = 200;
+    QString shown = names.join(QStringLiteral(", "));
+    if (shown.size() > kShown)
+        shown = shown.left(kShown) + QStringLiteral("...");
+    const QString text = FormatText(
+        TranslateKey(QStringLiteral("QuibMain.OpenRequestRefused"),
+                     QStringLiteral("Túl sok megnyitási kérés várakozik, nem nyílt meg: %s")),
+        {shown});
+    setStatusText(text);
+    if (ServerDebugLog)
+        ServerDebugLog->addDebugLine(text, QStringLiteral("Quib"));
 }
 
 void TQuibMain::openInstanceFiles(const QStringList &names)

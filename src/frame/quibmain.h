@@ -116,6 +116,14 @@ public:
     // The local command port; created by the program, not by tests.
     CommandServer *ss = nullptr;
 
+    // Requests to open files that wait for a question to close (or for the
+    // files before them to open) hold at most this many bytes, as they came,
+    // per channel; a request beyond it is refused and the refusal is told.
+    static constexpr qint64 MaxWaitingOpenBytes = 1024 * 1024;
+    // Tells in the status line and the debug log that a request to open
+    // names was refused because too many requests wait.
+    void reportRefusedOpen(const QStringList &names);
+
 public Q_SLOTS:
     void doQuit();
     // A second start's message (instanceMessage): its names are opened.
@@ -178,8 +186,15 @@ private:
     QHash<QString, QAction *> m_actions;
     // Children added while the document area was hidden, placed when it shows.
     QList<QPair<QPointer<QMdiSubWindow>, QSize>> m_pendingPlacements;
-    // Second starts' names that came while a question was open.
-    QList<QStringList> m_instanceWaiting;
+    // Second starts' names that came while a question was open or files
+    // were being opened, with the size of the message that brought them.
+    struct WaitingNames
+    {
+        QStringList names;
+        qint64 bytes = 0;
+    };
+    QList<WaitingNames> m_instanceWaiting;
+    qint64 m_instanceWaitingBytes = 0;
     QTimer *m_instanceRetry = nullptr;
     bool m_instanceOpening = false;
     void openWaitingInstanceFiles();

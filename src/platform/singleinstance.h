@@ -7,7 +7,8 @@ class QLocalServer;
 
 // Finds the running instance of the program for the current user: a local
 // socket in a folder only the user can enter is both the lock and the channel.
-// A lock file serialises the start-up of several copies at once, so exactly
+// A copy that finds it listening hands it its message at once; when nobody
+// listens, a lock file serialises the start-up of several copies, so exactly
 // one of them becomes the running instance and the others hand it their
 // message.
 class SingleInstance : public QObject
@@ -33,12 +34,15 @@ public:
 
     // Largest message accepted; a longer one is dropped.
     static constexpr qint64 MaxMessage = 16 * 1024 * 1024;
+    // Second starts the system keeps ready before the program takes them.
+    static constexpr int ListenBacklog = 1024;
 
 Q_SIGNALS:
     void messageReceived(const QByteArray &message);
 
 private:
-    bool deliver(const QByteArray &message, int timeoutMs);
+    enum class Delivery { Delivered, NobodyListens, Failed };
+    Delivery deliver(const QByteArray &message, int timeoutMs);
     void acceptConnection();
 
     QLocalServer *m_server = nullptr;

@@ -31,6 +31,7 @@
 #include <QTreeWidget>
 
 #include <memory>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -98,6 +99,26 @@ private:
     QString m_button;
 };
 
+// Senders on a thread of their own that connect to port, send request and
+// close at once, as fast as they can, as the program's own second start does.
+std::unique_ptr<QThread> startSenders(quint16 port, const QByteArray &request, int senders)
+{
+    std::unique_ptr<QThread> thread(QThread::create([port, request, senders] {
+        for (int i = 0; i < senders; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(port);
+            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof(to)) == 0) [[maybe_unused]]
+                const ssize_t sent = ::send(fd, request.constData(), size_t(request.size()), 0);
+            ::close(fd);
+        }
+    }));
+    thread->start();
+    return thread;
+}
+
 } // namespace
 
 class TestCommandServer : public QObject
@@ -124,6 +145,8 @@ private Q_SLOTS:
     void senderLeavesWhileQuestionIsOpen();
     void requestsWaitWhileQuestionIsOpen();
     void burstOfSenders();
+    void burstWhileQuestionIsOpen();
+    void fullQueueRefusalIsTold();
     void terminateWhileQuestionIsOpen();
     void debugLines_data();
     void debugLines();
@@ -517,29 +540,92 @@ void TestCommandServer::requestsWaitWhileQuestionIsOpen()
 
 void TestCommandServer::burstOfSenders()
 {
-    // Senders that connect, send and close as fast as a thread can make them.
     constexpr int senders = 300;
-    const quint16 port = m_server->serverPort();
     QSignalSpy handled(m_server, &CommandServer::requestHandled);
     const QByteArray request = "FILEOPEN:" + onTheWire(file("a.txt")) + "%";
-    std::unique_ptr<QThread> thread(QThread::create([port, request] {
-        for (int i = 0; i < senders; ++i) {
-            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in to{};
-            to.sin_family = AF_INET;
-            to.sin_port = htons(port);
-            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            if (::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof(to)) == 0) [[maybe_unused]]
-                const ssize_t sent = ::send(fd, request.constData(), size_t(request.size()), 0);
-            ::close(fd);
-        }
-    }));
-    thread->start();
+    const auto thread = startSenders(m_server->serverPort(), request, senders);
     QTRY_VERIFY_WITH_TIMEOUT(thread->isFinished(), 30000);
     QTRY_COMPARE_WITH_TIMEOUT(handled.size(), senders, 30000);
     for (const QList<QVariant> &args : std::as_const(handled))
         QVERIFY(args.at(1).toBool());
     QCOMPARE(m_opened.size(), senders);
+}
+
+void TestCommandServer::burstWhileQuestionIsOpen()
+{
+    // A file manager opening many files while the program asks something:
+    // every request waits for the answer, none is refused.
+    QDialog question(m_main.get());
+    question.setModal(true);
+    question.show();
+    QTRY_VERIFY(QApplication::activeModalWidget() == &question);
+    constexpr int senders = 1000;
+    QSignalSpy handled(m_server, &CommandServer::requestHandled);
+    const QByteArray request = "FILEOPEN:" + onTheWire(file("a.txt")) + "%";
+    const auto thread = startSenders(m_server->serverPort(), request, senders);
+    QTRY_VERIFY_WITH_TIMEOUT(thread->isFinished(), 30000);
+    // Every request has been read: it waits or it was refused.
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->waitingRequests() + handled.size(), senders, 30000);
+    QCOMPARE(handled.size(), 0);
+    QVERIFY(m_opened.isEmpty());
+
+    question.close();
+    QTRY_COMPARE_WITH_TIMEOUT(handled.size(), senders, 30000);
+    for (const QList<QVariant> &args : std::as_const(handled))
+        QVERIFY(args.at(1).toBool());
+    QCOMPARE(m_opened.size(), senders);
+    QCOMPARE(m_main->statusText(), QString());
+    QCOMPARE(m_log->lvDebug->topLevelItemCount(), 0);
+}
+
+void TestCommandServer::fullQueueRefusalIsTold()
+{
+    QDialog question(m_main.get());
+    question.setModal(true);
+    question.show();
+    QTRY_VERIFY(QApplication::activeModalWidget() == &question);
+    // Requests of 8 KB each: the queue holds as many of them as fit in its size.
+    const QByteArray name = onTheWire(file("a.txt")) + '%';
+    QByteArray request("FILEOPEN:");
+    while (request.size() + name.size() <= 8 * 1024)
+        request += name;
+    const qint64 fit = TQuibMain::MaxWaitingOpenBytes / request.size();
+    QSignalSpy handled(m_server, &CommandServer::requestHandled);
+    std::vector<std::unique_ptr<QTcpSocket>> clients;
+    for (qint64 i = 0; i < fit; ++i) {
+        clients.push_back(connectFrom(kLocal));
+        QVERIFY(clients.back());
+        clients.back()->write(request);
+        QTRY_COMPARE(m_server->waitingRequests(), int(i + 1));
+    }
+    QCOMPARE(handled.size(), 0);
+    QCOMPARE(m_main->statusText(), QString());
+
+    // One more of the same size does not fit: it is refused, and the user
+    // learns which files did not open, as many as the status line can show.
+    QStringList lastNames{file("b c.sql"), file("árvíztűrő.txt")};
+    QByteArray last = "FILEOPEN:" + onTheWire(lastNames[0]) + "%" + onTheWire(lastNames[1]) + "%";
+    while (last.size() < request.size()) {
+        last += name;
+        lastNames << file("a.txt");
+    }
+    const auto client = connectFrom(kLocal);
+    QVERIFY(client);
+    QCOMPARE(deliver(*client, last), (QList<QPair<qint64, bool>>{{last.size(), false}}));
+    QCOMPARE(m_server->waitingRequests(), int(fit));
+    const QString told = QStringLiteral("Túl sok megnyitási kérés várakozik, nem nyílt meg: ") +
+                         lastNames.join(QStringLiteral(", ")).left(200) + QStringLiteral("...");
+    QCOMPARE(m_main->statusText(), told);
+    QCOMPARE(m_log->lvDebug->topLevelItemCount(), 1);
+    QCOMPARE(m_log->lvDebug->topLevelItem(0)->text(0), told);
+    QCOMPARE(m_log->lvDebug->topLevelItem(0)->text(2), QStringLiteral("Quib"));
+
+    // The waiting ones open once the question is answered; the refused one not.
+    question.close();
+    QTRY_COMPARE_WITH_TIMEOUT(handled.size(), int(fit) + 1, 30000);
+    const qsizetype perRequest = (request.size() - 9) / name.size();
+    QCOMPARE(m_opened.size(), fit * perRequest);
+    QCOMPARE(m_opened.count(file("a.txt")), m_opened.size());
 }
 
 void TestCommandServer::terminateWhileQuestionIsOpen()

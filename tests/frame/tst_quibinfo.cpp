@@ -97,7 +97,6 @@ private Q_SLOTS:
         QTest::mouseClick(info.lblVer, Qt::LeftButton);
         QTest::mouseClick(info.findChild<QWidget *>(QStringLiteral("Image1")), Qt::LeftButton);
         QTest::keyClick(&info, Qt::Key_Escape);
-        info.close();
         QVERIFY(info.isVisible());
 
         info.StartSplashTimer();
@@ -106,6 +105,18 @@ private Q_SLOTS:
         info.Timer1Timer();
         QVERIFY(!info.isVisible());
         QVERIFY(info.isSplash());
+    }
+
+    void quittingClosesTheSplash()
+    {
+        // Quitting asks every window to close and gives up at the first that
+        // stays: with the splash up, the program would go on running.
+        TQuibMain main;
+        main.show();
+        QVERIFY(QuibInfo && QuibInfo->isVisible() && QuibInfo->isSplash());
+        QApplication::closeAllWindows();
+        QVERIFY(!QuibInfo->isVisible());
+        QVERIFY(!main.isVisible());
     }
 
     void timerLeavesTheAboutBoxAlone()

@@ -18,6 +18,7 @@
 #include "shared/statuspanels.h"
 
 #include <QAction>
+#include <QAtomicInt>
 #include <QCheckBox>
 #include <QDataStream>
 #include <QDialog>
@@ -30,8 +31,13 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace {
 class KindWindow : public MdiChild
@@ -65,6 +71,23 @@ public:
 
 private:
     QString m_caret;
+};
+
+// A shown main window that records the files it goes on to open, while a
+// question is open over it.
+struct MainWithQuestion
+{
+    MainWithQuestion()
+    {
+        main.show();
+        main.Documents->addToQuickList = [this](const QString &f) { files.append(f); };
+        question.setWindowModality(Qt::ApplicationModal);
+        question.show();
+    }
+    TQuibMain main;
+    TServerDebugLog *log = new TServerDebugLog(&main);
+    QStringList files;
+    QDialog question{&main};
 };
 
 int storedInteger(const QString &name)
@@ -487,13 +510,8 @@ private Q_SLOTS:
 
     void instanceMessageWaitsForAnOpenQuestion()
     {
-        TQuibMain main;
-        main.show();
-        QStringList files;
-        main.Documents->addToQuickList = [&files](const QString &f) { files.append(f); };
-        QDialog question(&main);
-        question.setWindowModality(Qt::ApplicationModal);
-        question.show();
+        MainWithQuestion asking;
+        auto &[main, log, files, question] = asking;
         QTRY_VERIFY(QApplication::activeModalWidget() == &question);
         main.handleInstanceMessage(instanceMessage({"a.txt"}, "/tmp"));
         main.handleInstanceMessage(instanceMessage({"b.txt"}, "/tmp"));
@@ -502,6 +520,87 @@ private Q_SLOTS:
         question.reject();
         // Both batches, in the order they came, once the question is answered.
         QTRY_COMPARE(files, (QStringList{"/tmp/a.txt", "/tmp/b.txt"}));
+    }
+
+    void secondStartsWhileQuestionIsOpen()
+    {
+        // A file manager opening 300 files starts 300 copies at once while
+        // the running instance asks something: each copy hands over its file
+        // and ends, and every file opens once the question is answered.
+        MainWithQuestion asking;
+        auto &[main, log, files, question] = asking;
+        QTRY_VERIFY(QApplication::activeModalWidget() == &question);
+        SingleInstance primary;
+        QCOMPARE(primary.start(instanceMessage({}, QString())), SingleInstance::Role::Primary);
+        QSignalSpy received(&primary, &SingleInstance::messageReceived);
+        connect(&primary, &SingleInstance::messageReceived, &main,
+                &TQuibMain::handleInstanceMessage);
+
+        constexpr int starts = 300;
+        QStringList expected;
+        std::vector<std::unique_ptr<QThread>> copies;
+        QAtomicInt secondary = 0;
+        for (int i = 0; i < starts; ++i) {
+            const QString name = QStringLiteral("file%1.txt").arg(i, 3, 10, QLatin1Char('0'));
+            expected << QStringLiteral("/tmp/") + name;
+            copies.emplace_back(QThread::create([name, &secondary] {
+                SingleInstance copy;
+                if (copy.start(instanceMessage({name}, QStringLiteral("/tmp"))) ==
+                    SingleInstance::Role::Secondary)
+                    secondary.fetchAndAddRelaxed(1);
+            }));
+        }
+        for (const auto &copy : copies)
+            copy->start();
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(copies.begin(), copies.end(),
+                                             [](const auto &copy) { return copy->isFinished(); }),
+                                 30000);
+        QCOMPARE(secondary.loadRelaxed(), starts);
+        QTRY_COMPARE_WITH_TIMEOUT(received.size(), starts, 10000);
+        QVERIFY(files.isEmpty());
+
+        question.reject();
+        QTRY_COMPARE_WITH_TIMEOUT(files.size(), starts, 10000);
+        files.sort();
+        QCOMPARE(files, expected);
+        QCOMPARE(main.statusText(), QString());
+    }
+
+    void secondStartRefusedWhenTooMuchWaits()
+    {
+        MainWithQuestion asking;
+        auto &[main, log, files, question] = asking;
+        QTRY_VERIFY(QApplication::activeModalWidget() == &question);
+        // Messages of about 100 KB: as many wait as fit in the queue's size.
+        QStringList many;
+        for (int i = 0; i < 1000; ++i)
+            many << QStringLiteral("many%1.txt").arg(i, 4, 10, QLatin1Char('0'));
+        const QByteArray big = instanceMessage(many, QStringLiteral("/tmp/long folder name"));
+        QVERIFY(big.size() > 64 * 1024);
+        const qint64 fit = TQuibMain::MaxWaitingOpenBytes / big.size();
+        for (qint64 i = 0; i < fit; ++i)
+            main.handleInstanceMessage(big);
+        QCOMPARE(main.statusText(), QString());
+        // One more of the same size does not fit: it is refused, and the user
+        // learns which files did not open, as many as the status line can show.
+        QStringList refused{QStringLiteral("a.txt"), QStringLiteral("b c.sql")};
+        while (refused.size() < many.size())
+            refused << QStringLiteral("c%1.txt").arg(refused.size(), 10, 10, QLatin1Char('0'));
+        main.handleInstanceMessage(
+            instanceMessage(refused, QStringLiteral("/tmp/long folder name")));
+        QStringList shown;
+        for (const QString &name : std::as_const(refused))
+            shown << QStringLiteral("/tmp/long folder name/") + name;
+        const QString told = QStringLiteral("Túl sok megnyitási kérés várakozik, nem nyílt meg: ") +
+                             shown.join(QStringLiteral(", ")).left(200) + QStringLiteral("...");
+        QCOMPARE(main.statusText(), told);
+        QCOMPARE(log->lvDebug->topLevelItemCount(), 1);
+        QCOMPARE(log->lvDebug->topLevelItem(0)->text(0), told);
+        QVERIFY(files.isEmpty());
+
+        question.reject();
+        QTRY_COMPARE(files.size(), fit * many.size());
+        QVERIFY(!files.contains(shown.first()));
     }
 
     void firstStartWritesEverySetting()
