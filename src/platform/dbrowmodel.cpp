@@ -1510,22 +1510,20 @@ bool DbRowModel::removeRows(int row, int count, const QModelIndex &parent)
         return ok;
     const QScopedValueRollback announcing(m_announcing, true);
     const qint64 remaining = m_rows - done;
-    if (moved) {
-        // Where the rows stand now is not known.
+    // Where the rows stand after a posted row moved is not known; else the
+    // rows after them close up. A new cursor (a new snapshot) is in place
+    // before anyone reads again.
+    if (moved)
         beginResetModel();
-        const bool opened = openSource();
-        const qint64 fresh = m_rows;
-        m_rows = remaining;
-        endResetModel();
-        showReopened(opened, fresh);
-        return ok;
-    }
-    beginRemoveRows(QModelIndex(), row, row + done - 1);
-    // A new cursor (a new snapshot) before anyone reads again.
+    else
+        beginRemoveRows(QModelIndex(), row, row + done - 1);
     const bool opened = openSource();
     const qint64 fresh = m_rows;
     m_rows = remaining;
-    endRemoveRows();
+    if (moved)
+        endResetModel();
+    else
+        endRemoveRows();
     showReopened(opened, fresh);
     return ok;
 }
