@@ -63,9 +63,18 @@ function(quib_test_folder folder)
     foreach(source IN LISTS ARG_SOURCES)
         get_filename_component(test ${source} NAME_WE)
         add_test(NAME ${test} COMMAND ${name} ${test})
+        set(environment QT_QPA_PLATFORM=offscreen QUIB_TEST_SANDBOX=1)
+        # A database test uses the run's PostgreSQL cluster (tests/CMakeLists.txt).
+        # Read when configuring: a test that starts using the helpers later
+        # starts a cluster of its own until the next configure.
+        file(READ ${source} text)
+        if(QUIB_PG_FIXTURE_DIR AND text MATCHES "DbTestEnv|DbTestCase|PgTestServer|dbbrowsertest\\.h")
+            list(APPEND environment QUIB_TEST_PGSERVER=${QUIB_PG_FIXTURE_DIR})
+            set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED pgserver)
+        endif()
         set_tests_properties(${test} PROPERTIES
             LABELS ${folder}
             TIMEOUT 300
-            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUIB_TEST_SANDBOX=1")
+            ENVIRONMENT "${environment}")
     endforeach()
 endfunction()

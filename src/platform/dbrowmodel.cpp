@@ -8,6 +8,7 @@
 
 #include <QAtomicInt>
 #include <QMutex>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include <algorithm>
@@ -554,6 +555,7 @@ void DbRowModel::resetState()
 
 void DbRowModel::clear()
 {
+    const QScopedValueRollback announcing(m_announcing, true);
     beginResetModel();
     resetState();
     if (m_transactionConnection)
@@ -587,6 +589,7 @@ bool DbRowModel::setTable(DbDatabase *db, const QString &table, const QString &f
     const QString tableName = table.trimmed();
     const QString condition = filter.trimmed();
     const QStringList order = orderBy;
+    const QScopedValueRollback announcing(m_announcing, true);
     clear();
     m_db = db;
     m_table = tableName;
@@ -602,6 +605,7 @@ bool DbRowModel::setTable(DbDatabase *db, const QString &table, const QString &f
 
 bool DbRowModel::setQuery(DbDatabase *db, const QString &sql, const QVariantList &params)
 {
+    const QScopedValueRollback announcing(m_announcing, true);
     clear();
     m_db = db;
     m_query = sql.trimmed();
@@ -1080,31 +1084,41 @@ Qt::ItemFlags DbRowModel::flags(const QModelIndex &index) const
 
 bool DbRowModel::canFetchMore(const QModelIndex &parent) const
 {
-    return !parent.isValid() && m_source && !m_endSeen;
+    return !parent.isValid() && m_source && !m_endSeen && !m_announcing;
 }
 
+// Reads the block holding the first row not shown. Only the rows up to it
+// are known to be there: after a change the rows shown need not end at a
+// block's edge, and they may run past the result's end.
 void DbRowModel::fetchMore(const QModelIndex &parent)
 {
-    if (parent.isValid() || !m_source || m_endSeen)
+    if (parent.isValid() || !m_source || m_endSeen || m_announcing)
         return;
+    const QScopedValueRollback announcing(m_announcing, true);
     const qint64 block = m_rows / m_blockSize;
     if (!loadBlock(block))
         return;
     const qint64 got = m_cache.value(block).rows;
-    if (got < m_blockSize)
-        m_endSeen = true;
-    if (got > 0) {
-        const int first = rowCount();
-        beginInsertRows(QModelIndex(), first, first + int(got) - 1);
-        m_rows += got;
+    const qint64 end = block * m_blockSize + got;
+    if (got < m_blockSize) {
+        // The result ends here: its count is known without waiting for the counter.
+        stopCount();
+        setKnownCount(end);
+        return;
+    }
+    if (end > m_rows) {
+        const int shift = insertShift();
+        beginInsertRows(QModelIndex(), int(m_rows) + shift, int(end - 1) + shift);
+        m_rows = end;
         endInsertRows();
     }
-    if (m_endSeen && !m_countKnown) {
-        stopCount();
-        m_countKnown = true;
-        m_total = m_rows;
-        Q_EMIT rowCountKnown(m_total);
-    }
+}
+
+// The new row of the edit buffer stands before the rows that come after the
+// ones shown.
+int DbRowModel::insertShift() const
+{
+    return m_edit.active && m_edit.inserting && m_edit.row <= m_rows ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -1220,10 +1234,11 @@ void DbRowModel::countArrived(quint64 generation, qint64 count, const QString &)
 
 void DbRowModel::setKnownCount(qint64 count)
 {
+    const QScopedValueRollback announcing(m_announcing, true);
     m_countKnown = true;
     m_endSeen = true;
     m_total = count;
-    const int shift = m_edit.active && m_edit.inserting && m_edit.row <= m_rows ? 1 : 0;
+    const int shift = insertShift();
     if (count > m_rows) {
         beginInsertRows(QModelIndex(), int(m_rows) + shift, int(count - 1) + shift);
         m_rows = count;
@@ -1246,11 +1261,23 @@ bool DbRowModel::refresh()
 
 void DbRowModel::reopenAfterChange(qint64 countChange)
 {
+    const QScopedValueRollback announcing(m_announcing, true);
     // The rows the view knows, until the new count says otherwise.
     const qint64 known = qMax<qint64>(0, m_rows + countChange);
     // A new cursor (a new snapshot) sees what changed; SQLite reads its blocks
     // anew anyway.
-    if (!openSource()) {
+    const bool opened = openSource();
+    const qint64 fresh = m_rows;
+    m_rows = known;
+    showReopened(opened, fresh);
+}
+
+// After openSource(), with m_rows back at the rows the view knows: fresh
+// rows were read at the start.
+void DbRowModel::showReopened(bool opened, qint64 fresh)
+{
+    const QScopedValueRollback announcing(m_announcing, true);
+    if (!opened) {
         const QString error = m_error;
         beginResetModel();
         m_rows = 0;
@@ -1259,8 +1286,6 @@ void DbRowModel::reopenAfterChange(qint64 countChange)
         Q_EMIT fetchFailed(error);
         return;
     }
-    const qint64 fresh = m_rows;
-    m_rows = known;
     if (m_countKnown) {
         setKnownCount(m_total);
     } else if (fresh > m_rows) {
@@ -1318,6 +1343,7 @@ bool DbRowModel::insertRows(int row, int count, const QModelIndex &parent)
         return false;
     if (row > rowCount())
         return false;
+    const QScopedValueRollback announcing(m_announcing, true);
     beginInsertRows(QModelIndex(), row, row);
     m_edit = Edit();
     m_edit.active = true;
@@ -1415,6 +1441,7 @@ void DbRowModel::cancel()
         return;
     const Edit edit = m_edit;
     if (edit.inserting) {
+        const QScopedValueRollback announcing(m_announcing, true);
         beginRemoveRows(QModelIndex(), int(edit.row), int(edit.row));
         m_edit = Edit();
         endRemoveRows();
@@ -1438,15 +1465,29 @@ bool DbRowModel::removeRows(int row, int count, const QModelIndex &parent)
         m_error = QStringLiteral("A sorok itt nem módosíthatók");
         return false;
     }
-    if (m_edit.active) {
-        if (m_edit.row >= row && m_edit.row < row + count)
-            cancel();
-        else if (!post())
-            return false;
-    }
+    // The rows to delete, known by their identity before anything moves; the
+    // rows beside them read now, so the view sees them unchanged until the
+    // removal is announced.
     QList<QVariantList> keys;
     for (int r = row; r < row + count; ++r)
-        keys << identity(sourceRow(r));
+        if (sourceRow(r) >= 0)
+            keys << identity(sourceRow(r));
+    value(sourceRow(row - 1), 0);
+    value(sourceRow(row + count), 0);
+    bool moved = false;
+    if (m_edit.active) {
+        if (m_edit.row >= row && m_edit.row < row + count) {
+            // A new row there was only in the buffer; the others close up.
+            cancel();
+        } else {
+            if (!post())
+                return false;
+            // Posting read the rows anew, and the posted row may have moved.
+            moved = true;
+        }
+    }
+    if (keys.isEmpty())
+        return true;
     QStringList conditions;
     for (int i = 0; i < m_identityColumns.size(); ++i)
         conditions << (m_identityIndexes.at(i) >= m_columns
@@ -1465,14 +1506,24 @@ bool DbRowModel::removeRows(int row, int count, const QModelIndex &parent)
         }
         ++done;
     }
-    if (done > 0) {
+    if (done == 0)
+        return ok;
+    const QScopedValueRollback announcing(m_announcing, true);
+    const qint64 remaining = m_rows - done;
+    // Where the rows stand after a posted row moved is not known; else the
+    // rows after them close up. A new cursor (a new snapshot) is in place
+    // before anyone reads again.
+    if (moved)
+        beginResetModel();
+    else
         beginRemoveRows(QModelIndex(), row, row + done - 1);
-        m_rows -= done;
-        if (m_countKnown)
-            m_total = m_rows;
-        m_cache.clear();
+    const bool opened = openSource();
+    const qint64 fresh = m_rows;
+    m_rows = remaining;
+    if (moved)
+        endResetModel();
+    else
         endRemoveRows();
-        reopenAfterChange(0);
-    }
+    showReopened(opened, fresh);
     return ok;
 }

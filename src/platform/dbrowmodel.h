@@ -196,6 +196,7 @@ private:
     void startCount();
     void countArrived(quint64 generation, qint64 count, const QString &error);
     void setKnownCount(qint64 count);
+    int insertShift() const;
     void stopCount();
     const Block *blockFor(qint64 sourceRow) const;
     bool loadBlock(qint64 block) const;
@@ -203,6 +204,7 @@ private:
     qint64 sourceRow(qint64 row) const;
     const QVariant &cell(const Block &block, qint64 sourceRow, int column) const;
     void reopenAfterChange(qint64 countChange);
+    void showReopened(bool opened, qint64 fresh);
     bool writeRow(const QString &sql, const QVariantList &values);
     void transactionChanged();
 
@@ -240,6 +242,10 @@ private:
     mutable qint64 m_rows = 0;
     mutable bool m_endSeen = false;
     mutable bool m_readFailed = false;
+    // A change of the rows is being announced: asked for more rows now, the
+    // model would announce a second change inside the first, and listeners
+    // later in line would hear of it before they heard the first one end.
+    bool m_announcing = false;
     bool m_countKnown = false;
     qint64 m_total = 0;
     Edit m_edit;

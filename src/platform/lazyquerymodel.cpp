@@ -2,6 +2,7 @@
 
 #include "dbcursor.h"
 
+#include <QScopedValueRollback>
 #include <QSqlField>
 
 namespace {
@@ -15,6 +16,7 @@ LazyQueryModel::~LazyQueryModel() = default;
 
 void LazyQueryModel::clear()
 {
+    const QScopedValueRollback announcing(m_announcing, true);
     beginResetModel();
     m_source.reset();
     m_record = QSqlRecord();
@@ -49,17 +51,20 @@ bool LazyQueryModel::setQuery(const QSqlDatabase &db, const QString &sql,
 
 void LazyQueryModel::setSource(std::unique_ptr<DbRowSource> source)
 {
-    beginResetModel();
-    m_source = std::move(source);
-    m_record = m_source ? m_source->record() : QSqlRecord();
-    m_fields = m_source ? m_source->fields() : QList<DbField>();
-    m_columns = m_record.count();
-    m_cells.clear();
-    m_rows = 0;
-    m_isSelect = m_source != nullptr;
-    m_rowsAffected = -1;
-    m_error.clear();
-    endResetModel();
+    {
+        const QScopedValueRollback announcing(m_announcing, true);
+        beginResetModel();
+        m_source = std::move(source);
+        m_record = m_source ? m_source->record() : QSqlRecord();
+        m_fields = m_source ? m_source->fields() : QList<DbField>();
+        m_columns = m_record.count();
+        m_cells.clear();
+        m_rows = 0;
+        m_isSelect = m_source != nullptr;
+        m_rowsAffected = -1;
+        m_error.clear();
+        endResetModel();
+    }
     if (m_source)
         fetchMore();
 }
@@ -89,6 +94,7 @@ bool LazyQueryModel::readBlock(qint64 maxRows)
         return false;
     }
     if (read > 0) {
+        const QScopedValueRollback announcing(m_announcing, true);
         beginInsertRows(QModelIndex(), int(m_rows), int(m_rows + read - 1));
         m_cells.insert(m_cells.end(), std::make_move_iterator(block.begin()),
                        std::make_move_iterator(block.end()));
@@ -148,12 +154,12 @@ QVariant LazyQueryModel::headerData(int section, Qt::Orientation orientation, in
 
 bool LazyQueryModel::canFetchMore(const QModelIndex &parent) const
 {
-    return !parent.isValid() && m_source && !m_source->atEnd();
+    return !parent.isValid() && m_source && !m_source->atEnd() && !m_announcing;
 }
 
 void LazyQueryModel::fetchMore(const QModelIndex &parent)
 {
-    if (parent.isValid())
+    if (parent.isValid() || m_announcing)
         return;
     readBlock(m_blockSize);
 }

@@ -79,6 +79,9 @@ private:
     int m_columns = 0;
     int m_blockSize = 256;
     bool m_isSelect = false;
+    // A change of the rows is being announced: asked for more rows now, the
+    // model would announce a second change inside the first.
+    bool m_announcing = false;
     qint64 m_rowsAffected = -1;
     QString m_error;
 };

@@ -12,9 +12,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-// Database tests run every case on SQLite and on PostgreSQL. DbTestEnv starts
-// one throwaway PostgreSQL cluster per test executable and hands each test a
-// fresh, empty database on the backend it asks for.
+// Database tests run every case on SQLite and on PostgreSQL. DbTestEnv uses
+// the test run's throwaway PostgreSQL cluster (one of its own when the test
+// runs by hand, see PgTestServer) and hands each test a fresh, empty database
+// on the backend it asks for.
 class DbTestEnv
 {
 public:

@@ -4,6 +4,26 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QTest>
+
+namespace {
+QStringList &boxesOutsideTests()
+{
+    static QStringList texts;
+    return texts;
+}
+
+// Fails the test function that is running; a box shown outside of any is
+// kept for the shared main to report.
+void reportUnexpected(const QString &text)
+{
+    const QByteArray message = "message box nobody expected: " + text.toUtf8();
+    if (QTest::currentTestFunction())
+        QTest::qFail(message.constData(), __FILE__, __LINE__);
+    else
+        boxesOutsideTests().append(text);
+}
+} // namespace
 
 MessageAnswers::MessageAnswers() : m_previous(CurrentMessageDialogHook())
 {
@@ -60,7 +80,10 @@ int MessageAnswers::answer(QDialog &box)
         }
     }
     if (!shown.expected) {
-        qWarning("message box nobody expected: %s", qPrintable(shown.text));
+        if (m_allowUnexpected)
+            qWarning("message box nobody expected: %s", qPrintable(shown.text));
+        else
+            reportUnexpected(shown.text);
         toPress = escape;
         closeBox = !escape;
     }
@@ -75,6 +98,11 @@ int MessageAnswers::answer(QDialog &box)
     shown.result = MessageBoxResult(box);
     m_shown.append(shown);
     return shown.result;
+}
+
+QStringList MessageAnswers::unexpectedOutsideTests()
+{
+    return boxesOutsideTests();
 }
 
 QList<MessageAnswers::Shown> MessageAnswers::unexpected() const

@@ -12,7 +12,10 @@
 // (pressed on the box itself, so the box's own result logic applies). A box
 // that finds the queue empty, or lacks the queued button, is recorded as
 // unexpected and answered like Escape (or a title-bar close when it has no
-// Escape button), so a test never hangs on a box.
+// Escape button), so a test never hangs on a box; it also fails the running
+// test, so a box nobody asked for (a fault's message, a forgotten question)
+// never passes silently. The shared test main keeps one instance alive for
+// the whole run.
 class MessageAnswers : public MessageDialogHook
 {
 public:
@@ -37,6 +40,17 @@ public:
     MessageAnswers(const MessageAnswers &) = delete;
     MessageAnswers &operator=(const MessageAnswers &) = delete;
 
+    // Records unexpected boxes without failing the test: only for tests of
+    // this helper itself.
+    MessageAnswers &allowUnexpected()
+    {
+        m_allowUnexpected = true;
+        return *this;
+    }
+    // The texts of unexpected boxes shown while no test function ran (before
+    // the first or after the last); the shared main fails the run on them.
+    static QStringList unexpectedOutsideTests();
+
     // Queues buttons (objectNames such as "Yes", "Cancel") for the next boxes.
     MessageAnswers &press(const QString &buttonName);
     MessageAnswers &press(const QStringList &buttonNames);
@@ -54,4 +68,5 @@ private:
     MessageDialogHook *m_previous = nullptr;
     QQueue<QString> m_queue;
     QList<Shown> m_shown;
+    bool m_allowUnexpected = false;
 };

@@ -1,5 +1,6 @@
 #include "quibtest.h"
 
+#include "platform/appdirs.h"
 #include "platform/registry.h"
 
 #include <QAbstractButton>
@@ -14,6 +15,8 @@
 #include <QMenu>
 #include <QTabBar>
 #include <QTemporaryDir>
+
+#include <ctime>
 
 namespace QuibTest {
 
@@ -45,7 +48,7 @@ QString sandbox()
     return sandboxDir ? sandboxDir->path() : QString();
 }
 
-void resetSandbox()
+void resetSandbox(DataFolder data)
 {
     const QString root = sandbox();
     for (const char *sub : {"config", "data"}) {
@@ -54,6 +57,15 @@ void resetSandbox()
         dir.mkpath(QStringLiteral("."));
     }
     Registry::resetForTests();
+    if (data == DataFolder::Seeded)
+        AppDirs::seedDataDir();
+}
+
+qint64 ThreadCpuTimer::now()
+{
+    timespec spent{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
+    return qint64(spent.tv_sec) * 1000000000 + spent.tv_nsec;
 }
 
 QByteArray readFile(const QString &path)

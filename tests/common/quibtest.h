@@ -16,8 +16,29 @@ namespace QuibTest {
 void isolate();
 // The temporary folder made by isolate().
 QString sandbox();
-// Empties the config and data folders of the sandbox and forgets cached hives.
-void resetSandbox();
+// What resetSandbox() leaves in the data folder.
+enum class DataFolder {
+    Seeded, // the files that ship with the program, as after a first start
+    Empty,
+};
+// Empties the config and data folders of the sandbox and forgets cached
+// hives; the data folder then holds what data says.
+void resetSandbox(DataFolder data = DataFolder::Seeded);
+
+// Processor time this thread has used since the timer started, for checks of
+// how work grows with its input: unlike the wall clock it does not grow while
+// other processes have the machine.
+class ThreadCpuTimer
+{
+public:
+    ThreadCpuTimer() : m_start(now()) {}
+    qint64 nsecsElapsed() const { return now() - m_start; }
+    qint64 elapsed() const { return nsecsElapsed() / 1000000; }
+
+private:
+    static qint64 now();
+    qint64 m_start;
+};
 
 // The bytes of a file; empty when it cannot be read.
 QByteArray readFile(const QString &path);

@@ -1,5 +1,7 @@
 #include "quibtest.h"
 
+#include "platform/appdirs.h"
+
 #include <QFileInfo>
 
 #include <cstdio>
@@ -44,7 +46,16 @@ int main(int argc, char **argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(testArgc, args.data());
     app.setAttribute(Qt::AA_Use96Dpi, true);
-    // A box no test expects is answered by its escape button instead of hanging.
+    // The data folder as the program's start-up leaves it.
+    AppDirs::seedDataDir();
+    // A box no test expects fails the test (and is answered by its escape
+    // button instead of hanging).
     MessageAnswers unexpectedBoxes;
-    return test->second(testArgc, args.data());
+    int result = test->second(testArgc, args.data());
+    for (const QString &text : MessageAnswers::unexpectedOutsideTests()) {
+        std::fprintf(stderr, "FAIL: message box nobody expected outside the test functions: %s\n",
+                     qPrintable(text));
+        result = result ? result : 1;
+    }
+    return result;
 }

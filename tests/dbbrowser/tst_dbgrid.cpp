@@ -324,6 +324,8 @@ void TestDbGrid::failedWriteIsReported()
     // The edit stays for the user to change or drop.
     QVERIFY(window->table()->isEditing());
     QCOMPARE(rows("select id, name from t"), QStringList{"2|two"});
+    // The user drops it (closing a window that holds such an edit is a case of its own).
+    window->table()->cancel();
 }
 
 void TestDbGrid::recordThatCannotBeWrittenStopsTheRun()

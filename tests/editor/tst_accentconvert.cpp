@@ -77,6 +77,7 @@ private Q_SLOTS:
 
     void shippedTablesSeedTheDataFolder()
     {
+        QuibTest::resetSandbox(QuibTest::DataFolder::Empty);
         QVERIFY(AppDirs::seedDataDir() >= 2);
         QVERIFY(QFile::exists(AppDirs::dataDir() + QStringLiteral("/htmlkonvert.zel")));
         QVERIFY(QFile::exists(AppDirs::dataDir() + QStringLiteral("/oemkonvert.zel")));

@@ -88,9 +88,6 @@ private Q_SLOTS:
     {
         // The data folder as a first start seeds it: the settings find the tag list.
         QuibTest::resetSandbox();
-        QVERIFY(AppDirs::ensureDir(AppDirs::dataDir()));
-        QVERIFY(QFile::copy(QStringLiteral(QUIB_TEST_DATA "/../../resources/seed/htmltags.zel"),
-                            AppDirs::dataDir() + QStringLiteral("/htmltags.zel")));
     }
 
     void seededTagListLoads()

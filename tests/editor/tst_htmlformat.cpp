@@ -2,7 +2,6 @@
 
 #include "editor/htmlformat.h"
 
-#include <QElapsedTimer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -154,8 +153,7 @@ private Q_SLOTS:
     void linearTime()
     {
         QFETCH(QString, text);
-        QElapsedTimer timer;
-        timer.start();
+        const QuibTest::ThreadCpuTimer timer;
         const Restructured result = restructureText(text, HtmlFormat::Options(), formatTableTags());
         QVERIFY(!result.text.isEmpty());
         // Linear work takes a fraction of a second; the quadratic paths took

@@ -4,7 +4,6 @@
 #include "platform/codepage.h"
 #include "shared/rtfwriter.h"
 
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -212,8 +211,7 @@ private Q_SLOTS:
     void linearTime()
     {
         QFETCH(QString, rtf);
-        QElapsedTimer timer;
-        timer.start();
+        const QuibTest::ThreadCpuTimer timer;
         const QString html = RtfToHtml(rtf);
         QVERIFY(html.size() < rtf.size() * 2);
         // Linear work takes milliseconds; the old quadratic paths took
@@ -229,8 +227,7 @@ private Q_SLOTS:
                  QStringLiteral("\r\n<P>a\r\n<P>b"));
         // Each merge takes the next paragraph's CR with it, so paragraphs
         // merge in pairs; a long run of them takes linear time.
-        QElapsedTimer timer;
-        timer.start();
+        const QuibTest::ThreadCpuTimer timer;
         QCOMPARE(MergeEmptyParagraphs(QStringLiteral("\r\n<P>").repeated(200'000) + u'x'),
                  QStringLiteral("</P>\n<P>").repeated(100'000) + u'x');
         QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));

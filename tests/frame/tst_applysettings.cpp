@@ -34,7 +34,8 @@ private:
 private Q_SLOTS:
     void init()
     {
-        QuibTest::resetSandbox();
+        // Each case lays out the tag file it is about.
+        QuibTest::resetSandbox(QuibTest::DataFolder::Empty);
         HTMLTags.reset();
         TOptions::serverRestarter = nullptr;
     }
@@ -44,6 +45,7 @@ private Q_SLOTS:
     void missingTagFileShowsMessage80OnEveryCall()
     {
         MessageAnswers answers;
+        answers.press({QStringLiteral("OK"), QStringLiteral("OK"), QStringLiteral("OK")});
         TQuibMain main;
         TOptions options(&main);
         QCOMPARE(answers.count(), 1);
@@ -103,6 +105,7 @@ private Q_SLOTS:
         storeHistory({QStringLiteral("/nowhere/a.txt")});
 
         MessageAnswers answers;
+        answers.press(QStringLiteral("OK"));
         TQuibMain main;
         QList<quint16> ports;
         TOptions::serverRestarter = [&ports](quint16 port, QString *) {
@@ -135,6 +138,7 @@ private Q_SLOTS:
     {
         QVERIFY(QDir().mkpath(tagFile())); // a folder where the file should be
         MessageAnswers answers;
+        answers.press(QStringLiteral("OK"));
         TQuibMain main;
         TOptions options(&main);
         QCOMPARE(answers.count(), 1);
@@ -192,6 +196,7 @@ private Q_SLOTS:
         QCOMPARE(answers.count(), 0);
 
         fail = true;
+        answers.press(QStringLiteral("OK"));
         options.ApplySettings();
         QCOMPARE(answers.count(), 1);
         QCOMPARE(answers.last().text,

@@ -5,6 +5,7 @@
 #include "platform/dbrowmodel.h"
 #include "platform/lazyquerymodel.h"
 
+#include <QAbstractItemModelTester>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 
@@ -43,6 +44,10 @@ private Q_SLOTS:
     void readStatementGivesShownRows();
     void missingTableLeavesNextOpenWorking_data() { DbTestEnv::addBackendRows(); }
     void missingTableLeavesNextOpenWorking();
+    void signalsMatchTheRows_data() { DbTestEnv::addBackendRows(); }
+    void signalsMatchTheRows();
+    void signalsMatchTheRowsOfAQuery_data() { DbTestEnv::addBackendRows(); }
+    void signalsMatchTheRowsOfAQuery();
 
 private:
     bool openFresh(const QString &backend, int rows);
@@ -568,6 +573,113 @@ void TestDbRowModel::missingTableLeavesNextOpenWorking()
     QVERIFY2(count.setQuery(m_db, QStringLiteral("SELECT count(*) FROM t")),
              qPrintable(count.errorString()));
     QCOMPARE(count.data(count.index(0, 0)).toInt(), 300);
+}
+
+// A view believes what the model's signals say. Qt's model tester checks
+// each signal against what the model then tells, while rows are read and
+// evicted from the cache, counted, inserted, edited, deleted and read again.
+void TestDbRowModel::signalsMatchTheRows()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    QVERIFY2(openFresh(backend, 1000), qPrintable(m_env.error()));
+    DbRowModel model;
+    model.setBlockSize(50);
+    model.setCacheLimit(150);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QVERIFY2(model.setTable(m_db, QStringLiteral("t")), qPrintable(model.errorString()));
+    // Rows read before and after the count arrives; the cache evicts on the way.
+    for (int row = 0; row < model.rowCount(); row += 37)
+        QCOMPARE(model.data(model.index(row, 0)).toInt(), row + 1);
+    QVERIFY(waitCount(model));
+    QCOMPARE(model.rowCount(), 1000);
+    for (int row = 999; row >= 0; row -= 13)
+        QCOMPARE(model.data(model.index(row, 0)).toInt(), row + 1);
+    QVERIFY(model.cachedRows() <= 150);
+
+    // A new row, cancelled, then one posted: in key order it moves to the end.
+    QVERIFY(model.insertRows(500, 1));
+    model.cancel();
+    QVERIFY(model.insertRows(500, 1));
+    QVERIFY(model.setData(model.index(500, 0), 5000));
+    QVERIFY(model.setData(model.index(500, 1), QStringLiteral("new")));
+    QVERIFY2(model.post(), qPrintable(model.errorString()));
+    QCOMPARE(model.rowCount(), 1001);
+    QCOMPARE(model.data(model.index(500, 0)).toInt(), 501);
+    QCOMPARE(model.data(model.index(1000, 1)).toString(), QStringLiteral("new"));
+
+    // An edit posted by moving to another row, the second one cancelled.
+    QVERIFY(model.setData(model.index(10, 1), QStringLiteral("ten")));
+    QVERIFY(model.setData(model.index(900, 1), QStringLiteral("nine hundred")));
+    model.cancel();
+    QCOMPARE(countWhere(QStringLiteral("name = 'ten'")), 1);
+    QCOMPARE(model.data(model.index(900, 1)).toString(), QStringLiteral("name 901"));
+
+    // Rows deleted from a block the cache no longer holds.
+    QCOMPARE(model.data(model.index(0, 0)).toInt(), 1);
+    QVERIFY2(model.removeRows(100, 3), qPrintable(model.errorString()));
+    QCOMPARE(model.rowCount(), 998);
+    QCOMPARE(model.data(model.index(99, 0)).toInt(), 100);
+    QCOMPARE(model.data(model.index(100, 0)).toInt(), 104);
+    // A new row deleted before it was posted.
+    QVERIFY(model.insertRows(3, 1));
+    QVERIFY(model.removeRows(3, 1));
+    QCOMPARE(model.rowCount(), 998);
+
+    // Rows deleted elsewhere, then read again; another filter and order.
+    QVERIFY(m_db->exec(QStringLiteral("DELETE FROM t WHERE id > 800")));
+    QVERIFY(model.refresh());
+    QTRY_COMPARE(model.rowCount(), 797);
+    QCOMPARE(model.data(model.index(796, 0)).toInt(), 800);
+    QVERIFY(model.setFilter(QStringLiteral("amount = 3")));
+    QVERIFY(waitCount(model));
+    QCOMPARE(model.rowCount(), countWhere(QStringLiteral("id <= 800 AND amount = 3")));
+    QVERIFY(model.setOrderBy({QStringLiteral("name DESC")}));
+    QVERIFY(waitCount(model));
+    QVERIFY(model.data(model.index(0, 1)).toString() > model.data(model.index(1, 1)).toString());
+
+    // A transaction's own changes, and its end.
+    QVERIFY(model.setTable(m_db, QStringLiteral("t")));
+    QVERIFY(waitCount(model));
+    QVERIFY(m_db->startTransaction());
+    QVERIFY(m_db->exec(QStringLiteral("DELETE FROM t WHERE id <= 400")));
+    QVERIFY(model.refresh());
+    QTRY_COMPARE(model.rowCount(), 400);
+    QCOMPARE(model.data(model.index(0, 0)).toInt(), 401);
+    QVERIFY(m_db->rollback());
+    QTRY_COMPARE(model.rowCount(), 797);
+    model.clear();
+    QCOMPARE(model.rowCount(), 0);
+}
+
+// A query read without a count: its rows grow as a view asks for more, until
+// the end is found or the count arrives.
+void TestDbRowModel::signalsMatchTheRowsOfAQuery()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    QVERIFY2(openFresh(backend, 700), qPrintable(m_env.error()));
+    DbRowModel model;
+    model.setBlockSize(64);
+    model.setCacheLimit(128);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QVERIFY2(model.setQuery(m_db, QStringLiteral("SELECT id, name FROM t ORDER BY id DESC")),
+             qPrintable(model.errorString()));
+    while (model.canFetchMore())
+        model.fetchMore();
+    QVERIFY(waitCount(model));
+    QCOMPARE(model.rowCount(), 700);
+    for (int row = 0; row < 700; row += 11)
+        QCOMPARE(model.data(model.index(row, 0)).toInt(), 700 - row);
+    QVERIFY(model.cachedRows() <= 128);
+    QVERIFY(m_db->exec(QStringLiteral("DELETE FROM t WHERE id <= 100")));
+    QVERIFY(model.refresh());
+    QTRY_COMPARE(model.rowCount(), 600);
+    QCOMPARE(model.data(model.index(599, 0)).toInt(), 101);
+    // A statement the server refuses leaves the model empty.
+    QVERIFY(!model.setQuery(m_db, QStringLiteral("SELECT nosuchcolumn FROM t")));
+    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(model.columnCount(), 0);
 }
 
 QUIB_TEST_MAIN(TestDbRowModel)

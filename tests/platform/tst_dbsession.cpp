@@ -458,10 +458,11 @@ void TestDbSession::loginQuestionWhenServerAsks()
     QStringList params = DbConfig::withoutPasswords(target.params);
     const bool postgres = backend == DbTestEnv::postgres();
     if (postgres) {
-        QVERIFY2(m_env.pg().createRole(QStringLiteral("clerk"), QStringLiteral("pa'ss")),
+        // Roles belong to the whole server, which other tests share: a name of this test's own.
+        QVERIFY2(m_env.pg().createRole(QStringLiteral("session_clerk"), QStringLiteral("pa'ss")),
                  qPrintable(m_env.pg().errorString()));
         params.removeIf([](const QString &p) { return p.startsWith(QLatin1String("USER NAME=")); });
-        params << QStringLiteral("USER NAME=clerk");
+        params << QStringLiteral("USER NAME=session_clerk");
     }
     int asked = 0;
     QString askedFor;
@@ -483,10 +484,10 @@ void TestDbSession::loginQuestionWhenServerAsks()
         QCOMPARE(asked, 1);
         // The question names the server's database, which the user knows.
         QCOMPARE(askedFor, target.name);
-        QCOMPARE(askedUser, QStringLiteral("clerk"));
+        QCOMPARE(askedUser, QStringLiteral("session_clerk"));
         QSqlQuery q(db->connection());
         QVERIFY(q.exec(QStringLiteral("SELECT current_user")) && q.next());
-        QCOMPARE(q.value(0).toString(), QStringLiteral("clerk"));
+        QCOMPARE(q.value(0).toString(), QStringLiteral("session_clerk"));
     } else {
         QCOMPARE(asked, 0);
     }

@@ -4,6 +4,7 @@
 #include "platform/dbcursor.h"
 #include "platform/lazyquerymodel.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
 class TestLazyQueryModel : public DbTestCase
@@ -32,6 +33,8 @@ private Q_SLOTS:
     void failedQueryInsideTransaction();
     void valuesAndTypes_data() { DbTestEnv::addBackendRows(); }
     void valuesAndTypes();
+    void signalsMatchTheRows_data() { DbTestEnv::addBackendRows(); }
+    void signalsMatchTheRows();
 
 private:
     bool openFresh(const QString &backend, int rows);
@@ -323,6 +326,49 @@ void TestLazyQueryModel::valuesAndTypes()
     QVERIFY(model.value(0, 4).isNull());
     QCOMPARE(model.fields().size(), 5);
     QCOMPARE(model.fields().value(1).name, QStringLiteral("s"));
+}
+
+// A view believes what the model's signals say: Qt's model tester checks each
+// against what the model then tells, through reads, failures and new results.
+void TestLazyQueryModel::signalsMatchTheRows()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    QVERIFY2(openFresh(backend, 600), qPrintable(m_env.error()));
+    LazyQueryModel model;
+    model.setBlockSize(40);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QVERIFY(model.setQuery(sql(), QStringLiteral("SELECT id, name FROM big ORDER BY id")));
+    QCOMPARE(model.rowCount(), 40);
+    model.fetchMore();
+    QVERIFY(model.fetchUntil(250));
+    QVERIFY(model.rowCount() >= 250);
+    QVERIFY(model.fetchAll());
+    QCOMPARE(model.rowCount(), 600);
+    QCOMPARE(model.data(model.index(599, 1)).toString(), QStringLiteral("name 600"));
+
+    // A statement without rows, a refused one, rows another reader hands out.
+    QVERIFY(model.setQuery(sql(), QStringLiteral("UPDATE big SET amount = 0 WHERE id < 3")));
+    QCOMPARE(model.rowCount(), 0);
+    QVERIFY(!model.setQuery(sql(), QStringLiteral("SELECT nothing FROM big")));
+    QCOMPARE(model.columnCount(), 0);
+    auto cursor = std::make_unique<DbCursor>(sql());
+    QVERIFY(cursor->exec(QStringLiteral("SELECT id FROM big WHERE id > 590 ORDER BY id")));
+    model.setSource(std::move(cursor));
+    QVERIFY(model.fetchAll());
+    QCOMPARE(model.rowCount(), 10);
+    QCOMPARE(model.data(model.index(9, 0)).toInt(), 600);
+
+    // Reading fails half way: the rows read so far stay.
+    if (backend == DbTestEnv::postgres()) {
+        QUIB_EXEC(sql(), QStringLiteral("BEGIN"));
+        QVERIFY(model.setQuery(sql(), QStringLiteral("SELECT id FROM big ORDER BY id")));
+        QUIB_EXEC(sql(), QStringLiteral("ROLLBACK"));
+        QVERIFY(!model.fetchAll());
+        QCOMPARE(model.rowCount(), 40);
+    }
+    model.clear();
+    QCOMPARE(model.rowCount(), 0);
 }
 
 QUIB_TEST_MAIN(TestLazyQueryModel)

@@ -2,7 +2,6 @@
 #include "platform/registry.h"
 #include "quibtest.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -301,8 +300,7 @@ private Q_SLOTS:
             for (int run = 0; run < 3; ++run) {
                 Registry::resetForTests();
                 writeFile(content);
-                QElapsedTimer timer;
-                timer.start();
+                const QuibTest::ThreadCpuTimer timer;
                 Registry reg;
                 reg.keyExists(QStringLiteral("Software"));
                 best = std::min(best, double(timer.nsecsElapsed()) / 1e9);

@@ -487,6 +487,7 @@ void TestMessageDialog::showMessageDialogFollowsSwitch()
 void TestMessageDialog::unexpectedBoxesDoNotHang()
 {
     MessageAnswers answers;
+    answers.allowUnexpected();
     // Empty queue: answered like Escape, recorded as unexpected.
     QCOMPARE(
         ShowMessageDialog(QStringLiteral("váratlan"), MsgDlgType::Confirmation, mbNo | mbYesToAll),
