@@ -18,6 +18,7 @@
 #include "utilities/archivecommands.h"
 #include "utilities/systemcommands.h"
 #include "utilities/utilitiescommands.h"
+#include "web/newscommands.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -112,6 +113,7 @@ int main(int argc, char **argv)
     RegisterSystemCommands(&main);
     RegisterArchiveCommands(&main);
     RegisterTableCommands(&main);
+    RegisterNewsCommands(&main);
     main.archiveCommandLine = &HandleArchiveCommandLine;
 
     if (terminateRequested)
