@@ -109,10 +109,10 @@ QUIB_FUZZ_TARGET(newssearch, data, size)
             QUIB_FUZZ_CHECK(SqlText::statementCount(run, SqlDialect::SQLite) == 1);
             for (const NewsSearchStatement &t : {s, s.countStatement(), s.rootsStatement()}) {
                 QSqlQuery q(db);
-                QUIB_FUZZ_CHECK(q.prepare(t.runText()));
+                bool ran = q.prepare(t.runText());
                 for (const QVariant &value : t.params)
                     q.addBindValue(value);
-                const bool ran = q.exec();
+                ran = ran && q.exec();
                 // Only a search of nothing at all leaves the condition empty.
                 const bool empty =
                     input.from.isEmpty() && input.subject.isEmpty() && input.body.isEmpty();

@@ -41,6 +41,7 @@
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTreeWidget>
@@ -104,6 +105,13 @@ public:
     NewsColumns(QList<Column> columns, QObject *parent)
         : QIdentityProxyModel(parent), m_columns(std::move(columns))
     {}
+
+    // The titles show before the first statement ran as well.
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        const int columns = QIdentityProxyModel::columnCount(parent);
+        return columns == 0 && !parent.isValid() ? int(m_columns.size()) : columns;
+    }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
@@ -221,7 +229,7 @@ TmdiNWS::TmdiNWS(QWidget *parent) : MdiChild(parent), m_handle(nextHandle())
     setObjectName(QStringLiteral("mdiNWS"));
     setWindowTitle(message(429));
     setWindowIcon(fullimage(ImgNews));
-    resize(780, 540);
+    resize(840, 560);
     q = new LazyQueryModel(this);
     q2 = new LazyQueryModel(this);
     qs = new LazyQueryModel(this);
@@ -307,7 +315,6 @@ void TmdiNWS::createControls()
     sqlmemo = new QPlainTextEdit(tsSQL);
     sqlmemo->setObjectName(QStringLiteral("sqlmemo"));
     sqlmemo->setReadOnly(true);
-    sqlmemo->setLineWrapMode(QPlainTextEdit::NoWrap);
     sqlLayout->addWidget(sqlmemo);
     PageControl1->addTab(tsSQL, QStringLiteral("SQL utasítás"));
 
@@ -350,13 +357,15 @@ void TmdiNWS::createControls()
     right->setStretchFactor(0, 0);
     right->setStretchFactor(1, 3);
     right->setStretchFactor(2, 1);
-    right->setSizes({110, 290, 120});
+    right->setSizes({95, 305, 120});
 
     splitter->addWidget(PageControl1);
     splitter->addWidget(right);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({300, 480});
+    // Wide enough for every tab of the left side.
+    const int left = qMax(320, PageControl1->tabBar()->sizeHint().width() + 12);
+    splitter->setSizes({left, 840 - left});
     layout->addWidget(splitter, 1);
     layout->addWidget(createLoadPanel());
 }
@@ -431,6 +440,8 @@ QWidget *TmdiNWS::createListPage()
     v->setSpacing(2);
     cbGroups = new QComboBox(page);
     cbGroups->setObjectName(QStringLiteral("cbGroups"));
+    cbGroups->setPlaceholderText(TranslateKey(QStringLiteral("mdiNWS.cbGroups.Placeholder"),
+                                              QStringLiteral("Válasszon hírcsoportot")));
     connect(cbGroups, &QComboBox::activated, this, [this] { PageControl1Change(); });
     v->addWidget(cbGroups);
 
@@ -442,6 +453,7 @@ QWidget *TmdiNWS::createListPage()
     hc->setStretchLastSection(true);
     hc->resizeSection(0, 190);
     hc->setSectionsClickable(false);
+    hc->setFixedHeight(hc->fontMetrics().height() + 8);
     v->addWidget(hc);
 
     lista = new QListView(page);
@@ -831,6 +843,9 @@ void TmdiNWS::doInitTree()
             }
         }
         tv->addTopLevelItems(top);
+        // The newsgroups open, so their threads show at once.
+        for (QTreeWidgetItem *group : std::as_const(top))
+            group->setExpanded(true);
         setCaption(savedCaption);
         pb->setValue(0);
         tv->show();

@@ -1,30 +1,11 @@
 #include "newsarticle.h"
 
 #include "platform/codepage.h"
+#include "shared/stringutils.h"
 
 namespace {
 
 const QString crlf = QStringLiteral("\r\n");
-
-QStringList splitLines(const QString &text)
-{
-    QStringList lines;
-    qsizetype start = 0;
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = text.at(i);
-        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
-            continue;
-        lines.append(text.mid(start, i - start));
-        if (c == QLatin1Char('\r') && i + 1 < size && text.at(i + 1) == QLatin1Char('\n'))
-            ++i;
-        start = i + 1;
-    }
-    // A last line without a line break; a final line break ends the last line.
-    if (start < size)
-        lines.append(text.mid(start));
-    return lines;
-}
 
 bool isContinuation(const QString &line)
 {
@@ -77,7 +58,7 @@ NewsArticle ParseNewsArticle(const QByteArray &bytes)
 {
     const QString text =
         CodePage::isValidUtf8(bytes) ? QString::fromUtf8(bytes) : CodePage::fromWin1250(bytes);
-    const QStringList lines = splitLines(text);
+    const QStringList lines = TextLines(text);
 
     NewsArticle article;
     const qsizetype blank = lines.indexOf(QString());

@@ -255,6 +255,35 @@ void NewsDatabase::flush()
         sqlite3_wal_checkpoint_v2(handle, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
 }
 
+bool NewsReadRows(const QSqlDatabase &db, const QString &sql, const QVariantList &params,
+                  const std::function<bool(const QVariant *cells)> &row, QString *error,
+                  const std::function<bool()> &afterBlock)
+{
+    constexpr qint64 rowsPerBlock = 512;
+    DbCursor cursor(db);
+    if (!cursor.exec(sql, params)) {
+        *error = cursor.errorString();
+        return false;
+    }
+    const size_t columns = size_t(qMax<qsizetype>(1, cursor.record().count()));
+    std::vector<QVariant> cells;
+    while (!cursor.atEnd()) {
+        cells.clear();
+        const qint64 got = cursor.fetch(rowsPerBlock, cells);
+        if (got < 0) {
+            *error = cursor.errorString();
+            return false;
+        }
+        for (size_t i = 0; i < size_t(got); ++i) {
+            if (!row(&cells[i * columns]))
+                return true;
+        }
+        if ((afterBlock && !afterBlock()) || got == 0)
+            return true;
+    }
+    return true;
+}
+
 QString NewsDateText(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())

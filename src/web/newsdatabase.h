@@ -9,6 +9,8 @@
 #include <QTime>
 #include <QVariantList>
 
+#include <functional>
+
 class DbDatabase;
 class DbSession;
 
@@ -86,6 +88,15 @@ private:
     DbDatabase *m_db = nullptr;
     DbCaseFolding m_folding;
 };
+
+// Runs one statement with its bound values and hands its rows to row (the
+// row's cells in column order), a block of rows at a time; afterBlock is
+// called after each block. Either returning false stops the reading, which
+// still counts as success. False with *error when the statement or a read
+// fails.
+bool NewsReadRows(const QSqlDatabase &db, const QString &sql, const QVariantList &params,
+                  const std::function<bool(const QVariant *cells)> &row, QString *error,
+                  const std::function<bool()> &afterBlock = {});
 
 // What the article view shows of a date or time value, whatever the server
 // gave: "2001.03.05." and "09:07:30"; empty for none.

@@ -3,11 +3,8 @@
 #include "newsdatabase.h"
 
 #include "frame/messagetable.h"
-#include "platform/dbcursor.h"
 
 namespace {
-
-constexpr qint64 rowsPerFetch = 256;
 
 QString field(QString text)
 {
@@ -40,28 +37,14 @@ bool NewsOutlineModel::readGroups(const NewsDatabase &db, QStringList *groups, Q
                                   const Progress &progress)
 {
     groups->clear();
-    DbCursor cursor(db.connection());
-    if (!cursor.exec(QStringLiteral("select distinct newsgroup\nfrom NEWS\norder by newsgroup"))) {
-        *error = cursor.errorString();
-        return false;
-    }
-    std::vector<QVariant> cells;
-    while (!cursor.atEnd()) {
-        cells.clear();
-        const qint64 got = cursor.fetch(rowsPerFetch, cells);
-        if (got < 0) {
-            *error = cursor.errorString();
-            return false;
-        }
-        for (const QVariant &value : cells) {
-            groups->append(value.toString());
-            if (progress && !progress())
-                return true;
-        }
-        if (got == 0)
-            break;
-    }
-    return true;
+    return NewsReadRows(
+        db.connection(), QStringLiteral("select distinct newsgroup\nfrom NEWS\norder by newsgroup"),
+        {},
+        [&](const QVariant *cells) {
+            groups->append(cells[0].toString());
+            return !progress || progress();
+        },
+        error);
 }
 
 bool NewsOutlineModel::readItems(const QString &where, const QVariantList &params,
@@ -75,22 +58,10 @@ bool NewsOutlineModel::readItems(const QString &where, const QVariantList &param
         bound << m_group;
     }
     sql += QStringLiteral("\ngroup by a.subject,a.messageid,a.date_\n") + order;
-    DbCursor cursor(m_db->connection());
-    if (!cursor.exec(sql, bound)) {
-        *error = cursor.errorString();
-        return false;
-    }
     const QString unknown = MessageTable::instance().text(368);
-    std::vector<QVariant> cells;
-    while (!cursor.atEnd()) {
-        cells.clear();
-        const qint64 got = cursor.fetch(rowsPerFetch, cells);
-        if (got < 0) {
-            *error = cursor.errorString();
-            return false;
-        }
-        for (qint64 i = 0; i < got; ++i) {
-            const QVariant *row = &cells[size_t(i * 4)];
+    return NewsReadRows(
+        m_db->connection(), sql, bound,
+        [&](const QVariant *row) {
             NewsOutlineItem item;
             item.subject = row[0].toString();
             item.messageId = row[1].toString();
@@ -100,13 +71,9 @@ bool NewsOutlineModel::readItems(const QString &where, const QVariantList &param
             item.childCount = row[3].toLongLong();
             item.level = level;
             items->append(item);
-            if (progress && !progress())
-                return true;
-        }
-        if (got == 0)
-            break;
-    }
-    return true;
+            return !progress || progress();
+        },
+        error);
 }
 
 bool NewsOutlineModel::loadThreads(const NewsDatabase &db, const QString &group, bool allGroups,

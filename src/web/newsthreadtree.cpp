@@ -2,8 +2,6 @@
 
 #include "newsdatabase.h"
 
-#include "platform/dbcursor.h"
-
 #include <QHash>
 
 #include <vector>
@@ -12,7 +10,6 @@ namespace {
 
 // Parents asked for in one statement.
 constexpr qsizetype idsPerStatement = 500;
-constexpr qint64 rowsPerFetch = 512;
 
 struct Node
 {
@@ -40,48 +37,34 @@ bool NewsThreadTree::load(const NewsDatabase &db, const NewsSearchStatement &sea
         return true;
     };
 
-    {
-        const NewsSearchStatement count = search.countStatement();
-        DbCursor cursor(connection);
-        std::vector<QVariant> cells;
-        if (!cursor.exec(count.runText(), count.params) || cursor.fetch(1, cells) < 0) {
-            m_error = cursor.errorString();
-            return false;
-        }
-        maximum = cells.empty() ? 0 : cells.front().toLongLong();
-    }
+    const NewsSearchStatement count = search.countStatement();
+    if (!NewsReadRows(
+            connection, count.runText(), count.params,
+            [&](const QVariant *cells) {
+                maximum = cells[0].toLongLong();
+                return false;
+            },
+            &m_error))
+        return false;
 
     // Reads every row of a statement, calling row for each.
-    auto readAll = [&](const QString &sql, const QVariantList &params, int columns,
+    auto readAll = [&](const QString &sql, const QVariantList &params,
                        const std::function<void(const QVariant *)> &row) {
-        DbCursor cursor(connection);
-        if (!cursor.exec(sql, params)) {
-            m_error = cursor.errorString();
-            return false;
-        }
-        std::vector<QVariant> cells;
-        while (!cursor.atEnd()) {
-            cells.clear();
-            const qint64 got = cursor.fetch(rowsPerFetch, cells);
-            if (got < 0) {
-                m_error = cursor.errorString();
-                return false;
-            }
-            for (qint64 i = 0; i < got; ++i)
-                row(&cells[size_t(i * columns)]);
-            position += got;
-            if (!report())
-                return false;
-            if (got == 0)
-                break;
-        }
-        return true;
+        const bool ok = NewsReadRows(
+            connection, sql, params,
+            [&](const QVariant *cells) {
+                row(cells);
+                ++position;
+                return true;
+            },
+            &m_error, report);
+        return ok && !m_stopped;
     };
 
     // The thread starts: newsgroup, subject, date_, time_, messageid, level_.
     std::vector<Node> roots;
     const NewsSearchStatement rootStatement = search.rootsStatement();
-    if (!readAll(rootStatement.runText(), rootStatement.params, 6, [&](const QVariant *cells) {
+    if (!readAll(rootStatement.runText(), rootStatement.params, [&](const QVariant *cells) {
             roots.push_back({cells[0].toString(), cells[1].toString(), cells[4].toString()});
         }))
         return false;
@@ -107,7 +90,7 @@ bool NewsThreadTree::load(const NewsDatabase &db, const NewsSearchStatement &sea
                 QStringLiteral("select subject,messageid,parent_ from NEWS where level_ = ? and "
                                "parent_ in (") +
                 marks + QStringLiteral(") order by parent_,newsgroup,date_,time_");
-            if (!readAll(sql, params, 3, [&](const QVariant *cells) {
+            if (!readAll(sql, params, [&](const QVariant *cells) {
                     const QString id = cells[1].toString();
                     children[cells[2].toString()].push_back(replies.size());
                     replies.push_back({QString(), cells[0].toString(), id});

@@ -27,6 +27,16 @@ private:
         return true;
     }
 
+    // The news tables in an SQLite file of dir, through a connection of session.
+    static bool openSqliteNews(const QTemporaryDir &dir, DbSession &session, NewsDatabase &news,
+                               QString *error)
+    {
+        DbDatabase *db = session.createDatabase();
+        db->setDriverName(QStringLiteral("QSQLITE"));
+        db->setParams({QStringLiteral("DATABASE NAME=") + dir.filePath("n.db")});
+        return news.attach(db, error);
+    }
+
     struct Question
     {
         QStringList groups;
@@ -122,12 +132,9 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         DbSession session;
-        DbDatabase *db = session.createDatabase();
-        db->setDriverName(QStringLiteral("QSQLITE"));
-        db->setParams({QStringLiteral("DATABASE NAME=") + dir.filePath("n.db")});
         NewsDatabase news;
         QString error;
-        QVERIFY2(news.attach(db, &error), qPrintable(error));
+        QVERIFY2(openSqliteNews(dir, session, news, &error), qPrintable(error));
         int questions = 0;
         NewsImport import(news, [&](const QStringList &, const QString &, QString *group) {
             ++questions;
@@ -217,12 +224,9 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         DbSession session;
-        DbDatabase *db = session.createDatabase();
-        db->setDriverName(QStringLiteral("QSQLITE"));
-        db->setParams({QStringLiteral("DATABASE NAME=") + dir.filePath("n.db")});
         NewsDatabase news;
         QString error;
-        QVERIFY(news.attach(db, &error));
+        QVERIFY2(openSqliteNews(dir, session, news, &error), qPrintable(error));
         const QString missing = dir.filePath("gone.nws");
         const QString later =
             NewsTest::write(dir.path(), "z.nws", {QStringLiteral("<z@x>"), QStringLiteral("Z")});

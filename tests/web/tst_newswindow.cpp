@@ -28,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -144,6 +145,18 @@ private:
         QVERIFY2(answers.last().text.startsWith(QStringLiteral("A konvertálás befejezödött")),
                  qPrintable(answers.last().text));
         QVERIFY(!window->isBusy());
+    }
+
+    // A window on the row's backend with the thread articles imported;
+    // nullptr (after a failed check) when that did not work.
+    TmdiNWS *openWithThreads(Frame &frame)
+    {
+        if (!useBackend(frame))
+            return nullptr;
+        TmdiNWS *window = openWindow(frame);
+        if (window)
+            importThreads(frame, window);
+        return QTest::currentTestFailed() ? nullptr : window;
     }
 
     // The news tables in a file of the test's folder, the articles beside it.
@@ -313,6 +326,30 @@ private Q_SLOTS:
         QVERIFY(answers.unexpected().isEmpty());
     }
 
+    // Closing the window while it imports stops the import at the next
+    // article; the window goes once the import has let go of it.
+    void closingDuringAnImportStopsIt()
+    {
+        Frame frame;
+        useSqlite(frame);
+        MessageAnswers answers;
+        QPointer<TmdiNWS> window = openWindow(frame);
+        QVERIFY(window);
+        QList<Article> articles = threadArticles();
+        articles[1].groups = QStringLiteral("hun.a,hun.b");
+        writeArticles(articles);
+        TNEWSChooseNewsGroup::answerHook = [&](TNEWSChooseNewsGroup &) {
+            window->subWindow()->close();
+            return 1;
+        };
+        frame.action("m8mdiNWSDBKonvert")->trigger();
+        QTRY_VERIFY(!window);
+        // No counts for an import that did not finish, and every file stays.
+        QCOMPARE(answers.count(), 0);
+        QCOMPARE(QDir(m_articles).entryList(QDir::Files).size(), articles.size());
+        QTRY_VERIFY(!frame.action("m8Search")->isEnabled());
+    }
+
     void importWithoutFilesShowsMessage90()
     {
         Frame frame;
@@ -336,10 +373,8 @@ private Q_SLOTS:
         QFETCH(QString, backend);
         QUIB_NEED_BACKEND(m_env, backend);
         Frame frame;
-        QVERIFY(useBackend(frame));
-        TmdiNWS *window = openWindow(frame);
+        TmdiNWS *window = openWithThreads(frame);
         QVERIFY(window);
-        importThreads(frame, window);
         MessageAnswers answers;
 
         // The start view: a thread start.
@@ -480,10 +515,8 @@ private Q_SLOTS:
         QFETCH(QString, backend);
         QUIB_NEED_BACKEND(m_env, backend);
         Frame frame;
-        QVERIFY(useBackend(frame));
-        TmdiNWS *window = openWindow(frame);
+        TmdiNWS *window = openWithThreads(frame);
         QVERIFY(window);
-        importThreads(frame, window);
         MessageAnswers answers;
         // Only after a search.
         frame.action("m8Search2Tree")->trigger();
@@ -492,8 +525,14 @@ private Q_SLOTS:
         window->edSubject->setText(QStringLiteral("Első or Másik or Idéző"));
         frame.action("m8Search")->trigger();
         const QString caption = window->windowTitle();
+        QSignalSpy titles(window, &QWidget::windowTitleChanged);
         frame.action("m8Search2Tree")->trigger();
         QCOMPARE(window->windowTitle(), caption);
+        // The progress shows in the caption while the tree is built.
+        QVERIFY(titles.size() >= 2);
+        QCOMPARE(titles.first().first().toString(), QStringLiteral("Fastrukúra építése: 0 %"));
+        QCOMPARE(titles.at(titles.size() - 2).first().toString(),
+                 QStringLiteral("Fastrukúra építése: 100 %"));
         QVERIFY(window->tv->isVisible());
         QCOMPARE(window->PageControl1->currentWidget(), window->tsTree);
         QCOMPARE(window->tv->topLevelItemCount(), 2);
@@ -527,10 +566,8 @@ private Q_SLOTS:
         QFETCH(QString, backend);
         QUIB_NEED_BACKEND(m_env, backend);
         Frame frame;
-        QVERIFY(useBackend(frame));
-        TmdiNWS *window = openWindow(frame);
+        TmdiNWS *window = openWithThreads(frame);
         QVERIFY(window);
-        importThreads(frame, window);
         MessageAnswers answers;
 
         window->PageControl1->setCurrentWidget(window->tsList);
