@@ -87,6 +87,14 @@ public:
     QMdiSubWindow *subWindow() const;
     bool isClosing() const { return m_closing; }
 
+    // The settings' article font (an empty family keeps the one in use);
+    // applying the settings calls it on every child window.
+    virtual void applyArticleFont(const QString &family, int pointSize)
+    {
+        Q_UNUSED(family);
+        Q_UNUSED(pointSize);
+    }
+
     // Puts this window's own texts into the main window's status bar; called
     // when it becomes the active child.
     virtual void showStatus() {}

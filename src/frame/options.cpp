@@ -771,6 +771,9 @@ bool TOptions::ApplySettings()
     else
         m_quickList->clear();
 
+    for (MdiChild *child : QuibMain->childWindows())
+        child->applyArticleFont(cbmdiNWSFont->currentText(), semdiNWSFontSize->value());
+
     const bool listWasShown = QuibMain->lvWindows->isVisibleTo(QuibMain);
     QuibMain->lvWindows->setVisible(cbShowList->isChecked());
     if (!listWasShown && cbShowList->isChecked())

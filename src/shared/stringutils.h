@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Text replacement used all over the program (HTML restructuring, conversion
 // tables, SQL text, file names, message texts, batch replace). Plain functions
@@ -28,6 +29,10 @@ QString ReplaceAllIgnoreCase(const QString &text, const QString &find, const QSt
 // the run's value modulo 256 ("#13#10" is CR LF, "#138" is "Š"). A "#" not
 // followed by a digit stays.
 QString ExpandCharCodes(const QString &text);
+
+// The lines of a text that ends them with CR LF, LF or CR (each is one line
+// end); a final line end ends the last line and adds no empty one.
+QStringList TextLines(const QString &text);
 
 // The length of text.
 qsizetype LengthOf(const QString &text);

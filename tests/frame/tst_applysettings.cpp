@@ -1,4 +1,5 @@
 #include "frame/htmltaglist.h"
+#include "frame/mdichild.h"
 #include "frame/options.h"
 #include "frame/quibmain.h"
 #include "frame/quicklist.h"
@@ -11,6 +12,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFontComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSpinBox>
@@ -207,6 +209,34 @@ private Q_SLOTS:
         options.cbOneInstance->setChecked(false);
         options.ApplySettings();
         QCOMPARE(ports.size(), 2);
+    }
+
+    // Every child window is told the article font; only news windows use it.
+    void articleFontReachesTheChildWindows()
+    {
+        QVERIFY(writeFile(tagFile(), threeTags()));
+        struct FontWindow : MdiChild
+        {
+            void applyArticleFont(const QString &family, int pointSize) override
+            {
+                fonts << family + QLatin1Char('/') + QString::number(pointSize);
+            }
+            QStringList fonts;
+        };
+        MessageAnswers answers;
+        TQuibMain main;
+        TOptions options(&main);
+        auto *first = new FontWindow;
+        auto *second = new FontWindow;
+        main.addChild(first);
+        main.addChild(second);
+        options.cbmdiNWSFont->setCurrentFont(QFont(QStringLiteral("DejaVu Sans Mono")));
+        options.semdiNWSFontSize->setValue(12);
+        options.ApplySettings();
+        const QString expected = options.cbmdiNWSFont->currentText() + QStringLiteral("/12");
+        QCOMPARE(first->fonts, QStringList({expected}));
+        QCOMPARE(second->fonts, QStringList({expected}));
+        QCOMPARE(answers.count(), 0);
     }
 
     void withoutMainWindowNothingIsApplied()
