@@ -1,3 +1,4 @@
+#include "cdcatalog/cdcatalogcommands.h"
 #include "dbbrowser/dbbrowsercommands.h"
 #include "dbbrowser/tablecommands.h"
 #include "editor/editorcommands.h"
@@ -112,6 +113,7 @@ int main(int argc, char **argv)
     RegisterSystemCommands(&main);
     RegisterArchiveCommands(&main);
     RegisterTableCommands(&main);
+    RegisterCdCatalogCommands(&main);
     main.archiveCommandLine = &HandleArchiveCommandLine;
 
     if (terminateRequested)
