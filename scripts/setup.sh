@@ -13,7 +13,7 @@ packages=(
     libssl-dev libzip-dev libblkid-dev
     poppler-utils fonts-liberation adwaita-icon-theme
     dbus-daemon zip unzip openssl tidy unrtf
-    xdg-utils dosfstools genisoimage e2fsprogs
+    xdg-utils dosfstools e2fsprogs
 )
 
 missing=()

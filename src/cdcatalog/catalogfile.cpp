@@ -1,6 +1,7 @@
 #include "catalogfile.h"
 
 #include "platform/codepage.h"
+#include "shared/stringutils.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -56,21 +57,7 @@ QStringList splitLines(const QByteArray &bytes)
     const bool utf8 = bytes.startsWith(kBom);
     const QString text =
         utf8 ? QString::fromUtf8(bytes.mid(kBom.size())) : CodePage::fromWin1250(bytes);
-    QStringList lines;
-    qsizetype start = 0;
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = text.at(i);
-        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
-            continue;
-        lines.append(text.mid(start, i - start));
-        if (c == QLatin1Char('\r') && i + 1 < size && text.at(i + 1) == QLatin1Char('\n'))
-            ++i;
-        start = i + 1;
-    }
-    if (start < size)
-        lines.append(text.mid(start));
-    return lines;
+    return TextLines(text);
 }
 
 std::optional<Catalogue> parse(const QStringList &lines)

@@ -3,6 +3,7 @@
 #include "breather.h"
 #include "discscan.h"
 #include "durazedsettings.h"
+#include "durazedui.h"
 #include "mdidurazed.h"
 
 #include "frame/documentdispatcher.h"
@@ -25,34 +26,25 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
 
+using DURazedUi::message;
+using DURazedUi::namedLabel;
+
+QString text(const char *key, const char *builtIn)
+{
+    return DURazedUi::text("DURazedArchiveDisc", key, builtIn);
+}
+
 const QString kDiscsKey = QStringLiteral("Software\\Quib\\DURazed\\Discs");
-const QSize kDesignSize(480, 340);
+const QSize kDesignSize(560, 340);
 constexpr int kItemHeight = 18;
 constexpr int kMaxProblemsShown = 15;
 
 TDURazedArchiveDisc *theDialog = nullptr;
-
-QString text(const char *key, const char *builtIn)
-{
-    return TranslateText(QStringLiteral("DURazedArchiveDisc.") + QLatin1String(key),
-                         QString::fromUtf8(builtIn));
-}
-
-QString message(int id, const QVariantList &args = {})
-{
-    return MessageTable::instance().format(id, args);
-}
-
-QLabel *namedLabel(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
 
 QCheckBox *namedCheck(QWidget *parent, const char *name, const char *caption)
 {
@@ -163,9 +155,9 @@ TDURazedArchiveDisc::TDURazedArchiveDisc(QWidget *parent)
     left->addWidget(ml, 1);
 
     auto *top = new QHBoxLayout;
-    top->addLayout(left, 4);
+    top->addLayout(left, 1);
     top->addSpacing(8);
-    top->addLayout(right, 5);
+    top->addLayout(right, 1);
 
     auto *counts = new QGridLayout;
     counts->addWidget(Label4, 0, 0);
@@ -206,24 +198,32 @@ TDURazedArchiveDisc *TDURazedArchiveDisc::instance()
 void TDURazedArchiveDisc::paintDrive(QPainter *painter, const QRect &rect, int row,
                                      bool selected) const
 {
-    const QString item = m_drives.value(row).text;
+    const DiscDrives::ArchiveDrive drive = m_drives.value(row);
+    const QString &item = drive.text;
     painter->fillRect(rect, selected ? QColor(Qt::white) : ml->palette().color(QPalette::Base));
     QFont font = painter->font();
+    const QFontMetrics plain(font);
+    const int baseline = rect.top() + (rect.height() + plain.ascent() - plain.descent()) / 2;
+
+    // Where the drive is on this machine, at the right in grey: the letters
+    // are the program's own.
+    const QString where = drive.volume.isMounted() ? drive.volume.mountRoot : drive.volume.device;
+    const int whereRoom = std::min(plain.horizontalAdvance(where) + 2, rect.width() / 2);
+    const int whereLeft = rect.right() - 4 - whereRoom;
+    painter->setPen(QColor(128, 128, 128));
+    painter->drawText(whereLeft, baseline, plain.elidedText(where, Qt::ElideLeft, whereRoom));
+
     font.setBold(true);
     painter->setFont(font);
     painter->setPen(QColor(128, 0, 0));
-    const int baseline =
-        rect.top() +
-        (rect.height() + painter->fontMetrics().ascent() - painter->fontMetrics().descent()) / 2;
     painter->drawText(rect.left() + 10, baseline, item.left(2));
     if (item.size() > 3) {
         font.setBold(false);
         painter->setFont(font);
         painter->setPen(Qt::black);
         const QString rest = item.mid(3).toLower();
-        painter->drawText(
-            rect.left() + 30, baseline,
-            painter->fontMetrics().elidedText(rest, Qt::ElideRight, rect.width() - 32));
+        const int room = std::max(0, whereLeft - 8 - (rect.left() + 30));
+        painter->drawText(rect.left() + 30, baseline, plain.elidedText(rest, Qt::ElideRight, room));
     }
     if (selected) {
         painter->setPen(QPen(Qt::black, 1, Qt::DotLine));
@@ -239,7 +239,8 @@ void TDURazedArchiveDisc::FillArchiveDriveList()
     for (const DiscDrives::ArchiveDrive &drive : std::as_const(m_drives)) {
         auto *item = new QListWidgetItem(drive.text, ml);
         const Volumes::Volume &volume = drive.volume;
-        item->setToolTip(volume.isMounted() ? volume.mountRoot : volume.device);
+        item->setToolTip(Qt::convertFromPlainText(
+            volume.isMounted() ? volume.mountRoot : volume.device, Qt::WhiteSpaceNoWrap));
     }
     ml->setCurrentRow(cdIndex);
     if (cdIndex < 0)
@@ -262,7 +263,12 @@ void TDURazedArchiveDisc::run(TmdiDURazed *window)
     scanf->setText(QStringLiteral("0"));
     scand->setText(QStringLiteral("0"));
     fsize->setText(QStringLiteral("0"));
-    ddate->setText(QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+    // The system's short date; a system without a language of its own gets
+    // the program's Hungarian one.
+    const QLocale system;
+    const QLocale locale =
+        system.language() == QLocale::C ? QLocale(QLocale::Hungarian, QLocale::Hungary) : system;
+    ddate->setText(locale.toString(QDate::currentDate(), QLocale::ShortFormat));
     savebtn->setEnabled(false);
     showsize->setEnabled(true);
     closebtn->setEnabled(true);

@@ -6,6 +6,7 @@
 #include "discscan.h"
 #include "durazedarchivedisc.h"
 #include "durazedsettings.h"
+#include "durazedui.h"
 #include "itemopener.h"
 #include "scanlistmodel.h"
 
@@ -29,6 +30,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTextDocument>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -38,6 +40,14 @@
 
 namespace {
 
+using DURazedUi::message;
+using DURazedUi::namedLabel;
+
+QString text(const char *key, const char *builtIn)
+{
+    return DURazedUi::text("mdiDURazed", key, builtIn);
+}
+
 constexpr int KindRole = Qt::UserRole;     // CatalogueTree::NodeKind of a tree node
 constexpr int FileRole = Qt::UserRole + 1; // a catalogue node's file
 constexpr int CounterTag = 15;             // the search bar's counters
@@ -46,25 +56,6 @@ const QSize kDesignSize(640, 440);
 constexpr int kMinimumWidth = 565;
 const QString kLineBreak = QStringLiteral("\n\r");
 const QString kTwoBreaks = QStringLiteral("\n\r\n\r");
-
-QString text(const char *key, const char *builtIn)
-{
-    return TranslateText(QStringLiteral("mdiDURazed.") + QLatin1String(key),
-                         QString::fromUtf8(builtIn));
-}
-
-QString message(int id, const QVariantList &args = {})
-{
-    return MessageTable::instance().format(id, args);
-}
-
-QLabel *namedLabel(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 int nodeKind(const QTreeWidgetItem *item)
 {
@@ -156,8 +147,12 @@ void TmdiDURazed::createControls()
     FoundTreeView->setUniformRowHeights(true);
     connect(FoundTreeView, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem *item) { doRunItem(item); });
+    // The bar keeps to its own height at the top, also while the tree is
+    // hidden during a load.
+    pnlSearch->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     treeLayout->addWidget(pnlSearch);
     treeLayout->addWidget(FoundTreeView, 1);
+    treeLayout->addStretch(0);
     nb->addWidget(treePage);
 
     // "List": the found files.
@@ -335,6 +330,7 @@ bool TmdiDURazed::LoadCatalogues(const QStringList &files)
     const QPointer<TmdiDURazed> self(this);
     DiscDrives::SuspendCDListener();
     StopRequested = false;
+    doPageChange(0);
     FoundTreeView->hide();
     applyTreeImages();
     FoundTreeView->clear();
@@ -391,7 +387,7 @@ bool TmdiDURazed::loadOne(const QString &fileName, int index, int count)
                     QStringLiteral(" [") + QFileInfo(fileName).fileName() + QLatin1Char(']')}));
     top->setData(0, KindRole, ImgCatalogue);
     top->setData(0, FileRole, fileName);
-    top->setToolTip(0, fileName);
+    top->setToolTip(0, Qt::convertFromPlainText(fileName, Qt::WhiteSpaceNoWrap));
     if (m_treeImages)
         top->setIcon(0, treeIcon(ImgCatalogue));
 

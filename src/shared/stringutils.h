@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Text replacement used all over the program (HTML restructuring, conversion
 // tables, SQL text, file names, message texts, batch replace). Plain functions
@@ -40,3 +41,8 @@ QString RightFrom(const QString &text, qsizetype n);
 // for byte as earlier versions wrote them, with the code page's stand-ins for
 // "ő" and "ű" (letters Hungarian never uses otherwise); shown, they read right.
 QString ShownText(const QString &text);
+
+// The lines of a text as the class library's string lists read them: CR LF,
+// LF and a lone CR each end a line, and a break at the very end starts no
+// further line.
+QStringList TextLines(const QString &text);

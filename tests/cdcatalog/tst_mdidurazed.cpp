@@ -96,6 +96,19 @@ class TestMdiDURazed : public QObject
     Q_OBJECT
 
 private:
+    QStringList m_opened;
+
+    // What the desktop is handed to open, from now on.
+    const QStringList &recordOpened()
+    {
+        m_opened.clear();
+        ItemOpener::openWithSystem = [this](const QString &path) {
+            m_opened << path;
+            return true;
+        };
+        return m_opened;
+    }
+
     // A loaded catalogue whose folders and files are on the disc too.
     TmdiDURazed *loadedWindow(Frame &frame, const QStringList &lines = kDiscA)
     {
@@ -308,11 +321,7 @@ private Q_SLOTS:
         Frame frame;
         TmdiDURazed *window = loadedWindow(frame);
         QVERIFY(window);
-        QStringList opened;
-        ItemOpener::openWithSystem = [&opened](const QString &path) {
-            opened << path;
-            return true;
-        };
+        const QStringList &opened = recordOpened();
         MessageAnswers answers;
         answers.press(QStringLiteral("Cancel"));
         window->doRunItem(findNode(tree(window), "a1.txt"));
@@ -344,11 +353,7 @@ private Q_SLOTS:
         QDir().mkpath(frame.disc + "/A/B");
         TmdiDURazed *window = loadedWindow(frame);
         QVERIFY(window);
-        QStringList opened;
-        ItemOpener::openWithSystem = [&opened](const QString &path) {
-            opened << path;
-            return true;
-        };
+        const QStringList &opened = recordOpened();
         QString dialogFolder;
         frame.main.Documents->openDialogIn = [&](int, const QString &folder, bool) {
             dialogFolder = folder;
@@ -374,11 +379,7 @@ private Q_SLOTS:
         putFile(frame.disc + "/A/a1.txt", "0123456789");
         TmdiDURazed *window = loadedWindow(frame);
         QVERIFY(window);
-        QStringList opened;
-        ItemOpener::openWithSystem = [&opened](const QString &path) {
-            opened << path;
-            return true;
-        };
+        const QStringList &opened = recordOpened();
         QStringList recorded; // what the open command takes in
         frame.main.Documents->addToQuickList = [&recorded](const QString &file) {
             recorded << file;
@@ -405,11 +406,7 @@ private Q_SLOTS:
         TmdiDURazed *window = loadedWindow(frame);
         QVERIFY(window);
         QVERIFY(findNode(tree(window), "a1.txt")->icon(0).isNull());
-        QStringList opened;
-        ItemOpener::openWithSystem = [&opened](const QString &path) {
-            opened << path;
-            return true;
-        };
+        const QStringList &opened = recordOpened();
         MessageAnswers answers;
         answers.press({"OK", "Yes"});
         window->doRunItem(findNode(tree(window), "a1.txt"));
@@ -453,11 +450,7 @@ private Q_SLOTS:
             loadedWindow(frame, {"--- Adat ---", "Programok", "2024", "--- Dirs ---",
                                  "--- Files ---", name, "X:\\", "8", "t"});
         QVERIFY(window);
-        QStringList opened;
-        ItemOpener::openWithSystem = [&opened](const QString &path) {
-            opened << path;
-            return true;
-        };
+        const QStringList &opened = recordOpened();
         MessageAnswers answers;
         answers.press({"OK", "Yes", "No", "OK", "Yes", "Yes"});
         QTreeWidgetItem *file = findNode(tree(window), name);
@@ -497,11 +490,7 @@ private Q_SLOTS:
                                  "out", "X:\\", "--- Files ---", "passwd", "X:\\..", "1", "t",
                                  "secret.txt", "X:\\out", "1", "t"});
         QVERIFY(window);
-        QStringList opened;
-        ItemOpener::openWithSystem = [&opened](const QString &path) {
-            opened << path;
-            return true;
-        };
+        const QStringList &opened = recordOpened();
         MessageAnswers answers;
         answers.press({"OK", "OK", "Cancel"});
         window->doRunItem(findNode(tree(window), "passwd"));
