@@ -10,9 +10,10 @@ packages=(
     qt6-base-dev qt6-5compat-dev libgl-dev qt6-translations-l10n
     libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev libpq-dev postgresql
     qt6-webengine-dev
-    libssl-dev libzip-dev
+    libssl-dev libzip-dev libblkid-dev
     poppler-utils fonts-liberation adwaita-icon-theme
     dbus-daemon zip unzip openssl tidy unrtf
+    xdg-utils dosfstools e2fsprogs
 )
 
 missing=()

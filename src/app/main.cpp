@@ -1,3 +1,4 @@
+#include "cdcatalog/cdcatalogcommands.h"
 #include "dbbrowser/dbbrowsercommands.h"
 #include "dbbrowser/tablecommands.h"
 #include "editor/editorcommands.h"
@@ -119,6 +120,7 @@ int main(int argc, char **argv)
     RegisterTableCommands(&main);
     RegisterBrowserCommands(&main);
     RegisterNewsCommands(&main);
+    RegisterCdCatalogCommands(&main);
     main.archiveCommandLine = &HandleArchiveCommandLine;
 
     if (terminateRequested)

@@ -59,16 +59,17 @@ bool listedExtension(const QString &extension, const QString &list)
 DocumentDispatcher::DocumentDispatcher(TQuibMain *main) : QObject(main), m_main(main)
 {
     setObjectName(QStringLiteral("DocumentDispatcher"));
-    openDialog = [this](int filterIndex) {
+    openDialogIn = [this](int filterIndex, const QString &folder, bool multiple) {
         const QStringList filters = fileFilters();
-        QFileDialog dialog(m_main, dialogTitle(QStringLiteral("od")));
+        QFileDialog dialog(m_main, dialogTitle(QStringLiteral("od")), folder);
         FileDialogs::prepare(&dialog);
         dialog.setObjectName(QStringLiteral("od"));
-        dialog.setFileMode(QFileDialog::ExistingFiles);
+        dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
         dialog.setNameFilters(filters);
         dialog.selectNameFilter(filters.value(filterIndex - 1));
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
     };
+    openDialog = [this](int filterIndex) { return openDialogIn(filterIndex, QString(), true); };
     saveDialog = [this](const QString &proposed, int filterIndex, bool confirmOverwrite) {
         const QStringList filters = fileFilters();
         QFileDialog dialog(m_main, dialogTitle(QStringLiteral("sd")));
@@ -239,7 +240,16 @@ void DocumentDispatcher::OpenPendingFiles()
 
 void DocumentDispatcher::doOpen()
 {
-    const QStringList chosen = openDialog(12);
+    openChosen(openDialog(12));
+}
+
+void DocumentDispatcher::doOpen(const QString &folder)
+{
+    openChosen(openDialogIn(12, folder, true));
+}
+
+void DocumentDispatcher::openChosen(const QStringList &chosen)
+{
     if (chosen.isEmpty())
         return;
     m_main->PendingFiles = chosen;

@@ -39,11 +39,16 @@ public:
     // --- dialogs, replaceable by tests ---
     // The chosen files, or empty when cancelled.
     std::function<QStringList(int filterIndex)> openDialog;
+    // The same dialog opening in folder (empty: where it was last), letting
+    // the user choose several files or just one.
+    std::function<QStringList(int filterIndex, const QString &folder, bool multiple)> openDialogIn;
     // The chosen name, or empty when cancelled.
     std::function<QString(const QString &proposed, int filterIndex, bool confirmOverwrite)>
         saveDialog;
 
     static QStringList fileFilters();
+    // The filter of catalogue files (1-based, as the dialogs take it).
+    static constexpr int CatalogueFilter = 9;
     // Whether a file of this extension (lower case, with its dot) opens in the
     // archive window: our ".qbz" archives are ZIP files, so ZIP and JAR files too.
     static bool isArchiveExtension(const QString &extension);
@@ -57,6 +62,8 @@ public:
     void OpenProjectFile(const QString &fileName, QStringList *into);
     bool NewEditorWindow(bool askRtf, bool rtf);
     void doOpen();
+    // The open command with its dialog in folder.
+    void doOpen(const QString &folder);
     void doNewWindow();
     // False when the user cancelled or writing failed.
     bool doSave();
@@ -67,6 +74,7 @@ public:
     void doPrintDocument();
 
 private:
+    void openChosen(const QStringList &chosen);
     bool writeEditor(MdiChild *editor, const QString &fileName);
     TQuibMain *m_main;
 };

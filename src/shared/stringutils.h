@@ -45,3 +45,8 @@ QString RightFrom(const QString &text, qsizetype n);
 // for byte as earlier versions wrote them, with the code page's stand-ins for
 // "ő" and "ű" (letters Hungarian never uses otherwise); shown, they read right.
 QString ShownText(const QString &text);
+
+// The lines of a text as the class library's string lists read them: CR LF,
+// LF and a lone CR each end a line, and a break at the very end starts no
+// further line.
+QStringList TextLines(const QString &text);

@@ -1,0 +1,675 @@
+#include "mdidurazed.h"
+
+#include "breather.h"
+#include "cataloguetree.h"
+#include "discdrives.h"
+#include "discscan.h"
+#include "durazedarchivedisc.h"
+#include "durazedsettings.h"
+#include "durazedui.h"
+#include "itemopener.h"
+#include "scanlistmodel.h"
+
+#include "frame/documentdispatcher.h"
+#include "frame/fullimage.h"
+#include "frame/messagetable.h"
+#include "frame/quibmain.h"
+#include "frame/translate.h"
+#include "shared/messagedialog.h"
+#include "shared/paneloc.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QSaveFile>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTextDocument>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+using DURazedUi::message;
+using DURazedUi::namedLabel;
+
+QString text(const char *key, const char *builtIn)
+{
+    return DURazedUi::text("mdiDURazed", key, builtIn);
+}
+
+constexpr int KindRole = Qt::UserRole;     // CatalogueTree::NodeKind of a tree node
+constexpr int FileRole = Qt::UserRole + 1; // a catalogue node's file
+constexpr int CounterTag = 15;             // the search bar's counters
+constexpr int kFoundSizeColumn = 3;        // "Méret" of the found files
+const QSize kDesignSize(640, 440);
+constexpr int kMinimumWidth = 565;
+const QString kLineBreak = QStringLiteral("\n\r");
+const QString kTwoBreaks = QStringLiteral("\n\r\n\r");
+
+int nodeKind(const QTreeWidgetItem *item)
+{
+    return item->data(0, KindRole).toInt();
+}
+
+} // namespace
+
+TmdiDURazed::TmdiDURazed(QWidget *parent) : MdiChild(parent)
+{
+    setObjectName(QStringLiteral("mdiDURazed"));
+    setWindowTitle(QStringLiteral("DURazed"));
+    setWindowIcon(fullimage(ImgDURazed));
+    setMinimumWidth(kMinimumWidth);
+    resize(kDesignSize);
+
+    for (const char *name : {"media-optical", "folder", "text-x-generic", "go-next",
+                             "document-properties", "x-office-calendar"})
+        ImageList1.append(QIcon::fromTheme(QString::fromLatin1(name)));
+
+    createControls();
+    TranslateComponentTexts(this, true);
+    doPageChange(0);
+}
+
+TmdiDURazed::~TmdiDURazed() = default;
+
+void TmdiDURazed::createControls()
+{
+    nb = new QStackedWidget(this);
+    nb->setObjectName(QStringLiteral("nb"));
+
+    // "TreeView": the search bar above the tree.
+    auto *treePage = new QWidget(nb);
+    treePage->setObjectName(QStringLiteral("TreeView"));
+    auto *treeLayout = new QVBoxLayout(treePage);
+    treeLayout->setContentsMargins(0, 0, 0, 0);
+    treeLayout->setSpacing(0);
+
+    pnlSearch = new QWidget(treePage);
+    pnlSearch->setObjectName(QStringLiteral("pnlSearch"));
+    auto *searchLayout = new QVBoxLayout(pnlSearch);
+    searchLayout->setContentsMargins(4, 4, 4, 4);
+    searchLayout->setSpacing(2);
+    pbpan = new QWidget(pnlSearch);
+    pbpan->setObjectName(QStringLiteral("pbpan"));
+    auto *bars = new QVBoxLayout(pbpan);
+    bars->setContentsMargins(0, 0, 0, 0);
+    bars->setSpacing(2);
+    for (QProgressBar **bar : {&pb1, &pb2}) {
+        *bar = new QProgressBar(pbpan);
+        (*bar)->setRange(0, 100);
+        (*bar)->setTextVisible(false);
+        (*bar)->setFixedHeight(10);
+        bars->addWidget(*bar);
+    }
+    pb1->setObjectName(QStringLiteral("pb1"));
+    pb2->setObjectName(QStringLiteral("pb2"));
+    prpan = new QWidget(pnlSearch);
+    prpan->setObjectName(QStringLiteral("prpan"));
+    auto *counters = new QHBoxLayout(prpan);
+    counters->setContentsMargins(0, 0, 0, 0);
+    f2 = namedLabel(prpan, "f2", QStringLiteral("0"));
+    f1 = namedLabel(prpan, "f1", QStringLiteral("találat"));
+    d2 = namedLabel(prpan, "d2", QStringLiteral("0"));
+    d1 = namedLabel(prpan, "d1", QStringLiteral("alkönyvtár/file megvizsgálva"));
+    QFont bold = f2->font();
+    bold.setBold(true);
+    for (QLabel *label : {f2, d2})
+        label->setFont(bold);
+    for (QLabel *label : {f2, f1, d2, d1}) {
+        label->setProperty(TPanelOC::TagProperty, CounterTag);
+        counters->addWidget(label);
+        if (label == f1)
+            counters->addSpacing(16);
+    }
+    counters->addStretch(1);
+    searchLayout->addWidget(pbpan);
+    searchLayout->addWidget(prpan);
+    prpan->hide();
+    pnlSearch->hide();
+
+    FoundTreeView = new QTreeWidget(treePage);
+    FoundTreeView->setObjectName(QStringLiteral("FoundTreeView"));
+    FoundTreeView->setHeaderHidden(true);
+    FoundTreeView->setColumnCount(1);
+    FoundTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FoundTreeView->setExpandsOnDoubleClick(true);
+    FoundTreeView->setUniformRowHeights(true);
+    connect(FoundTreeView, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem *item) { doRunItem(item); });
+    // The bar keeps to its own height at the top, also while the tree is
+    // hidden during a load.
+    pnlSearch->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    treeLayout->addWidget(pnlSearch);
+    treeLayout->addWidget(FoundTreeView, 1);
+    treeLayout->addStretch(0);
+    nb->addWidget(treePage);
+
+    // "List": the found files.
+    auto *listPage = new QWidget(nb);
+    listPage->setObjectName(QStringLiteral("List"));
+    auto *listLayout = new QVBoxLayout(listPage);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    FoundFileList = new QTreeWidget(listPage);
+    FoundFileList->setObjectName(QStringLiteral("FoundFileList"));
+    FoundFileList->setRootIsDecorated(false);
+    FoundFileList->setUniformRowHeights(true);
+    FoundFileList->setAllColumnsShowFocus(true);
+    FoundFileList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FoundFileList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FoundFileList->setHeaderLabels({QStringLiteral("CD"), QStringLiteral("Alkönyvtár"),
+                                    QStringLiteral("Állomány"), QStringLiteral("Méret"),
+                                    QStringLiteral("Dátum")});
+    for (int column : {kFoundSizeColumn, kFoundSizeColumn + 1})
+        FoundFileList->headerItem()->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+    const int columnWidths[] = {150, 150, 120, 80, 130};
+    for (int column = 0; column < 5; ++column)
+        FoundFileList->setColumnWidth(column, columnWidths[column]);
+    FoundFileList->header()->setSectionsClickable(true);
+    connect(FoundFileList->header(), &QHeaderView::sectionClicked, this,
+            [this](int column) { sortListview(FoundFileList, column); });
+    listLayout->addWidget(FoundFileList);
+    nb->addWidget(listPage);
+
+    // "scanned": what the last scan found and where it was saved.
+    auto *scannedPage = new QWidget(nb);
+    scannedPage->setObjectName(QStringLiteral("scanned"));
+    auto *scannedLayout = new QVBoxLayout(scannedPage);
+    scannedLayout->setContentsMargins(0, 0, 0, 0);
+    scannedLayout->setSpacing(0);
+    ScannedInfoPanel = new QWidget(scannedPage);
+    ScannedInfoPanel->setObjectName(QStringLiteral("ScannedInfoPanel"));
+    auto *info = new QGridLayout(ScannedInfoPanel);
+    info->setContentsMargins(6, 4, 6, 4);
+    info->setHorizontalSpacing(6);
+    info->setVerticalSpacing(2);
+    cdname = namedLabel(ScannedInfoPanel, "cdname", QString());
+    cddate = namedLabel(ScannedInfoPanel, "cddate", QString());
+    cdfile = namedLabel(ScannedInfoPanel, "cdfile", QString());
+    const struct
+    {
+        const char *name;
+        const char *caption;
+        QLabel *value;
+    } rows[] = {{"Label1", "Leírás:", cdname},
+                {"Label2", "Dátum:", cddate},
+                {"Label3", "Állomány:", cdfile}};
+    int row = 0;
+    for (const auto &r : rows) {
+        QLabel *caption = namedLabel(ScannedInfoPanel, r.name, QString::fromUtf8(r.caption));
+        QFont font = caption->font();
+        font.setBold(true);
+        caption->setFont(font);
+        r.value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        info->addWidget(caption, row, 0);
+        info->addWidget(r.value, row, 1);
+        ++row;
+    }
+    info->setColumnStretch(1, 1);
+
+    m_scannedDirs = new ScanListModel(ScanListModel::Folders, this);
+    m_scannedDirs->setHeaders({QStringLiteral("Elérési útvonal"), QStringLiteral("Alkönyvtár")});
+    m_scannedFiles = new ScanListModel(ScanListModel::Files, this);
+    m_scannedFiles->setHeaders({QStringLiteral("Állomány"), QStringLiteral("Elérési útvonal"),
+                                QStringLiteral("Méret"), QStringLiteral("Dátum")});
+    Elvalaszto = new QSplitter(Qt::Vertical, scannedPage);
+    Elvalaszto->setObjectName(QStringLiteral("Elvalaszto"));
+    Elvalaszto->setChildrenCollapsible(false);
+    ScannedDirList = createScannedList("ScannedDirList", m_scannedDirs);
+    ScannedDirList->setColumnWidth(0, 280);
+    ScannedFileList = createScannedList("ScannedFileList", m_scannedFiles);
+    const int fileWidths[] = {170, 220, 90, 130};
+    for (int column = 0; column < 4; ++column)
+        ScannedFileList->setColumnWidth(column, fileWidths[column]);
+    Elvalaszto->addWidget(ScannedDirList);
+    Elvalaszto->addWidget(ScannedFileList);
+    Elvalaszto->setStretchFactor(0, 1);
+    Elvalaszto->setStretchFactor(1, 2);
+    scannedLayout->addWidget(ScannedInfoPanel);
+    scannedLayout->addWidget(Elvalaszto, 1);
+    nb->addWidget(scannedPage);
+
+    ts = new QTabBar(this);
+    ts->setObjectName(QStringLiteral("ts"));
+    ts->setShape(QTabBar::RoundedSouth);
+    ts->setDrawBase(false);
+    ts->setExpanding(false);
+    ts->addTab(QStringLiteral("Fastruktúra"));
+    ts->addTab(QStringLiteral("Lista a talált állományokról"));
+    ts->addTab(QStringLiteral("Az archivált lemez állományai"));
+    connect(ts, &QTabBar::currentChanged, this, &TmdiDURazed::doPageChange);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(nb, 1);
+    layout->addWidget(ts);
+}
+
+QTreeView *TmdiDURazed::createScannedList(const char *name, ScanListModel *model)
+{
+    auto *view = new QTreeView(Elvalaszto);
+    view->setObjectName(QString::fromLatin1(name));
+    view->setModel(model);
+    view->setRootIsDecorated(false);
+    view->setUniformRowHeights(true);
+    view->setAllColumnsShowFocus(true);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->header()->setSectionsClickable(true);
+    view->header()->setStretchLastSection(true);
+    connect(view->header(), &QHeaderView::sectionClicked, this,
+            [this, view](int column) { sortListview(view, column); });
+    return view;
+}
+
+QIcon TmdiDURazed::treeIcon(int image) const
+{
+    QIcon icon = ImageList1.value(image);
+    if (image == ImgCatalogue || image == ImgSelected)
+        return icon;
+    // The selected node shows the selection picture.
+    QIcon combined;
+    for (const QSize &size : {QSize(16, 16), QSize(24, 24), QSize(32, 32)}) {
+        combined.addPixmap(icon.pixmap(size), QIcon::Normal);
+        combined.addPixmap(ImageList1.value(ImgSelected).pixmap(size), QIcon::Selected);
+    }
+    return combined;
+}
+
+void TmdiDURazed::applyTreeImages()
+{
+    m_treeImages = DURazedSettings::ShowImg();
+}
+
+QTreeWidgetItem *TmdiDURazed::addNode(QTreeWidgetItem *parent, const QString &caption, int kind)
+{
+    auto *item = new QTreeWidgetItem(parent, QStringList{caption});
+    item->setData(0, KindRole, kind);
+    if (m_treeImages)
+        item->setIcon(0, treeIcon(kind));
+    return item;
+}
+
+void TmdiDURazed::addFileNode(QTreeWidgetItem *parent, const CatalogueFile::File &file)
+{
+    QTreeWidgetItem *item = addNode(parent, file.name, ImgFile);
+    if (DURazedSettings::ShowSize()) {
+        addNode(item, file.size + QStringLiteral(" bytes"), ImgSize);
+        addNode(item, file.time, ImgDate);
+    }
+}
+
+// --- loading -------------------------------------------------------------
+
+void TmdiDURazed::ShowArchive()
+{
+    if (m_busy || !QuibMain || !QuibMain->Documents || !QuibMain->Documents->openDialogIn)
+        return;
+    const QStringList files = QuibMain->Documents->openDialogIn(DocumentDispatcher::CatalogueFilter,
+                                                                DURazedSettings::Path(), true);
+    if (!files.isEmpty())
+        LoadCatalogues(files);
+}
+
+bool TmdiDURazed::LoadCatalogues(const QStringList &files)
+{
+    if (m_busy)
+        return false;
+    m_busy = true;
+    const QPointer<TmdiDURazed> self(this);
+    DiscDrives::SuspendCDListener();
+    StopRequested = false;
+    doPageChange(0);
+    FoundTreeView->hide();
+    applyTreeImages();
+    FoundTreeView->clear();
+    pb1->setValue(0);
+    pb2->setValue(0);
+    pbpan->show();
+    pnlSearch->show();
+    QCoreApplication::processEvents();
+    if (!self) {
+        DiscDrives::ResumeCDListener();
+        return false;
+    }
+    CatalogueFiles = files;
+
+    bool completed = true;
+    for (qsizetype i = 0; i < files.size() && completed; ++i) {
+        completed = loadOne(files.at(i), int(i), int(files.size()));
+        if (!self) {
+            DiscDrives::ResumeCDListener();
+            return false;
+        }
+    }
+    if (!completed)
+        FoundTreeView->clear();
+    finishLoad();
+    DiscDrives::ResumeCDListener();
+    m_busy = false;
+    return completed;
+}
+
+bool TmdiDURazed::loadOne(const QString &fileName, int index, int count)
+{
+    const QPointer<TmdiDURazed> self(this);
+    Breather breather;
+    pb1->setValue(index * 100 / std::max(1, count));
+    QFile file(fileName);
+    std::optional<CatalogueFile::Catalogue> catalogue;
+    if (file.open(QIODevice::ReadOnly))
+        catalogue = CatalogueFile::read(file.readAll());
+    file.close();
+    breather.now();
+    if (!self || isClosing())
+        return false;
+    if (!catalogue) {
+        ShowMessageDialog(message(43, {fileName}), MsgDlgType::Error, mbOK);
+        return self && !isClosing();
+    }
+
+    const QList<CatalogueTree::Node> nodes = CatalogueTree::layout(*catalogue);
+    // Built apart from the tree and added whole: a tree that has to tell its
+    // view about every one of many thousands of nodes is slow to fill.
+    std::unique_ptr<QTreeWidgetItem> top(new QTreeWidgetItem(
+        QStringList{catalogue->description + QStringLiteral(" - ") + catalogue->date +
+                    QStringLiteral(" [") + QFileInfo(fileName).fileName() + QLatin1Char(']')}));
+    top->setData(0, KindRole, ImgCatalogue);
+    top->setData(0, FileRole, fileName);
+    top->setToolTip(0, Qt::convertFromPlainText(fileName, Qt::WhiteSpaceNoWrap));
+    if (m_treeImages)
+        top->setIcon(0, treeIcon(ImgCatalogue));
+
+    const auto folderNodes = std::count_if(nodes.cbegin(), nodes.cend(), [](const auto &node) {
+        return node.kind == CatalogueTree::NodeKind::Folder;
+    });
+    qsizetype foldersDone = 0;
+    std::vector<QTreeWidgetItem *> items(size_t(nodes.size()), nullptr);
+    items[0] = top.get();
+    for (qsizetype i = 1; i < nodes.size(); ++i) {
+        const CatalogueTree::Node &node = nodes.at(i);
+        QTreeWidgetItem *parent = items[size_t(node.parent)];
+        if (node.kind == CatalogueTree::NodeKind::Folder) {
+            items[size_t(i)] = addNode(parent, node.text, ImgFolder);
+            ++foldersDone;
+            pb2->setValue(int(foldersDone * 100 / std::max<qsizetype>(1, folderNodes)));
+        } else {
+            addFileNode(parent, catalogue->files.at(node.file));
+        }
+        if (breather.breathe()) {
+            if (!self || isClosing())
+                return false;
+            if (StopRequested)
+                return false;
+        }
+    }
+    FoundTreeView->addTopLevelItem(top.release());
+    return !StopRequested;
+}
+
+void TmdiDURazed::finishLoad()
+{
+    pnlSearch->hide();
+    FoundTreeView->show();
+    FoundTreeView->unsetCursor();
+}
+
+void TmdiDURazed::doExpandTree()
+{
+    FoundTreeView->hide();
+    QCoreApplication::processEvents();
+    FoundTreeView->expandAll();
+    FoundTreeView->show();
+}
+
+void TmdiDURazed::doCollapseTree()
+{
+    FoundTreeView->collapseAll();
+}
+
+void TmdiDURazed::doPageChange(int index)
+{
+    if (ts->currentIndex() != index)
+        ts->setCurrentIndex(index); // comes back here through the tab bar
+    nb->setCurrentIndex(index);
+}
+
+void TmdiDURazed::ShowControlsByTag(int tag, bool hide)
+{
+    for (QWidget *widget : findChildren<QWidget *>()) {
+        const QVariant value = widget->property(TPanelOC::TagProperty);
+        if (value.isValid() && value.toInt() == tag)
+            widget->setVisible(!hide);
+    }
+}
+
+void TmdiDURazed::showSearchCaption(const QString &fragment)
+{
+    setWindowTitle(QStringLiteral("DURazed - ") + message(365) + QStringLiteral(": ") + fragment);
+}
+
+// --- sorting ---------------------------------------------------------------
+
+void TmdiDURazed::sortListview(QAbstractItemView *list, int column)
+{
+    if (column == SortColumn)
+        SortDirection = -SortDirection;
+    else
+        SortDirection = 1;
+    SortColumn = column;
+
+    if (list == ScannedDirList || list == ScannedFileList) {
+        static_cast<ScanListModel *>(static_cast<QTreeView *>(list)->model())
+            ->sortRows(column, SortDirection);
+        return;
+    }
+    if (list != FoundFileList)
+        return;
+    QList<QTreeWidgetItem *> rows;
+    while (FoundFileList->topLevelItemCount() > 0)
+        rows.append(FoundFileList->takeTopLevelItem(0));
+    const int direction = SortDirection;
+    std::stable_sort(rows.begin(), rows.end(), [column, direction](auto *a, auto *b) {
+        return CompareListItems(kFoundSizeColumn, column, a->text(column), b->text(column),
+                                direction) < 0;
+    });
+    FoundFileList->addTopLevelItems(rows);
+}
+
+// --- opening a catalogued item ---------------------------------------------
+
+QStringList TmdiDURazed::nodeParts(QTreeWidgetItem *item)
+{
+    QStringList parts;
+    for (QTreeWidgetItem *node = item; node && node->parent(); node = node->parent()) {
+        // A node may stand for several folders too deep for the tree.
+        const QStringList pieces = node->text(0).split(QLatin1Char('\\'));
+        for (auto it = pieces.crbegin(); it != pieces.crend(); ++it)
+            parts.prepend(*it);
+    }
+    return parts;
+}
+
+void TmdiDURazed::doRunItem(QTreeWidgetItem *item)
+{
+    // The node's kind is its own data: with the pictures switched off it is
+    // the same folder or file.
+    if (!item || !item->parent())
+        return;
+    const int kind = nodeKind(item);
+    if (kind != ImgFolder && kind != ImgFile)
+        return;
+    const bool folder = kind == ImgFolder;
+    const QStringList parts = nodeParts(item);
+    QTreeWidgetItem *top = item;
+    while (top->parent())
+        top = top->parent();
+    const QString disc = top->text(0);
+
+    if (!ItemOpener::validParts(parts)) {
+        const QString refused = text("BadPath", "Az elérési útvonal nem megengedett: %1")
+                                    .arg(parts.join(QLatin1Char('\\')));
+        ShowMessageDialog(message(0, {refused}), MsgDlgType::Error, mbOK);
+        return;
+    }
+
+    const QPointer<TmdiDURazed> self(this);
+    if (ShowMessageDialog(message(44, {QString(kLineBreak + disc)}), MsgDlgType::Confirmation,
+                          mbOK | mbCancel) != mrOk)
+        return;
+    QString path;
+    for (;;) {
+        const std::optional<Volumes::Volume> drive =
+            DiscDrives::CDDriveLetter().isNull() ? std::nullopt
+                                                 : DiscDrives::volume(DiscDrives::CDDriveLetter());
+        if (drive && drive->isMounted()) {
+            const std::optional<QString> found = ItemOpener::itemPath(drive->mountRoot, parts);
+            if (found && (folder ? QFileInfo(*found).isDir() : QFileInfo(*found).isFile())) {
+                path = *found;
+                break;
+            }
+        }
+        if (ShowMessageDialog(message(45, {kTwoBreaks, QString(kLineBreak + disc)}),
+                              MsgDlgType::Error, mbOK | mbCancel) != mrOk)
+            return;
+    }
+    if (!self)
+        return;
+    if (folder)
+        runFolder(path);
+    else
+        runFile(path);
+}
+
+void TmdiDURazed::runFolder(const QString &path)
+{
+    if (ShowMessageDialog(message(46, {kTwoBreaks}), MsgDlgType::Confirmation, mbYes | mbNo) ==
+        mrYes) {
+        ItemOpener::open(path);
+        return;
+    }
+    if (QuibMain && QuibMain->Documents)
+        QuibMain->Documents->doOpen(path);
+}
+
+void TmdiDURazed::runFile(const QString &path)
+{
+    const QString application = ItemOpener::applicationFor(path);
+    if (ShowMessageDialog(message(47, {kTwoBreaks, kTwoBreaks, application}),
+                          MsgDlgType::Confirmation, mbYes | mbNo) == mrYes) {
+        // A program or script would run: that takes a question of its own.
+        if (ItemOpener::isProgram(path) &&
+            ShowMessageDialog(text("RunProgram", "A(z) %1 program vagy parancsfájl: a rendszer "
+                                                 "futtatná. Valóban megnyitja?")
+                                  .arg(path),
+                              MsgDlgType::Warning, mbYes | mbNo) != mrYes)
+            return;
+        ItemOpener::open(path);
+        return;
+    }
+    if (!QuibMain)
+        return;
+    QuibMain->PendingFiles.clear();
+    QuibMain->PendingFiles.append(path);
+    QuibMain->OpenPendingFiles();
+}
+
+// --- the scan ------------------------------------------------------------------
+
+void TmdiDURazed::doArchiveDisc()
+{
+    if (m_busy)
+        return;
+    TDURazedArchiveDisc *dialog = TDURazedArchiveDisc::instance();
+    m_busy = true;
+    const QPointer<TmdiDURazed> self(this);
+    DiscDrives::SuspendCDListener();
+    dialog->run(this);
+    DiscDrives::ResumeCDListener();
+    if (!self)
+        return;
+    m_busy = false;
+    if (StopRequested) {
+        StopRequested = false;
+        discardScan();
+    }
+}
+
+void TmdiDURazed::beginScan(const QString &description, const QString &date)
+{
+    doPageChange(2);
+    m_scannedDirs->clear();
+    m_scannedFiles->clear();
+    m_takenFolders = 0;
+    m_takenFiles = 0;
+    cdname->setText(description);
+    cddate->setText(date);
+    cdfile->setText(QStringLiteral("unknown.CDQ"));
+}
+
+void TmdiDURazed::takeScanned(const DiscScanner &scanner)
+{
+    m_scannedDirs->append(scanner.folders, m_takenFolders);
+    m_takenFolders = scanner.folders.size();
+    m_scannedFiles->append(scanner.files, m_takenFiles);
+    m_takenFiles = scanner.files.size();
+}
+
+void TmdiDURazed::discardScan()
+{
+    clearScan();
+    cdfile->setText(QStringLiteral("ismeretlen.CDQ"));
+}
+
+void TmdiDURazed::clearScan()
+{
+    m_scannedDirs->clear();
+    m_scannedFiles->clear();
+    m_takenFolders = 0;
+    m_takenFiles = 0;
+    cdname->clear();
+    cddate->clear();
+    cdfile->clear();
+}
+
+void TmdiDURazed::showScannedLists(bool shown)
+{
+    ScannedDirList->setVisible(shown);
+    ScannedFileList->setVisible(shown);
+}
+
+bool TmdiDURazed::scannedListsShown() const
+{
+    return !ScannedFileList->isHidden();
+}
+
+bool TmdiDURazed::WriteCatalogue(const QString &fileName, const QString &description,
+                                 const QString &date, QString *error)
+{
+    CatalogueFile::Catalogue catalogue;
+    catalogue.description = description;
+    catalogue.date = date;
+    catalogue.folders = m_scannedDirs->folders();
+    catalogue.files = m_scannedFiles->files();
+    const QByteArray bytes = CatalogueFile::write(catalogue);
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    cdname->setText(description);
+    cddate->setText(date);
+    cdfile->setText(fileName);
+    return true;
+}

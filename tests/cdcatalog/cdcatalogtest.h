@@ -1,0 +1,71 @@
+#pragma once
+
+#include "cdcatalog/cdcatalogcommands.h"
+#include "cdcatalog/discdrives.h"
+#include "cdcatalog/mdidurazed.h"
+#include "drivefixture.h"
+#include "frame/documentdispatcher.h"
+#include "frame/options.h"
+#include "frame/quibmain.h"
+#include "messageanswers.h"
+#include "platform/codepage.h"
+#include "quibtest.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+// What the catalogue tests share: the main window with its settings and the
+// catalogue commands, on a machine whose drives are a fixture: an optical
+// drive whose disc (an ISO image with serial 98923234) is mounted on a
+// folder of the fixture.
+namespace CdCatalogTest {
+
+struct Frame
+{
+    MessageAnswers startBoxes;
+    TQuibMain main;
+    TOptions options{&main};
+    DriveFixture drives;
+    QString disc; // the mount root of the disc in the optical drive
+
+    Frame()
+    {
+        RegisterCdCatalogCommands(&main);
+        main.resize(1000, 700);
+        main.show();
+        options.edDUrazedPath->setText(drives.folder(QStringLiteral("catalogues")));
+        options.enShowImg->setChecked(true);
+        options.enShowSize->setChecked(false);
+        options.enScanFloppy->setChecked(true);
+        disc = drives.folder(QStringLiteral("cd"));
+        drives.addBlockDevice(QStringLiteral("sr0"));
+        drives.write(QStringLiteral("dev/sr0"), DriveFixture::isoImage());
+        drives.setMounts(DriveFixture::mountLine(40, disc, "iso9660", "/dev/sr0"));
+        DiscDrives::setRoots(drives.roots());
+        DiscDrives::setCDDriveLetter(QLatin1Char('C'));
+    }
+    ~Frame()
+    {
+        DiscDrives::setRoots({});
+        DiscDrives::setCDDriveLetter(QChar());
+    }
+
+    TmdiDURazed *newWindow() { return NewCatalogueWindow(); }
+};
+
+// A file with its folders made.
+inline void putFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QuibTest::writeFile(path, content);
+}
+
+// A catalogue file of the given lines, windows-1250 and CR LF.
+inline QString writeCatalogue(const QString &path, const QStringList &lines)
+{
+    QuibTest::writeFile(
+        path, CodePage::toWin1250(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+    return path;
+}
+
+} // namespace CdCatalogTest
