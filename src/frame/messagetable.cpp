@@ -70,3 +70,8 @@ QString MessageTable::builtInText(int id)
         return QString();
     return QString::fromUtf8(it->text);
 }
+
+QString Message(int id, const QVariantList &args)
+{
+    return MessageTable::instance().format(id, args);
+}

@@ -25,6 +25,10 @@ QString LoadMessage(const QString &id, const QString &defaultText);
 // The same for callers that translate a key of their own.
 QString TranslateKey(const QString &key, const QString &defaultText);
 
+// The message table's text with this number, formatted with args: the one
+// way code reaches a numbered text.
+QString Message(int id, const QVariantList &args = {});
+
 class MessageTable
 {
 public:

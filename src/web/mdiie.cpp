@@ -56,11 +56,6 @@ constexpr int NewWindowQuestion = 424;
 constexpr int PageTab = 0;
 constexpr int SourceTab = 1;
 
-QString message(int id)
-{
-    return MessageTable::instance().text(id);
-}
-
 QString notAnInteger(const QString &text)
 {
     return QStringLiteral("'%1' is not a valid integer value").arg(text);
@@ -138,7 +133,7 @@ TmdiIE::TmdiIE(QWidget *parent) : MdiChild(parent)
     NMHTTP1->setObjectName(QStringLiteral("NMHTTP1"));
     connect(NMHTTP1, &PageSource::stage, this, [](int id) {
         if (QuibMain)
-            QuibMain->setStatusText(message(id));
+            QuibMain->setStatusText(Message(id));
     });
     connect(NMHTTP1, &PageSource::status, this, &TmdiIE::NMHTTP1Status);
     connect(NMHTTP1, &PageSource::failed, this, &TmdiIE::NMHTTP1Failure);
@@ -579,7 +574,7 @@ bool TmdiIE::newWindowAllowed(bool userInitiated)
         return true;
     const int seconds = Options ? Options->seWaitWindow->value() : 5;
     ++m_questionsOpen;
-    const int answer = AskTimed(message(NewWindowQuestion), seconds, 2);
+    const int answer = AskTimed(Message(NewWindowQuestion), seconds, 2);
     --m_questionsOpen;
     if (m_closePending && m_questionsOpen == 0)
         QTimer::singleShot(0, this, &TmdiIE::closeWindow);
@@ -699,7 +694,7 @@ void TmdiIE::NMHTTP1Status(const QString &text)
 
 void TmdiIE::NMHTTP1Failure(int id)
 {
-    const QString text = message(id);
+    const QString text = Message(id);
     if (QuibMain)
         QuibMain->setStatusText(text);
     ShowMessageDialog(text, MsgDlgType::Error, mbOK);
@@ -708,7 +703,7 @@ void TmdiIE::NMHTTP1Failure(int id)
 void TmdiIE::NMHTTP1Success(const QString &text)
 {
     if (QuibMain)
-        QuibMain->setStatusText(message(PageSource::Downloaded));
+        QuibMain->setStatusText(Message(PageSource::Downloaded));
     ++m_sourceGeneration;
     memSource->setPlainText(PageSource::sourceLines(text).join(u'\n'));
     showSourceTab();

@@ -60,11 +60,6 @@ int nextHandle()
     return ++handle;
 }
 
-QString message(int id, const QVariantList &args = {})
-{
-    return MessageTable::instance().format(id, args);
-}
-
 QLabel *caption(QWidget *parent, const char *name, const char *text)
 {
     auto *label = new QLabel(QString::fromUtf8(text), parent);
@@ -227,7 +222,7 @@ private:
 TmdiNWS::TmdiNWS(QWidget *parent) : MdiChild(parent), m_handle(nextHandle())
 {
     setObjectName(QStringLiteral("mdiNWS"));
-    setWindowTitle(message(429));
+    setWindowTitle(Message(429));
     setWindowIcon(fullimage(ImgNews));
     resize(840, 560);
     q = new LazyQueryModel(this);
@@ -609,7 +604,7 @@ bool TmdiNWS::breathe(bool force)
 
 void TmdiNWS::engineError(const QString &error)
 {
-    ShowMessageDialog(message(0, {error}), MsgDlgType::Error, mbOK);
+    ShowMessageDialog(Message(0, {error}), MsgDlgType::Error, mbOK);
 }
 
 void TmdiNWS::setCaption(const QString &text)
@@ -778,7 +773,7 @@ void TmdiNWS::doSearch()
             given << text;
     }
     const QString joined = given.join(QLatin1Char(' ') + cbLog->currentText() + u' ');
-    setCaption(joined.isEmpty() ? message(429) : message(430, {joined}));
+    setCaption(joined.isEmpty() ? Message(429) : Message(430, {joined}));
 
     NewsSearchDialect dialect;
     dialect.likeIgnoresCase = m_news.dialect() == SqlDialect::SQLite;
@@ -806,7 +801,7 @@ void TmdiNWS::doInitTree()
     if (m_search.runLines.isEmpty() || !beginWork())
         return;
     const QString savedCaption = windowTitle();
-    setCaption(message(428, {0}));
+    setCaption(Message(428, {0}));
     tv->clear();
     ThreadIds.clear();
     tv->hide();
@@ -820,7 +815,7 @@ void TmdiNWS::doInitTree()
         const int percent = maximum > 0 ? int(qMin<qint64>(100, position * 100 / maximum)) : 100;
         if (percent != lastPercent) {
             lastPercent = percent;
-            setWindowTitle(message(428, {percent}));
+            setWindowTitle(Message(428, {percent}));
         }
         return breathe();
     });
@@ -882,7 +877,7 @@ void TmdiNWS::fillGroups()
     if (!isClosing()) {
         if (ok) {
             cbGroups->addItems(groups);
-            cbGroups->addItem(message(430));
+            cbGroups->addItem(Message(430));
             cbGroups->setCurrentIndex(-1);
         } else {
             engineError(error);
@@ -972,7 +967,7 @@ void TmdiNWS::doKonvert2DB()
             TranslateKey(QStringLiteral("mdiNWS.NoArticleFiles"),
                          QStringLiteral("Nincs *.nws állomány a következő könyvtárban: %1"))
                 .arg(folder);
-        ShowMessageDialog(message(90, {QString(QStringLiteral("\n\r") + where)}), MsgDlgType::Error,
+        ShowMessageDialog(Message(90, {QString(QStringLiteral("\n\r") + where)}), MsgDlgType::Error,
                           mbOK);
         endWork();
         return;
@@ -1006,7 +1001,7 @@ void TmdiNWS::doKonvert2DB()
             engineError(error);
         } else if (ok) {
             ShowMessageDialog(
-                message(91, {QStringLiteral("\r"), QString::number(import.storedCount()),
+                Message(91, {QStringLiteral("\r"), QString::number(import.storedCount()),
                              QString(QString::number(import.refusedCount()) + u'\r')}),
                 MsgDlgType::Information, mbOK);
         }
@@ -1034,7 +1029,7 @@ TmdiNWS *NewNewsWindow()
     QString error;
     if (!window->openDatabase(TmdiNWS::settingsFromOptions(), &error)) {
         delete window;
-        ShowMessageDialog(message(0, {error}), MsgDlgType::Error, mbOK);
+        ShowMessageDialog(Message(0, {error}), MsgDlgType::Error, mbOK);
         return nullptr;
     }
     if (QuibMain)
