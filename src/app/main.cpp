@@ -15,6 +15,7 @@
 #include "platform/signalwatcher.h"
 #include "platform/singleinstance.h"
 #include "shared/pathdialog.h"
+#include "structure/structurecommands.h"
 #include "utilities/archivecommands.h"
 #include "utilities/systemcommands.h"
 #include "utilities/utilitiescommands.h"
@@ -112,6 +113,7 @@ int main(int argc, char **argv)
     RegisterSystemCommands(&main);
     RegisterArchiveCommands(&main);
     RegisterTableCommands(&main);
+    RegisterStructureCommands(&main);
     main.archiveCommandLine = &HandleArchiveCommandLine;
 
     if (terminateRequested)
