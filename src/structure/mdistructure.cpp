@@ -184,6 +184,7 @@ TmdiStructure::TmdiStructure(QWidget *parent) : MdiChild(parent)
     setCaption();
     m_fonts = DiagramFonts::from(pb->font());
     cbLook->setCurrentIndex(DiagramOptions::Formatted);
+    RefreshCombos();
     FormResize();
 
     connect(cbLook, &QComboBox::currentIndexChanged, this, &TmdiStructure::optionChanged);
@@ -312,19 +313,30 @@ void TmdiStructure::RefreshCombos()
             chosen = cbtables->count() - 1;
     }
     cbtables->setCurrentIndex(chosen);
+    // An empty picker offers nothing to choose.
+    cbtables->setEnabled(cbtables->count() > 0);
+    cbcols->setEnabled(false);
     if (chosen < 0)
         return;
-    const qint32 tableId = ComboTableId(chosen);
-    int chosenColumn = -1;
+    fillColumnPicker(ComboTableId(chosen));
+}
+
+void TmdiStructure::fillColumnPicker(qint32 tableId)
+{
+    const QSignalBlocker block(cbcols);
+    cbcols->clear();
+    // Each item is a column's list index; the last selected one is chosen.
+    int chosen = -1;
     for (int c = 0; c < m_model.columns.size(); ++c) {
         const tcols &column = m_model.columns[c];
         if (column.IsShadow || column.TableId != tableId)
             continue;
         cbcols->addItem(QString::number(c));
         if (column.Selected)
-            chosenColumn = cbcols->count() - 1;
+            chosen = cbcols->count() - 1;
     }
-    cbcols->setCurrentIndex(chosenColumn);
+    cbcols->setCurrentIndex(chosen);
+    cbcols->setEnabled(cbcols->count() > 0);
 }
 
 qint32 TmdiStructure::ComboTableId(int Index) const
@@ -351,20 +363,7 @@ void TmdiStructure::cbtablesChange(int index)
         }
     }
     const qint32 tableId = m_model.tables[chosen].Id;
-    {
-        const QSignalBlocker block(cbcols);
-        cbcols->clear();
-        int chosenColumn = -1;
-        for (int c = 0; c < m_model.columns.size(); ++c) {
-            const tcols &column = m_model.columns[c];
-            if (column.IsShadow || column.TableId != tableId)
-                continue;
-            cbcols->addItem(QString::number(c));
-            if (column.Selected)
-                chosenColumn = cbcols->count() - 1;
-        }
-        cbcols->setCurrentIndex(chosenColumn);
-    }
+    fillColumnPicker(tableId);
     if (!changed)
         return;
     for (tcols &column : m_model.columns) {
@@ -486,7 +485,7 @@ void TmdiStructure::pbPaint(const QRect &exposed)
     m_painting = false;
     // Optimised drawing draws what the exposed area needs; otherwise every
     // record in view is drawn again.
-    const QRect area = cbOpt->isChecked() ? exposed : pb->visibleRegion().boundingRect();
+    const QRect area = cbOpt->isChecked() ? exposed : exposed | pb->visibleRegion().boundingRect();
     if (area.isEmpty())
         return;
     QPainter painter(pb);

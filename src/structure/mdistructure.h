@@ -100,6 +100,8 @@ private:
     void PanelOC1Click();
     void cbtablesChange(int index);
     void cbcolsChange(int index);
+    // The column picker: the columns of the table, in list order.
+    void fillColumnPicker(qint32 tableId);
     void optionChanged();
     void pbPaint(const QRect &exposed);
     void setCaption();

@@ -216,8 +216,38 @@ void paintShadow(QPainter &p, const tcols &shadow, const tcols &source, const tt
             fonts, inks);
 }
 
+// Cuts the segment a-b to the part inside r; false when nothing of it is inside.
+bool clipSegment(QPointF &a, QPointF &b, const QRectF &r)
+{
+    const QPointF d = b - a;
+    double t0 = 0;
+    double t1 = 1;
+    auto edge = [&](double p, double q) {
+        if (p == 0)
+            return q >= 0;
+        const double t = q / p;
+        if (p < 0) {
+            if (t > t1)
+                return false;
+            t0 = std::max(t0, t);
+        } else {
+            if (t < t0)
+                return false;
+            t1 = std::min(t1, t);
+        }
+        return true;
+    };
+    if (!edge(-d.x(), a.x() - r.left()) || !edge(d.x(), r.right() - a.x()) ||
+        !edge(-d.y(), a.y() - r.top()) || !edge(d.y(), r.bottom() - a.y()))
+        return false;
+    const QPointF start = a;
+    a = start + t0 * d;
+    b = start + t1 * d;
+    return true;
+}
+
 void paintConstr(QPainter &p, const tconstr &k, const DiagramLayout::Constr &line,
-                 const DiagramOptions &options, const Inks &inks)
+                 const DiagramOptions &options, const Inks &inks, const QRect &area)
 {
     QColor color = kBlack;
     if (k.Selected)
@@ -235,7 +265,17 @@ void paintConstr(QPainter &p, const tconstr &k, const DiagramLayout::Constr &lin
     const QPointF half(0.5, 0.5);
     const QPointF points[4] = {line.points[0] + half, line.points[1] + half, line.points[2] + half,
                                line.points[3] + half};
-    p.drawPolyline(points, 4);
+    // Only the pieces of the line that cross the area are drawn: a long line
+    // whose box reaches into the area seldom passes through it, and smoothing
+    // it costs far more than the few pixels that would show. Each piece is
+    // drawn whole, so that it looks the same whatever part is painted.
+    const QRectF inside = QRectF(area).adjusted(-4, -4, 4, 4);
+    for (int i = 0; i < 3; ++i) {
+        QPointF a = points[i];
+        QPointF b = points[i + 1];
+        if (clipSegment(a, b, inside))
+            p.drawLine(points[i], points[i + 1]);
+    }
     if (line.arrow) {
         pen.setWidth(1);
         p.setPen(pen);
@@ -311,7 +351,7 @@ void PaintDiagram(QPainter &painter, const StructureModel &model, const DiagramL
     for (int i = 0; i < model.constrs.size(); ++i) {
         const DiagramLayout::Constr &line = layout.constrs[i];
         if (line.shown && line.bounds.intersects(area))
-            paintConstr(painter, model.constrs[i], line, options, inks);
+            paintConstr(painter, model.constrs[i], line, options, inks, area);
     }
     painter.restore();
 }

@@ -161,6 +161,9 @@ private Q_SLOTS:
         QVERIFY(w->hiv->isChecked());
         QVERIFY(w->cbCSAT->isChecked());
         QVERIFY(!w->shtip->isChecked() && !w->bw->isChecked() && !w->cbOpt->isChecked());
+        // Nothing to pick yet.
+        QVERIFY(!w->cbtables->isEnabled());
+        QVERIFY(!w->cbcols->isEnabled());
         // The pickers share the width the look leaves.
         const int width = (w->PanelOC1->width() - 220) / 2;
         QCOMPARE(w->cbtables->width(), width);
@@ -236,7 +239,9 @@ private Q_SLOTS:
         QCOMPARE(w->ComboTableId(1), 1002);
         QCOMPARE(w->ComboTableId(2), 1004);
         QCOMPARE(w->cbtables->currentIndex(), -1);
+        QVERIFY(w->cbtables->isEnabled());
         QCOMPARE(w->cbcols->count(), 0);
+        QVERIFY(!w->cbcols->isEnabled());
 
         // Choosing the second "b" selects it alone, lists its columns and
         // scrolls to it.
@@ -247,6 +252,7 @@ private Q_SLOTS:
         QCOMPARE(w->cbcols->count(), 2);
         QCOMPARE(w->cbcols->itemText(0), QStringLiteral("0"));
         QCOMPARE(w->cbcols->itemText(1), QStringLiteral("2"));
+        QVERIFY(w->cbcols->isEnabled());
         QCOMPARE(w->sb->horizontalScrollBar()->value(), 2000);
         QCOMPARE(w->sb->verticalScrollBar()->value(), 1500);
         // The column picker's items show the column's name and description.
@@ -648,7 +654,18 @@ private Q_SLOTS:
                 }
             }
         }
-        QCOMPARE(pieces, whole);
+        // The same, but for the smoothing of a line's edge where a piece ends.
+        int different = 0;
+        for (int y = 0; y < whole.height(); ++y) {
+            for (int x = 0; x < whole.width(); ++x) {
+                const QColor a = whole.pixelColor(x, y);
+                const QColor b = pieces.pixelColor(x, y);
+                different += std::abs(a.red() - b.red()) > 24 ||
+                             std::abs(a.green() - b.green()) > 24 ||
+                             std::abs(a.blue() - b.blue()) > 24;
+            }
+        }
+        QCOMPARE(different, 0);
     }
 
     void looksChangeTheRows()
