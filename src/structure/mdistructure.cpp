@@ -86,6 +86,18 @@ QIcon lookPicture(int look, const QPalette &palette)
     return QIcon(pixmap);
 }
 
+// Selects the record at index and no other; true when anything changed.
+template<typename List> bool selectOnly(List &list, int index)
+{
+    bool changed = false;
+    for (int i = 0; i < list.size(); ++i) {
+        const bool selected = i == index;
+        changed = changed || list[i].Selected != selected;
+        list[i].Selected = selected;
+    }
+    return changed;
+}
+
 } // namespace
 
 TmdiStructure::TmdiStructure(QWidget *parent) : MdiChild(parent)
@@ -354,14 +366,7 @@ void TmdiStructure::cbtablesChange(int index)
     const int chosen = cbtables->itemData(index).toInt();
     if (chosen < 0 || chosen >= m_model.tables.size())
         return;
-    bool changed = false;
-    for (int i = 0; i < m_model.tables.size(); ++i) {
-        const bool selected = i == chosen;
-        if (m_model.tables[i].Selected != selected) {
-            m_model.tables[i].Selected = selected;
-            changed = true;
-        }
-    }
+    const bool changed = selectOnly(m_model.tables, chosen);
     const qint32 tableId = m_model.tables[chosen].Id;
     fillColumnPicker(tableId);
     if (!changed)
@@ -384,15 +389,7 @@ void TmdiStructure::cbcolsChange(int index)
     const int chosen = cbcols->itemText(index).toInt();
     if (chosen < 0 || chosen >= m_model.columns.size())
         return;
-    bool changed = false;
-    for (int c = 0; c < m_model.columns.size(); ++c) {
-        const bool selected = c == chosen;
-        if (m_model.columns[c].Selected != selected) {
-            m_model.columns[c].Selected = selected;
-            changed = true;
-        }
-    }
-    if (changed)
+    if (selectOnly(m_model.columns, chosen))
         pb->update();
 }
 

@@ -162,25 +162,26 @@ bool readTable(Reader &r, const StructureFile::Shifts &shift, ttabla *t)
 // empty line is the record's separator).
 bool readColumnTail(Reader &r, tcols *c, qint32 *sourceId)
 {
-    QString line = r.optionalLine();
-    if (line.isEmpty())
+    QString line;
+    auto next = [&] {
+        line = r.optionalLine();
+        return !line.isEmpty();
+    };
+    const QLatin1String one("1");
+    if (!next())
         return true;
-    c->IsShadow = line == QLatin1String("1");
-    line = r.optionalLine();
-    if (line.isEmpty())
+    c->IsShadow = line == one;
+    if (!next())
         return true;
     if (!r.toInteger(line, sourceId))
         return false;
-    line = r.optionalLine();
-    if (line.isEmpty())
+    if (!next())
         return true;
-    c->Required = line == QLatin1String("1");
-    line = r.optionalLine();
-    if (line.isEmpty())
+    c->Required = line == one;
+    if (!next())
         return true;
-    c->PrimaryKey = line == QLatin1String("1");
-    line = r.optionalLine();
-    if (line.isEmpty())
+    c->PrimaryKey = line == one;
+    if (!next())
         return true;
     c->Default = withoutMark(line);
     c->Min = withoutMark(r.optionalLine());

@@ -125,6 +125,30 @@ qint32 StructureModel::AddColumn(qint32 tableId, const QString &name, const QStr
     return column.Id;
 }
 
+qint32 StructureModel::AddShadow(qint32 sourceId, qint32 x, qint32 y)
+{
+    const tcols *source = FindColumn(sourceId);
+    if (!source || source->IsShadow)
+        return -1;
+    tcols shadow;
+    shadow.IsShadow = true;
+    shadow.SourceId = sourceId;
+    shadow.Id = NextColumnId();
+    shadow.Description = shadow.Name = QStringLiteral("Shadow");
+    shadow.TableId = ShadowTableId;
+    shadow.Type = source->Type;
+    shadow.Size = source->Size;
+    shadow.X = x;
+    shadow.Y = y;
+    columns.append(shadow);
+    tconstr link;
+    link.FromId = shadow.Id;
+    link.ToId = sourceId;
+    link.Kind = ckShadowLink;
+    constrs.append(link);
+    return shadow.Id;
+}
+
 StructureIndex::StructureIndex(const StructureModel &model) : m_model(model)
 {
     // Walked from the end, so the first record of an id is the one kept.

@@ -112,6 +112,11 @@ public:
     qint32 AddColumn(qint32 tableId, const QString &name, const QString &description,
                      const QString &type, const QString &size, bool required, bool primaryKey);
 
+    // Appends a shadow of the column at (x, y) and its fixed link to the
+    // column; the shadow's new Id, or -1 when sourceId names no column or a
+    // shadow.
+    qint32 AddShadow(qint32 sourceId, qint32 x, qint32 y);
+
     // The table and column of a reference end: a shadow end stands for its
     // source column, whose table is the end's table.
     struct End

@@ -65,18 +65,19 @@ QByteArray fourCorners()
         m.AddColumn(t, QStringLiteral("NEV"), QStringLiteral("Név"), "STRING", "30", false, false);
     }
     m.constrs.append(tconstr{1004, 1002, -1, -1, false, ckPhysical});
-    tcols shadow;
-    shadow.IsShadow = true;
-    shadow.Id = m.NextColumnId();
-    shadow.SourceId = 1002;
-    shadow.TableId = StructureModel::ShadowTableId;
-    shadow.Name = shadow.Description = QStringLiteral("Shadow");
-    shadow.Type = QStringLiteral("INTEGER");
-    shadow.X = 600;
-    shadow.Y = 700;
-    m.columns.append(shadow);
-    m.constrs.append(tconstr{shadow.Id, 1002, 0, 0, false, ckShadowLink});
+    m.AddShadow(1002, 600, 700);
     return StructureFile::write(m);
+}
+
+// The pixels of image for which test(x, y) holds.
+template<typename Test> int countPixels(const QImage &image, Test test)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            n += test(x, y);
+    }
+    return n;
 }
 
 QString runTool(const QString &tool, const QStringList &arguments)
@@ -655,16 +656,12 @@ private Q_SLOTS:
             }
         }
         // The same, but for the smoothing of a line's edge where a piece ends.
-        int different = 0;
-        for (int y = 0; y < whole.height(); ++y) {
-            for (int x = 0; x < whole.width(); ++x) {
-                const QColor a = whole.pixelColor(x, y);
-                const QColor b = pieces.pixelColor(x, y);
-                different += std::abs(a.red() - b.red()) > 24 ||
-                             std::abs(a.green() - b.green()) > 24 ||
-                             std::abs(a.blue() - b.blue()) > 24;
-            }
-        }
+        const int different = countPixels(whole, [&](int x, int y) {
+            const QColor a = whole.pixelColor(x, y);
+            const QColor b = pieces.pixelColor(x, y);
+            return std::abs(a.red() - b.red()) > 24 || std::abs(a.green() - b.green()) > 24 ||
+                   std::abs(a.blue() - b.blue()) > 24;
+        });
         QCOMPARE(different, 0);
     }
 
@@ -688,13 +685,10 @@ private Q_SLOTS:
         w->sb->verticalScrollBar()->setValue(0);
         auto green = [&] {
             const QImage shot = w->pb->grab(line.bounds).toImage();
-            int n = 0;
-            for (int y = 0; y < shot.height(); ++y)
-                for (int x = 0; x < shot.width(); ++x) {
-                    const QColor c = shot.pixelColor(x, y);
-                    n += c.green() > c.red() + 50 && c.green() > c.blue() + 50;
-                }
-            return n;
+            return countPixels(shot, [&](int x, int y) {
+                const QColor c = shot.pixelColor(x, y);
+                return c.green() > c.red() + 50 && c.green() > c.blue() + 50;
+            });
         };
         QVERIFY(green() > 10);
         w->bw->setChecked(true);

@@ -255,21 +255,18 @@ private Q_SLOTS:
         StructureModel into;
         into.tables.append(ttabla{"T", "T", "D", 1005});
         into.tables.append(ttabla{"U", "U", "D", 1002});
-        tcols a;
-        a.Id = 1020;
-        a.TableId = 1005;
-        a.X = 10;
-        a.W = 400;
-        a.Y = 300;
-        a.H = 30;
-        tcols b;
-        b.Id = 1003;
-        b.TableId = 1002;
-        b.X = 200;
-        b.W = 100;
-        b.Y = 350;
-        b.H = 30;
-        into.columns << a << b;
+        auto row = [](qint32 id, qint32 table, QRect r) {
+            tcols c;
+            c.Id = id;
+            c.TableId = table;
+            c.X = r.x();
+            c.Y = r.y();
+            c.W = r.width();
+            c.H = r.height();
+            return c;
+        };
+        into.columns << row(1020, 1005, QRect(10, 300, 400, 30))
+                     << row(1003, 1002, QRect(200, 350, 100, 30));
         const StructureFile::Shifts shifts = StructureFile::mergeShifts(into);
         QCOMPARE(shifts.tableId, 1006);
         QCOMPARE(shifts.columnId, 1021);
@@ -380,6 +377,23 @@ private Q_SLOTS:
         QCOMPARE(model.TableIdAt(1), 5000);
         QCOMPARE(model.TableIdAt(7), -1);
         QVERIFY(!model.FindColumn(999));
+
+        // A shadow stands for its column, linked to it by a reference of its own.
+        QCOMPARE(model.AddShadow(4711, 0, 0), -1);
+        const qint32 shadow = model.AddShadow(1002, 40, 50);
+        QCOMPARE(shadow, 1003);
+        QCOMPARE(model.AddShadow(shadow, 0, 0), -1);
+        const tcols &s = model.columns.last();
+        QVERIFY(s.IsShadow);
+        QCOMPARE(s.TableId, StructureModel::ShadowTableId);
+        QCOMPARE(s.Type, QStringLiteral("integer"));
+        QCOMPARE(s.Size, QStringLiteral("0"));
+        QCOMPARE(QPoint(s.X, s.Y), QPoint(40, 50));
+        QVERIFY(!model.FindColumnTable(shadow));
+        QCOMPARE(model.constrs.size(), 1);
+        QCOMPARE(model.constrs[0].FromId, shadow);
+        QCOMPARE(model.constrs[0].ToId, 1002);
+        QCOMPARE(model.constrs[0].Kind, int(ckShadowLink));
     }
 };
 

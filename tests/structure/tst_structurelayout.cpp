@@ -235,16 +235,7 @@ private Q_SLOTS:
     {
         StructureModel m = twoTables();
         // A shadow of A.ID far below, linked to its source.
-        tcols shadow;
-        shadow.IsShadow = true;
-        shadow.Id = m.NextColumnId();
-        shadow.SourceId = 1002;
-        shadow.TableId = StructureModel::ShadowTableId;
-        shadow.Name = shadow.Description = QStringLiteral("Shadow");
-        shadow.X = 20;
-        shadow.Y = 330;
-        m.columns.append(shadow);
-        m.constrs.append(tconstr{shadow.Id, 1002, 0, 0, false, ckShadowLink});
+        QCOMPARE(m.AddShadow(1002, 20, 330), 1005);
 
         DiagramOptions options = look(3);
         Drawn d = draw(m, options);
@@ -336,23 +327,15 @@ private Q_SLOTS:
         // A reference from one shadow to another: every layout leaves both
         // boxes where the user put them.
         StructureModel m = twoTables();
-        for (int i = 0; i < 2; ++i) {
-            tcols shadow;
-            shadow.IsShadow = true;
-            shadow.Id = m.NextColumnId();
-            shadow.SourceId = 1002 + i;
-            shadow.TableId = StructureModel::ShadowTableId;
-            shadow.X = 100 + 300 * i;
-            shadow.Y = 300;
-            m.columns.append(shadow);
-        }
+        for (int i = 0; i < 2; ++i)
+            m.AddShadow(1002 + i, 100 + 300 * i, 300);
         m.constrs.append(tconstr{m.columns[3].Id, m.columns[4].Id, 0, 0, false, ckPhysical});
         DiagramLayout layout;
         for (int i = 0; i < 3; ++i)
             layout.compute(m, look(i), fonts());
         QCOMPARE(QPoint(m.columns[3].X, m.columns[3].Y), QPoint(100, 300));
         QCOMPARE(QPoint(m.columns[4].X, m.columns[4].Y), QPoint(400, 300));
-        QVERIFY(layout.constrs[1].shown);
+        QVERIFY(layout.constrs[3].shown);
         QCOMPARE(layout.bottom, 300 + layout.rowHeight);
     }
 
