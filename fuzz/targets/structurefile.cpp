@@ -38,7 +38,7 @@ QUIB_FUZZ_TARGET(structurefile, data, size)
         QImage image(64, 64, QImage::Format_RGB32);
         QPainter painter(&image);
         DiagramColors colors;
-        PaintDiagram(painter, model, layout, options, colors, fonts, image.rect());
+        DrawStructure(painter, model, layout, options, colors, fonts, image.rect());
     }
 
     // Written once, it reads back and writes the same bytes again.

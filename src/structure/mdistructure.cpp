@@ -129,8 +129,7 @@ TmdiStructure::TmdiStructure(QWidget *parent) : MdiChild(parent)
     for (int i = 0; i < looks.size(); ++i)
         cbLook->addItem(lookPicture(i, palette()), looks[i]);
     cbLook->setPainter(18, [this](QPainter *painter, const QRect &rect, int row, bool selected) {
-        DrawnList::paintImageText(painter, rect, cbLook->itemIcon(row), cbLook->itemText(row),
-                                  selected);
+        cbLookDrawItem(painter, rect, row, selected);
     });
 
     cbtables = new QComboBox(PanelOC1);
@@ -138,16 +137,7 @@ TmdiStructure::TmdiStructure(QWidget *parent) : MdiChild(parent)
     cbcols = new DrawnComboBox(PanelOC1);
     cbcols->setObjectName(QStringLiteral("cbcols"));
     cbcols->setPainter(16, [this](QPainter *painter, const QRect &rect, int row, bool selected) {
-        // cbcolsDrawItem: the column at the list index the item holds.
-        DrawnList::fillItem(painter, rect, selected);
-        const int index = cbcols->itemText(row).toInt();
-        if (index < 0 || index >= m_model.columns.size())
-            return;
-        const tcols &column = m_model.columns[index];
-        painter->setPen(Qt::black);
-        painter->drawText(rect.adjusted(2, 1, 0, 0), Qt::AlignLeft | Qt::AlignTop,
-                          column.Name + QStringLiteral(" (") + column.Description +
-                              QLatin1Char(')'));
+        cbcolsDrawItem(painter, rect, row, selected);
     });
 
     auto check = [this](const char *name, const QString &caption, bool checked) {
@@ -351,6 +341,27 @@ void TmdiStructure::fillColumnPicker(qint32 tableId)
     cbcols->setEnabled(cbcols->count() > 0);
 }
 
+void TmdiStructure::cbLookDrawItem(QPainter *painter, const QRect &rect, int index, bool selected)
+{
+    // The look's picture, its name 20 pixels right of it and 2 down.
+    DrawnList::paintImageText(painter, rect, cbLook->itemIcon(index), cbLook->itemText(index),
+                              selected);
+}
+
+void TmdiStructure::cbcolsDrawItem(QPainter *painter, const QRect &rect, int index, bool selected)
+{
+    // The item holds a column's list index; it shows the column's name and
+    // description.
+    DrawnList::fillItem(painter, rect, selected);
+    const int column = cbcols->itemText(index).toInt();
+    if (column < 0 || column >= m_model.columns.size())
+        return;
+    const tcols &c = m_model.columns[column];
+    painter->setPen(Qt::black);
+    painter->drawText(rect.adjusted(0, 1, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                      c.Name + QStringLiteral(" (") + c.Description + QLatin1Char(')'));
+}
+
 qint32 TmdiStructure::ComboTableId(int Index) const
 {
     if (Index < 0 || Index >= cbtables->count())
@@ -490,7 +501,7 @@ void TmdiStructure::pbPaint(const QRect &exposed)
     const PrintPages pages = Pages(gridPrinter());
     PaintPageGrid(painter, pages.pageWidth, pages.pageHeight, pb->size(), colors, m_fonts.regular,
                   area);
-    PaintDiagram(painter, m_model, layout, diagramOptions(), colors, m_fonts, area);
+    DrawStructure(painter, m_model, layout, diagramOptions(), colors, m_fonts, area);
 }
 
 void TmdiStructure::printit(QPrinter *printer)
@@ -539,8 +550,8 @@ void TmdiStructure::printit(QPrinter *printer)
             painter.scale(pages.scale, pages.scale);
             painter.translate(-page.topLeft());
             painter.setClipRect(page);
-            PaintDiagram(painter, m_model, m_layout, diagramOptions(),
-                         DiagramColors::from(pb->palette()), m_fonts, page.toAlignedRect());
+            DrawStructure(painter, m_model, m_layout, diagramOptions(),
+                          DiagramColors::from(pb->palette()), m_fonts, page.toAlignedRect());
             ++n;
         }
     }

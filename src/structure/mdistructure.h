@@ -9,6 +9,7 @@
 class DrawnComboBox;
 class QCheckBox;
 class QComboBox;
+class QPainter;
 class QPrinter;
 class QScrollArea;
 class TPanelOC;
@@ -96,6 +97,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void cbLookDrawItem(QPainter *painter, const QRect &rect, int index, bool selected);
+    void cbcolsDrawItem(QPainter *painter, const QRect &rect, int index, bool selected);
     void FormResize();
     void PanelOC1Click();
     void cbtablesChange(int index);

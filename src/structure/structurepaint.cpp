@@ -143,8 +143,8 @@ void rowText(QPainter &p, const QRect &row, const DiagramLayout &layout, const Q
     }
 }
 
-void paintTable(QPainter &p, const ttabla &table, const DiagramLayout::Table &t,
-                const DiagramColors &c, const DiagramFonts &fonts, const Inks &inks)
+void DrawTable(QPainter &p, const ttabla &table, const DiagramLayout::Table &t,
+               const DiagramColors &c, const DiagramFonts &fonts, const Inks &inks)
 {
     const QRect box = t.box.normalized();
     if (table.Selected) {
@@ -173,9 +173,9 @@ void paintTable(QPainter &p, const ttabla &table, const DiagramLayout::Table &t,
     }
 }
 
-void paintRow(QPainter &p, const tcols &column, const DiagramLayout &layout,
-              const DiagramOptions &options, const DiagramColors &c, const DiagramFonts &fonts,
-              const Inks &inks)
+void DrawColumn(QPainter &p, const tcols &column, const DiagramLayout &layout,
+                const DiagramOptions &options, const DiagramColors &c, const DiagramFonts &fonts,
+                const Inks &inks)
 {
     const QRect row = QRect(column.X, column.Y, column.W, column.H).normalized();
     if (column.Selected) {
@@ -205,9 +205,9 @@ void paintRow(QPainter &p, const tcols &column, const DiagramLayout &layout,
     rowText(p, row, layout, first, bold ? fonts.bold : fonts.regular, column, fonts, inks);
 }
 
-void paintShadow(QPainter &p, const tcols &shadow, const tcols &source, const ttabla &table,
-                 const DiagramLayout &layout, const DiagramOptions &options,
-                 const DiagramFonts &fonts, const Inks &inks)
+void DrawShadow(QPainter &p, const tcols &shadow, const tcols &source, const ttabla &table,
+                const DiagramLayout &layout, const DiagramOptions &options,
+                const DiagramFonts &fonts, const Inks &inks)
 {
     const QRect box = QRect(shadow.X, shadow.Y, shadow.W, shadow.H).normalized();
     const QColor pen = shadow.Selected && !options.blackWhite ? kRed : kBlack;
@@ -246,8 +246,8 @@ bool clipSegment(QPointF &a, QPointF &b, const QRectF &r)
     return true;
 }
 
-void paintConstr(QPainter &p, const tconstr &k, const DiagramLayout::Constr &line,
-                 const DiagramOptions &options, const Inks &inks, const QRect &area)
+void DrawConstr(QPainter &p, const tconstr &k, const DiagramLayout::Constr &line,
+                const DiagramOptions &options, const Inks &inks, const QRect &area)
 {
     QColor color = kBlack;
     if (k.Selected)
@@ -305,9 +305,9 @@ DiagramColors DiagramColors::from(const QPalette &palette)
     return c;
 }
 
-void PaintDiagram(QPainter &painter, const StructureModel &model, const DiagramLayout &layout,
-                  const DiagramOptions &options, const DiagramColors &colors,
-                  const DiagramFonts &fonts, const QRect &area)
+void DrawStructure(QPainter &painter, const StructureModel &model, const DiagramLayout &layout,
+                   const DiagramOptions &options, const DiagramColors &colors,
+                   const DiagramFonts &fonts, const QRect &area)
 {
     if (layout.tables.size() != model.tables.size() ||
         layout.rowTable.size() != model.columns.size() ||
@@ -328,12 +328,12 @@ void PaintDiagram(QPainter &painter, const StructureModel &model, const DiagramL
         if (!whole.intersects(area) && !t.box.normalized().intersects(area))
             continue;
         if (t.box.normalized().intersects(area))
-            paintTable(painter, table, t, colors, fonts, inks);
+            DrawTable(painter, table, t, colors, fonts, inks);
         painter.setFont(fonts.regular);
         for (const int c : t.rows) {
             const tcols &column = model.columns[c];
             if (QRect(column.X, column.Y, column.W, column.H).normalized().intersects(area))
-                paintRow(painter, column, layout, options, colors, fonts, inks);
+                DrawColumn(painter, column, layout, options, colors, fonts, inks);
         }
     }
 
@@ -344,14 +344,14 @@ void PaintDiagram(QPainter &painter, const StructureModel &model, const DiagramL
             continue;
         if (!QRect(shadow.X, shadow.Y, shadow.W, shadow.H).normalized().intersects(area))
             continue;
-        paintShadow(painter, shadow, model.columns[source], model.tables[layout.shadowTable[c]],
-                    layout, options, fonts, inks);
+        DrawShadow(painter, shadow, model.columns[source], model.tables[layout.shadowTable[c]],
+                   layout, options, fonts, inks);
     }
 
     for (int i = 0; i < model.constrs.size(); ++i) {
         const DiagramLayout::Constr &line = layout.constrs[i];
         if (line.shown && line.bounds.intersects(area))
-            paintConstr(painter, model.constrs[i], line, options, inks, area);
+            DrawConstr(painter, model.constrs[i], line, options, inks, area);
     }
     painter.restore();
 }

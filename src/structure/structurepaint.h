@@ -26,9 +26,9 @@ struct DiagramColors
 // columns and the references, in that order, each list in its order. Only
 // records that reach into area (diagram units) are drawn. Painting never
 // changes the records: their geometry is the layout's.
-void PaintDiagram(QPainter &painter, const StructureModel &model, const DiagramLayout &layout,
-                  const DiagramOptions &options, const DiagramColors &colors,
-                  const DiagramFonts &fonts, const QRect &area);
+void DrawStructure(QPainter &painter, const StructureModel &model, const DiagramLayout &layout,
+                   const DiagramOptions &options, const DiagramColors &colors,
+                   const DiagramFonts &fonts, const QRect &area);
 
 // The printed pages as a grid over the screen: dotted lines every pageWidth
 // and pageHeight diagram units over size, and in every page its row and

@@ -267,7 +267,7 @@ private Q_SLOTS:
             QPainter p(&other);
             p.fillRect(other.rect(), Qt::white);
             p.setPen(Qt::black);
-            p.drawText(other.rect().adjusted(2, 1, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+            p.drawText(other.rect().adjusted(0, 1, 0, 0), Qt::AlignLeft | Qt::AlignTop,
                        QStringLiteral("K2 (második)"));
         }
         QCOMPARE(item, other);

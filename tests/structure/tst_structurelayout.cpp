@@ -54,7 +54,7 @@ Drawn draw(StructureModel &model, const DiagramOptions &options, QSize size = {8
     d.image = QImage(size, QImage::Format_RGB32);
     d.image.fill(kBack);
     QPainter p(&d.image);
-    PaintDiagram(p, model, d.layout, options, colors(), fonts(), QRect(QPoint(0, 0), size));
+    DrawStructure(p, model, d.layout, options, colors(), fonts(), QRect(QPoint(0, 0), size));
     return d;
 }
 
