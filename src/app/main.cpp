@@ -16,6 +16,7 @@
 #include "platform/signalwatcher.h"
 #include "platform/singleinstance.h"
 #include "shared/pathdialog.h"
+#include "structure/structurecommands.h"
 #include "utilities/archivecommands.h"
 #include "utilities/systemcommands.h"
 #include "utilities/utilitiescommands.h"
@@ -121,6 +122,7 @@ int main(int argc, char **argv)
     RegisterBrowserCommands(&main);
     RegisterNewsCommands(&main);
     RegisterCdCatalogCommands(&main);
+    RegisterStructureCommands(&main);
     main.archiveCommandLine = &HandleArchiveCommandLine;
 
     if (terminateRequested)
