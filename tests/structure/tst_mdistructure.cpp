@@ -296,6 +296,7 @@ private Q_SLOTS:
     {
         Frame f;
         MessageAnswers answers;
+        answers.press(QStringLiteral("OK"));
         TmdiStructure *w = f.newWindow();
         QVERIFY(w->LoadFromFile(path("none.qst"), false) == false);
         QCOMPARE(answers.count(), 1);
