@@ -1,10 +1,13 @@
 #include "fuzztarget.h"
 
+#include "platform/dbcursor.h"
+#include "platform/dbhandles.h"
 #include "shared/messagedialog.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -39,6 +42,59 @@ public:
 };
 
 } // namespace
+
+namespace {
+
+// What the scratch database holds, in one text.
+QString scratchContent(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT (SELECT group_concat(id || ':' || name, ',') FROM x) || "
+                               "'|' || (SELECT group_concat(name || ':' || sql, ',') FROM "
+                               "sqlite_master)")) ||
+        !q.next())
+        return QStringLiteral("<unreadable>");
+    return q.value(0).toString();
+}
+
+int scratchSteps = 0;
+
+} // namespace
+
+bool readOnlyRunChangesNothing(const QString &sql)
+{
+    const QString name = QStringLiteral("quibfuzz-readonly");
+    if (!QSqlDatabase::contains(name)) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(scratchDir() + QStringLiteral("/readonly.sqlite"));
+        if (!db.open())
+            fail("the scratch database does not open", __FILE__, __LINE__);
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("CREATE TABLE x (id integer PRIMARY KEY, name text)"));
+        q.exec(QStringLiteral("INSERT INTO x VALUES (1, 'one'), (2, 'two'), (3, 'three')"));
+        sqlite3 *handle = DbHandles::sqlite(db);
+        sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, 1 << 20);
+        // A runaway recursive query is stopped, as the user's Cancel would.
+        sqlite3_progress_handler(
+            handle, 1000, [](void *) { return ++scratchSteps > 20000 ? 1 : 0; }, nullptr);
+    }
+    QSqlDatabase db = QSqlDatabase::database(name);
+    sqlite3 *handle = DbHandles::sqlite(db);
+    const QString before = scratchContent(db);
+    const int changes = sqlite3_total_changes(handle);
+    scratchSteps = 0;
+    {
+        DbCursor cursor(db);
+        cursor.setReadOnly(true);
+        if (cursor.exec(sql)) {
+            std::vector<QVariant> cells;
+            cursor.fetch(64, cells);
+        }
+    }
+    scratchSteps = 0;
+    return sqlite3_total_changes(handle) == changes && scratchContent(db) == before &&
+           sqlite3_get_autocommit(handle) != 0;
+}
 
 std::map<std::string, TargetFunction> &targets()
 {

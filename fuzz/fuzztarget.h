@@ -45,6 +45,12 @@ QByteArray seedFile(const QString &name);
 [[noreturn]] void fail(const char *what, const char *file, int line);
 void setCurrentInput(const QString &name);
 
+// Runs sql read-only, as a query that opening a file runs (DbCursor::
+// setReadOnly), on a small SQLite database of the process, and reads some of
+// its rows; false when the run changed what the database holds. Runs that
+// would take long are stopped.
+bool readOnlyRunChangesNothing(const QString &sql);
+
 // Splits a fuzz input into pieces at the byte sequence "\n\x01\n"; targets
 // that take several texts (a filter and an address, a format and its
 // arguments) read them this way, so that seeds stay readable.

@@ -1,5 +1,6 @@
 // A session file of any bytes read, and what it held written and read back
-// unchanged, never with a password in it.
+// unchanged, never with a password in it; the query that opening it shows
+// again is one plain query and changes nothing when it runs.
 
 #include "fuzztarget.h"
 
@@ -19,6 +20,19 @@ QUIB_FUZZ_TARGET(sessionfile, data, size)
         return 0;
     }
     QUIB_FUZZ_CHECK(error.isEmpty());
+
+    // Opening the file re-runs at most one plain query per window, read-only.
+    QList<SessionFile::Window> windows = content.borrowers;
+    windows.prepend(content.window);
+    for (const SessionFile::Window &window : std::as_const(windows)) {
+        const QString query = SessionFile::queryToReopen(window, SqlDialect::SQLite);
+        if (query.isEmpty())
+            continue;
+        QUIB_FUZZ_CHECK(window.queryOpen);
+        QUIB_FUZZ_CHECK(SqlText::statementCount(query, SqlDialect::SQLite) == 1);
+        QUIB_FUZZ_CHECK(SqlText::isCursorQuery(query));
+        QUIB_FUZZ_CHECK(QuibFuzz::readOnlyRunChangesNothing(query));
+    }
 
     // Written once the file holds no password; from then on it reads back and
     // writes the same bytes again.

@@ -1,5 +1,6 @@
 // An SQL page file of any bytes read into a page, and that page saved and
-// read back unchanged.
+// read back unchanged; what of it runs when the page is entered changes
+// nothing.
 
 #include "fuzztarget.h"
 
@@ -17,6 +18,16 @@ QUIB_FUZZ_TARGET(sqlpage, data, size)
     }
     QUIB_FUZZ_CHECK(!content.caption.contains(u'\n') && !content.caption.contains(u'\r'));
     QUIB_FUZZ_CHECK(content.hasCaption || content.caption.isEmpty());
+
+    // Entering the page runs it by itself only read-only, and only when it
+    // is one statement that gives rows (or the edit command, which opens a
+    // table).
+    const QString text = SqlPage::linesText(content.sql);
+    if (SqlPage::runsByItself(text, SqlDialect::SQLite) && !SqlPage::editCommand(text, nullptr)) {
+        const QString run = SqlPage::linesText(SqlPage::withoutCommentLines(content.sql));
+        QUIB_FUZZ_CHECK(SqlText::statementCount(run, SqlDialect::SQLite) == 1);
+        QUIB_FUZZ_CHECK(QuibFuzz::readOnlyRunChangesNothing(run));
+    }
 
     // Saved as a page that ran and as one that never did: the text and the
     // caption come back, the header lines do not.

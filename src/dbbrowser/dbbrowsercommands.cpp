@@ -22,6 +22,7 @@
 #include "frame/messagetable.h"
 #include "frame/quibmain.h"
 #include "platform/dbengine.h"
+#include "platform/dbsession.h"
 #include "shared/messagedialog.h"
 
 #include <QAction>
@@ -180,9 +181,11 @@ void RegisterDbBrowserCommands(TQuibMain *main)
         new TPrintingDlg(main);
     if (!DAVidarPrintDlg)
         new TDAVidarPrintDlg(main);
+    // Session folders of a program that was killed go at the next start.
+    DbSession::removeLeftOverFolders();
     DbEngine::instance().setLoginHandler(
-        [](const QString &databaseName, QString *userName, QString *password) {
-            return DAVidarLogin && DAVidarLogin->ask(databaseName, userName, password);
+        [](const DbLoginRequest &request, QString *userName, QString *password) {
+            return DAVidarLogin && DAVidarLogin->ask(request, userName, password);
         });
 
     auto on = [main](const char *name, auto slot) {

@@ -336,7 +336,15 @@ void DbGrid::showResult(QAbstractItemModel *model)
         if (DbRowModel *rows = rowModel())
             connect(rows, &DbRowModel::rowCountKnown, this, &DbGrid::countArrived,
                     Qt::UniqueConnection);
+        // Told after the read that failed, never from inside it (a paint).
+        if (auto *rows = qobject_cast<DbRowModel *>(model))
+            connect(rows, &DbRowModel::fetchFailed, this, &DbGrid::readFailed,
+                    Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+        if (auto *rows = qobject_cast<LazyQueryModel *>(model))
+            connect(rows, &LazyQueryModel::fetchFailed, this, &DbGrid::readFailed,
+                    Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
     }
+    m_readFailureTold = false;
     m_endPending = false;
     // The marks belong to the columns of the result they were made for.
     m_titleColumn = -1;
@@ -508,6 +516,22 @@ void DbGrid::doHideColumn()
     setColumnHidden(m_titleColumn, true);
 }
 
+void DbGrid::tellError(const QString &error)
+{
+    if (!errorHandler || !errorHandler(error))
+        gridErrorBox(error);
+}
+
+void DbGrid::readFailed(const QString &error)
+{
+    // Only what the grid shows now, once: every further row would fail alike.
+    if (sender() != m_result || m_readFailureTold)
+        return;
+    m_readFailureTold = true;
+    if (!errorHandler || !errorHandler(error))
+        gridErrorBox(gridText("msgReadFailed", "A sorok nem olvashatók tovább: %1").arg(error));
+}
+
 bool DbGrid::finishEdit()
 {
     DbRowModel *rows = rowModel();
@@ -532,7 +556,7 @@ bool DbGrid::finishEdit()
                                   "ezért nem történt meg.")
                              .arg(met));
         else
-            gridErrorBox(rows->errorString());
+            tellError(rows->errorString());
     }
     m_finishing = false;
     return ok;
@@ -588,7 +612,7 @@ void DbGrid::keyPressEvent(QKeyEvent *event)
             if (ShowMessageDialog(gridText("msgDelete", "Törli a rekordot?"),
                                   MsgDlgType::Confirmation, mbYes | mbNo) == mrYes &&
                 !rows->removeRows(m_window->toSource(currentIndex().row()), 1))
-                gridErrorBox(rows->errorString());
+                tellError(rows->errorString());
             return;
         }
     }

@@ -4,6 +4,8 @@
 #include <QSet>
 #include <QTableView>
 
+#include <functional>
+
 class DbRowModel;
 class GridWindowModel;
 class QAbstractItemModel;
@@ -82,6 +84,11 @@ public:
     void setButtonColumns(const QSet<int> &columns);
     bool hasCellButton(int column) const { return m_buttonColumns.contains(column); }
 
+    // Tells an error of writing or reading the rows; returns true when it
+    // told it itself (a lost connection, with the offer to connect again).
+    // Without it, or when it returns false, the grid shows the error.
+    std::function<bool(const QString &error)> errorHandler;
+
     QMenu *pmdbg = nullptr;
     QAction *mnOrderBy = nullptr;
     QAction *mnHideColumn = nullptr;
@@ -102,6 +109,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Reading further rows of the result failed: told once for the result.
+    void readFailed(const QString &error);
+    void tellError(const QString &error);
     void syncRowBar();
     void viewScrolled();
     void rowBarMoved(int row);
@@ -132,6 +142,7 @@ private:
     QList<int> m_layoutBeforeReset;
     bool m_autoCommit = false;
     bool m_finishing = false;
+    bool m_readFailureTold = false;
     int m_titleColumn = -1;
     Marks m_marks;
     QColor m_fixedColor;

@@ -4,6 +4,8 @@
 #include "frame/fullimage.h"
 #include "frame/messagetable.h"
 #include "frame/quibmain.h"
+#include "platform/dbdatabase.h"
+#include "platform/dbrowmodel.h"
 #include "shared/filedialogs.h"
 #include "shared/messagedialog.h"
 
@@ -308,6 +310,14 @@ bool DbMemoPanel::loadFile(const QString &fileName)
         return false;
     }
     const QVariant value = isBinary(m_type) ? QVariant(bytes) : QVariant(QString::fromUtf8(bytes));
+    // PostgreSQL's text ends at a NUL: refused now, not cut when written.
+    const auto *rows = qobject_cast<DbRowModel *>(m_model);
+    if (!isBinary(m_type) && rows && rows->database() &&
+        rows->database()->dialect() == SqlDialect::PostgreSQL) {
+        m_error = DbPg::textValueError({value});
+        if (!m_error.isEmpty())
+            return false;
+    }
     if (!writeValue(value))
         return false;
     showValue();

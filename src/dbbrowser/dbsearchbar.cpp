@@ -6,10 +6,13 @@
 #include "frame/fullimage.h"
 #include "frame/messagetable.h"
 #include "frame/quibmain.h"
+#include "frame/translate.h"
+#include "platform/dbcursor.h"
 #include "platform/dbdatabase.h"
 #include "platform/dbrowmodel.h"
 #include "platform/lazyquerymodel.h"
 #include "platform/sqltext.h"
+#include "platform/sqlworker.h"
 #include "shared/messagedialog.h"
 
 #include <QComboBox>
@@ -19,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QTimer>
 #include <QToolButton>
 
@@ -155,9 +159,6 @@ bool DbSearchBar::edSearchKeyPress()
     m_searching = true;
     QElapsedTimer started;
     started.start();
-    const QString text = edSearch->text();
-    const int caseMode = cbCase->currentIndex();
-    const int position = cbPos->currentIndex();
     // The filter of a table follows the text too, so the search runs among
     // the records it leaves.
     if (isFilterOn() && qobject_cast<DbRowModel *>(model))
@@ -166,28 +167,22 @@ bool DbSearchBar::edSearchKeyPress()
         hideRows(true);
     QPointer<DbSearchBar> self(this);
     QPointer<QAbstractItemModel> guard(model);
-    const qint64 rows = allRows(model);
-    std::optional<qint64> found;
-    if (self && guard && rows > 0) {
-        m_grid->setUpdatesEnabled(false);
-        const qint64 from = qMin<qint64>(m_grid->currentSourceRow(), rows - 1);
-        found = GridSearch::findNext(
-            rows, from,
-            [&](qint64 row) {
-                if (isRowFiltered(row))
-                    return false;
-                return GridSearch::matches(valueText(model, row, column), text, caseMode, position);
-            },
-            [&] { return !self || !guard; });
-        if (self && m_grid)
-            m_grid->setUpdatesEnabled(true);
-    }
+    const qint64 from = m_grid->currentSourceRow();
+    qint64 found = -1;
+    // The server finds the row; only where it cannot, the rows are read here.
+    Outcome outcome = findOnServer(model, column, from, &found);
+    if (outcome == Outcome::Failed && self && guard)
+        outcome = findInRows(model, column, from, &found);
     if (!self)
         return false;
+    m_searching = false;
     const QString elapsed = GridSearch::elapsedText(started.elapsed());
-    if (found && guard) {
-        goToRow(model, *found, column);
+    if (outcome == Outcome::Found && guard) {
+        goToRow(model, found, column);
         showSearchStatus(searchText(420, {elapsed}));
+    } else if (outcome == Outcome::Stopped) {
+        showSearchStatus(TranslateText(QStringLiteral("pnlSearch.msgStopped"),
+                                       QStringLiteral("A keresés leállítva (%1).").arg(elapsed)));
     } else {
         showSearchStatus(searchText(419, {elapsed}));
         // The record the search started from stays the current one.
@@ -195,11 +190,188 @@ bool DbSearchBar::edSearchKeyPress()
             m_grid->goToSourceRow(currentRow, column);
         ShowMessageDialog(searchText(79), MsgDlgType::Error, mbOK);
     }
-    m_searching = false;
-    if (self) {
+    if (self)
         edSearch->selectAll();
+    return outcome == Outcome::Found;
+}
+
+namespace {
+
+// The progress of a long search, with its stop button; shown only when the
+// search takes a while.
+class SearchProgress : public QProgressDialog
+{
+public:
+    explicit SearchProgress(QWidget *parent) : QProgressDialog(parent)
+    {
+        setObjectName(QStringLiteral("searchProgress"));
+        setWindowTitle(
+            TranslateText(QStringLiteral("searchProgress.Caption"), QStringLiteral("Keresés")));
+        setLabelText(TranslateText(QStringLiteral("searchProgress.lblSearching"),
+                                   QStringLiteral("Keresés folyik...")));
+        setCancelButtonText(
+            TranslateText(QStringLiteral("searchProgress.btnStop"), QStringLiteral("Leállítás")));
+        setMinimumDuration(1500);
+        // While it shows, only its stop button is heard.
+        setWindowModality(Qt::ApplicationModal);
+        setAutoReset(false);
+        setAutoClose(false);
+        setRange(0, 0);
+        setValue(0);
     }
-    return found.has_value();
+};
+
+} // namespace
+
+bool DbSearchBar::serverFoldsLikeUs(DbDatabase *db, const QString &text)
+{
+    bool ascii = true;
+    for (const QChar c : text)
+        ascii = ascii && c.unicode() < 0x80;
+    if (ascii)
+        return true;
+    // Some servers fold only the ASCII letters (SQLite, a database in the C
+    // locale): there the rows are searched here, as the user means it.
+    DbCursor cursor(db->connection());
+    cursor.setReadOnly(true);
+    std::vector<QVariant> cells;
+    return cursor.exec(QStringLiteral("SELECT CASE WHEN lower(CAST(? AS TEXT)) = CAST(? AS TEXT) "
+                                      "THEN 1 ELSE 0 END"),
+                       {text.toUpper(), text.toLower()}) &&
+           cursor.fetch(1, cells) == 1 && cells.front().toInt() == 1;
+}
+
+DbSearchBar::Outcome DbSearchBar::findOnServer(QAbstractItemModel *model, int column,
+                                               qint64 current, qint64 *found)
+{
+    DbDatabase *db = nullptr;
+    QString rowsSql;
+    QVariantList params;
+    QString columnSql;
+    if (auto *rows = qobject_cast<DbRowModel *>(model)) {
+        db = rows->database();
+        rowsSql = rows->numberedStatement(&params);
+        if (!db || column >= rows->fields().size())
+            return Outcome::Failed;
+        columnSql = SqlText::quoteIdentifier(rows->fields().at(column).name, db->dialect());
+    } else if (qobject_cast<LazyQueryModel *>(model) && !isFilterOn() && queryOfResult) {
+        QString query;
+        if (queryOfResult(&db, &query, &params) && db)
+            rowsSql = GridSearch::numberedQueryRows(query, model->columnCount());
+        columnSql = GridSearch::queryColumn(column);
+    }
+    if (rowsSql.isEmpty() || !db || !db->isOpen())
+        return Outcome::Failed;
+    const QString text = edSearch->text();
+    if (cbCase->currentIndex() == GridSearch::IgnoreCase && !serverFoldsLikeUs(db, text))
+        return Outcome::Failed;
+    const GridSearch::ServerFind find = GridSearch::serverFind(
+        rowsSql, params, columnSql, text, cbCase->currentIndex(), cbPos->currentIndex(),
+        db->dialect() == SqlDialect::PostgreSQL, current);
+    // On a worker: the window goes on, shows how long it takes and can stop
+    // it. Read-only: a query is not run again where it could write.
+    SqlWorker worker;
+    // Goes with the window, should the window go first.
+    QPointer<SearchProgress> progress = new SearchProgress(m_grid);
+    QEventLoop wait;
+    bool stopAsked = false;
+    auto stop = [&worker, &stopAsked] {
+        stopAsked = true;
+        worker.cancel();
+    };
+    connect(&worker, &SqlWorker::finished, &wait, &QEventLoop::quit);
+    // The stop button, or the dialog closed.
+    connect(progress, &QProgressDialog::canceled, &worker, stop);
+    connect(progress, &QDialog::rejected, &worker, stop);
+    connect(this, &QObject::destroyed, &wait, &QEventLoop::quit);
+    if (!worker.start(db->connectionName(), find.sql, find.params, true)) {
+        delete progress;
+        return Outcome::Failed;
+    }
+    QPointer<DbSearchBar> self(this);
+    wait.exec();
+    const bool stopped = !self || !progress || stopAsked;
+    delete progress;
+    if (stopped)
+        return Outcome::Stopped;
+    const SqlRunResult result = worker.result();
+    if (!result.ok || !result.isSelect)
+        return Outcome::Failed;
+    std::unique_ptr<DbRowSource> answer = worker.takeRows();
+    std::vector<QVariant> cells;
+    if (!answer || answer->fetch(1, cells) != 1 || cells.size() < 3)
+        return Outcome::Failed;
+    auto number = [](const QVariant &value) {
+        return value.isNull() ? qint64(-1) : value.toLongLong();
+    };
+    const std::optional<qint64> next =
+        GridSearch::serverFindResult(current, number(cells[0]), number(cells[1]), number(cells[2]));
+    if (!next)
+        return Outcome::NotFound;
+    *found = *next;
+    return Outcome::Found;
+}
+
+DbSearchBar::Outcome DbSearchBar::findInRows(QAbstractItemModel *model, int column, qint64 current,
+                                             qint64 *found)
+{
+    QPointer<DbSearchBar> self(this);
+    QPointer<QAbstractItemModel> guard(model);
+    auto *rowModel = qobject_cast<DbRowModel *>(model);
+    // A table's rows are counted on the server; a query's are read on as
+    // far as the search goes.
+    const qint64 counted = rowModel ? allRows(model) : -1;
+    if (!self || !guard || (rowModel && counted < 0))
+        return Outcome::NotFound;
+    QPointer<SearchProgress> progress = new SearchProgress(m_grid);
+    bool stopAsked = false;
+    connect(progress, &QProgressDialog::canceled, this, [&stopAsked] { stopAsked = true; });
+    connect(progress, &QDialog::rejected, this, [&stopAsked] { stopAsked = true; });
+    if (counted > 0)
+        progress->setRange(0, int(qMin<qint64>(counted, std::numeric_limits<int>::max())));
+    const QString text = edSearch->text();
+    const int caseMode = cbCase->currentIndex();
+    const int position = cbPos->currentIndex();
+    qint64 tested = 0;
+    auto hasRow = [&](qint64 row) {
+        if (!guard)
+            return false;
+        if (rowModel)
+            return row < counted;
+        while (row >= model->rowCount() && model->canFetchMore(QModelIndex()))
+            model->fetchMore(QModelIndex());
+        return row < model->rowCount();
+    };
+    auto stop = [&] {
+        // Now and then the window breathes, and the stop button is heard.
+        if ((++tested & 1023) == 0) {
+            if (progress && counted > 0)
+                progress->setValue(int(qMin<qint64>(tested, progress->maximum())));
+            QCoreApplication::processEvents();
+        }
+        return !self || !guard || !progress || stopAsked;
+    };
+    m_grid->setUpdatesEnabled(false);
+    const std::optional<qint64> next = GridSearch::findNextIn(
+        current, hasRow,
+        [&](qint64 row) {
+            if (isRowFiltered(row))
+                return false;
+            return GridSearch::matches(valueText(model, row, column), text, caseMode, position);
+        },
+        stop);
+    const bool stopped = !self || !progress || stopAsked;
+    delete progress;
+    if (!self)
+        return Outcome::Stopped;
+    if (m_grid)
+        m_grid->setUpdatesEnabled(true);
+    if (stopped)
+        return Outcome::Stopped;
+    if (!next || !guard)
+        return Outcome::NotFound;
+    *found = *next;
+    return Outcome::Found;
 }
 
 void DbSearchBar::btnSearchFilterClick()

@@ -3,8 +3,13 @@
 #include "gridsearch.h"
 
 #include <QPointer>
+#include <QVariantList>
 #include <QWidget>
 
+#include <functional>
+#include <optional>
+
+class DbDatabase;
 class DbGrid;
 class QAbstractItemModel;
 class QComboBox;
@@ -49,6 +54,11 @@ public:
     // makes of it with Shift held; 0 otherwise.
     static int bookmarkDigit(const QKeyEvent *event);
 
+    // The statement a query result came from, to search it on the server:
+    // its database, its one plain query and values; false when the result
+    // cannot be read again (a script's, a query the user ran that writes).
+    std::function<bool(DbDatabase **db, QString *sql, QVariantList *params)> queryOfResult;
+
     QLineEdit *edSearch = nullptr;
     QComboBox *cbCase = nullptr;
     QComboBox *cbPos = nullptr;
@@ -58,6 +68,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    enum class Outcome { Found, NotFound, Stopped, Failed };
+    // The next match found by the server: the rows never come to the
+    // program. Failed when the server cannot search these rows.
+    Outcome findOnServer(QAbstractItemModel *model, int column, qint64 current, qint64 *found);
+    // Whether the server's lower() folds text as the program does.
+    static bool serverFoldsLikeUs(DbDatabase *db, const QString &text);
+    // The next match among the rows read one by one, in blocks, with progress.
+    Outcome findInRows(QAbstractItemModel *model, int column, qint64 current, qint64 *found);
     // Every row of the grid's result known (counted or read to the end);
     // the number, or -1 when reading failed.
     qint64 allRows(QAbstractItemModel *model);

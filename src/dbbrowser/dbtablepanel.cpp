@@ -192,7 +192,11 @@ bool DbTablePanel::doRefreshFilter()
         setupGridColumns();
         return true;
     }
-    ShowMessageDialog(panelMessage(71), MsgDlgType::Error, mbOK);
+    // The server's reason with it: the user must see what to mend.
+    const QString reason = m_rows->errorString();
+    ShowMessageDialog(reason.isEmpty() ? panelMessage(71)
+                                       : panelMessage(71) + QStringLiteral("\n\r\n\r") + reason,
+                      MsgDlgType::Error, mbOK);
     m_rows->setFilter(previous);
     setupGridColumns();
     return false;

@@ -29,6 +29,35 @@ std::optional<qint64> findNext(qint64 rows, qint64 current,
                                const std::function<bool(qint64)> &matchesAt,
                                const std::function<bool()> &stop = {});
 
+// findNext() for rows whose number is not known before they are read:
+// hasRow(row) tells whether row exists (reading more rows as needed).
+std::optional<qint64> findNextIn(qint64 current, const std::function<bool(qint64)> &hasRow,
+                                 const std::function<bool(qint64)> &matchesAt,
+                                 const std::function<bool()> &stop = {});
+
+// The statement that finds the next match on the server, so the rows never
+// come to the program: rows is a statement giving the rows as the grid shows
+// them, numbered from 1 in their order in a column quib_n, with rowsParams to
+// bind; column the searched column of it, written as SQL. Its one row holds
+// the numbers of the first match at or after current (a position from 0),
+// of the first after it, and of the first of all (NULL where there is none).
+struct ServerFind
+{
+    QString sql;
+    QVariantList params;
+};
+ServerFind serverFind(const QString &rows, const QVariantList &rowsParams, const QString &column,
+                      const QString &text, int caseMode, int position, bool postgres,
+                      qint64 current);
+// The numbered rows of a query's result, its columns named quib_c1 ... in
+// their order: the rows statement of serverFind() for a query.
+QString numberedQueryRows(const QString &query, int columns);
+QString queryColumn(int column);
+// The next match from the three numbers serverFind() gives (a number < 1
+// standing for none), as findNext() would find it.
+std::optional<qint64> serverFindResult(qint64 current, qint64 atOrAfter, qint64 after,
+                                       qint64 first);
+
 // "hh:nn:ss" of an elapsed time.
 QString elapsedText(qint64 milliseconds);
 

@@ -30,10 +30,12 @@
 #include "frame/translate.h"
 #include "platform/dbdatabase.h"
 #include "platform/dbmetadata.h"
+#include "platform/dbpg.h"
 #include "platform/dbrowmodel.h"
 #include "platform/dbscript.h"
 #include "platform/dbsession.h"
 #include "platform/lazyquerymodel.h"
+#include "platform/signalwatcher.h"
 #include "platform/sqltext.h"
 #include "platform/sqlworker.h"
 #include "shared/colorpanel.h"
@@ -684,6 +686,7 @@ QWidget *TmdiDAVidar::createSqlPage()
     dbgPanel->setObjectName(QStringLiteral("dbgPanel"));
     dbg = new DbGrid(dbgPanel);
     dbg->setObjectName(QStringLiteral("dbg"));
+    dbg->errorHandler = [this](const QString &error) { return tellLostConnection(error); };
     dbgPanel->addWidget(dbg);
     dbgWait = new QLabel(QStringLiteral("Lekérdezés fut... Kérem várjon!"), dbgPanel);
     dbgWait->setObjectName(QStringLiteral("dbgWait"));
@@ -706,6 +709,21 @@ QWidget *TmdiDAVidar::createSqlPage()
     searchBar = new DbSearchBar(PanelOC1);
     searchBar->setProperty(TPanelOC::TagProperty, 1);
     searchBar->setGrid(dbg);
+    // A query's result is searched on the server when the query can be read
+    // again: one plain query, run read-only for it.
+    searchBar->queryOfResult = [this](DbDatabase **db, QString *sql, QVariantList *params) {
+        DbDatabase *own = database();
+        if (!own || !m_queryOpen || dbg->result() != q)
+            return false;
+        const QStringList statements =
+            SqlText::splitStatements(SqlPage::linesText(m_querySql), own->dialect());
+        if (statements.size() != 1 || !SqlText::isCursorQuery(statements.first()))
+            return false;
+        *db = own;
+        *sql = statements.first();
+        *params = m_queryParams;
+        return true;
+    };
     searchLayout->addWidget(tblPanel);
     searchLayout->addWidget(searchBar);
     gridLayout->insertWidget(1, PanelOC1);
@@ -1149,6 +1167,18 @@ bool TmdiDAVidar::queryClose()
         return false;
     if (m_released)
         return true;
+    // A record whose write failed and that has not changed since would only
+    // fail again: the user chooses between dropping it and keeping the window.
+    for (DbRowModel *rows : {dbtable, qLive}) {
+        if (!rows->isEditFailedUnchanged())
+            continue;
+        if (ShowMessageDialog(text("msgDropFailedEdit", "A rekord módosításai nem írhatók ki:%1%2"
+                                                        "%1Elveti őket, és bezárja az ablakot?")
+                                  .arg(kBreak, rows->errorString()),
+                              MsgDlgType::Confirmation, mbYes | mbNo) != mrYes)
+            return false;
+        rows->cancel();
+    }
     const QList<TmdiDAVidar *> dependents = borrowers();
     const QList<TmdiDetail *> details = DetailWindows::of(this);
     if ((!dependents.isEmpty() || !details.isEmpty()) && ownsSession() &&
@@ -1185,18 +1215,29 @@ bool TmdiDAVidar::queryClose()
     return true;
 }
 
+void TmdiDAVidar::dropFailedEdits()
+{
+    // Their failure was told; the window going away does not try them again.
+    for (DbRowModel *rows : {dbtable, qLive})
+        if (rows->isEditFailedUnchanged())
+            rows->cancel();
+}
+
 void TmdiDAVidar::releaseSession()
 {
     if (m_released)
         return;
     m_released = true;
     cancelRun();
+    dropFailedEdits();
     if (!ownsSession()) {
         closeDatasets();
         return;
     }
-    for (TmdiDAVidar *window : borrowers())
+    for (TmdiDAVidar *window : borrowers()) {
+        window->dropFailedEdits();
         window->closeDatasets();
+    }
     closeDatasets();
     if (m_db && m_db->isOpen()) {
         log(message(395, {databaseTitle()}));
@@ -1208,6 +1249,79 @@ void TmdiDAVidar::releaseSession()
         m_ownSession->close();
     }
     setDatabase(nullptr);
+}
+
+// --- a lost connection --------------------------------------------------------------
+
+bool TmdiDAVidar::tellLostConnection(const QString &error)
+{
+    DbDatabase *db = database();
+    if (!db || !db->connectionLost())
+        return false;
+    const QString lost = DbPg::lostConnectionText();
+    const QString told = error.contains(lost) ? error : lost + QStringLiteral(": ") + error;
+    log(told);
+    setStatus(message(0, {told}));
+    if (ShowMessageDialog(
+            text("msgReconnect", "%1%2Kapcsolódik újra az adatbázishoz?").arg(told, kBreak),
+            MsgDlgType::Confirmation, mbYes | mbNo) == mrYes) {
+        reconnectDatabase();
+        return true;
+    }
+    // Not connected again: the window shows it has no connection.
+    TmdiDAVidar *owner = FSessionOwner ? FSessionOwner.data() : this;
+    if (owner) {
+        owner->doUpdateControls();
+        for (TmdiDAVidar *window : owner->borrowers())
+            window->doUpdateControls();
+    }
+    return true;
+}
+
+void TmdiDAVidar::dropQueryResult()
+{
+    if (dbg->result() == q)
+        dbg->showResult(nullptr);
+    q->clear();
+    if (m_queryOpen && dbg->result() != qLive) {
+        m_queryOpen = false;
+        dbgCaption->setText(message(410));
+        searchBar->reset();
+        pnldbm->unbind();
+    }
+}
+
+bool TmdiDAVidar::reconnectDatabase()
+{
+    TmdiDAVidar *owner = FSessionOwner ? FSessionOwner.data() : this;
+    DbDatabase *db = database();
+    if (!owner || !db)
+        return false;
+    // What a query read through the old connection is gone with it; a
+    // table's rows are read again through the new one.
+    owner->dropQueryResult();
+    for (TmdiDAVidar *window : owner->borrowers())
+        window->dropQueryResult();
+    const bool transaction = s10->isChecked();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = db->reconnect();
+    QApplication::restoreOverrideCursor();
+    if (!ok) {
+        log(message(402, {databaseTitle(), db->errorString()}));
+        errorBox(message(74) + kBreak + db->errorString());
+        owner->doUpdateControls();
+        return false;
+    }
+    QString done = text("msgReconnected", "Újra kapcsolódva: %1.").arg(databaseTitle());
+    if (transaction)
+        done += QLatin1Char(' ') +
+                text("msgTransactionLost", "A nyitott tranzakció a kapcsolattal együtt elveszett.");
+    log(done);
+    setStatus(done);
+    owner->doUpdateControls();
+    for (TmdiDAVidar *window : owner->borrowers())
+        window->doUpdateControls();
+    return true;
 }
 
 // --- the log -------------------------------------------------------------------------
@@ -1236,12 +1350,13 @@ QList<tsqls *> TmdiDAVidar::pages() const
 
 QTreeWidgetItem *TmdiDAVidar::pageNode(const tsqls *page) const
 {
-    QTreeWidgetItem *root = sqlk->topLevelItem(0);
-    for (int i = 0; root && i < root->childCount(); ++i) {
-        if (root->child(i)->data(0, kPageRole).value<quintptr>() == quintptr(page))
-            return root->child(i);
-    }
-    return nullptr;
+    // Looked up, not searched: a session file may bring a hundred thousand pages.
+    return m_nodes.value(page);
+}
+
+bool TmdiDAVidar::hasPage(const tsqls *page) const
+{
+    return page && m_nodes.contains(page);
 }
 
 tsqls *TmdiDAVidar::pageAt(int position) const
@@ -1273,19 +1388,25 @@ int TmdiDAVidar::pageImage(const tsqls *page) const
     return node ? node->data(0, kImageRole).toInt() : -1;
 }
 
-void TmdiDAVidar::addTreePage(tsqls *page)
+QTreeWidgetItem *TmdiDAVidar::makeTreeNode(tsqls *page, int image)
 {
-    QTreeWidgetItem *root = sqlk->topLevelItem(0);
-    const QSignalBlocker blocker(sqlk);
     auto *node = new QTreeWidgetItem;
     node->setText(0, page->Caption);
     node->setText(1, page->FileName);
     node->setToolTip(1, page->FileName);
     node->setData(0, kPageRole, QVariant::fromValue(quintptr(page)));
-    node->setData(0, kImageRole, int(SqlPage::ImgNew));
-    node->setIcon(0, DbImages::sqlImage(SqlPage::ImgNew));
+    node->setData(0, kImageRole, image);
+    node->setIcon(0, DbImages::sqlImage(image));
     node->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
-    root->addChild(node);
+    m_nodes.insert(page, node);
+    return node;
+}
+
+void TmdiDAVidar::addTreePage(tsqls *page)
+{
+    QTreeWidgetItem *root = sqlk->topLevelItem(0);
+    const QSignalBlocker blocker(sqlk);
+    root->addChild(makeTreeNode(page, SqlPage::ImgNew));
     root->setExpanded(true);
 }
 
@@ -1314,7 +1435,7 @@ QString TmdiDAVidar::editorText() const
 
 void TmdiDAVidar::storeEditorText()
 {
-    if (m_shownPage && FPages.contains(m_shownPage))
+    if (m_shownPage && hasPage(m_shownPage))
         m_shownPage->SQL = SqlPage::textLines(editorText());
 }
 
@@ -1326,18 +1447,8 @@ void TmdiDAVidar::showPageText(tsqls *page)
 
 bool TmdiDAVidar::autoRunAllowed(const QString &textShown) const
 {
-    if (!SqlPage::runsWhenEntered(textShown))
-        return false;
-    QString table;
-    if (SqlPage::editCommand(textShown, &table))
-        return true;
-    // A page runs by itself only when it is one query: a statement after it
-    // would run unasked.
     const DbDatabase *db = database();
-    const QStringList statements = SqlText::splitStatements(
-        SqlPage::linesText(SqlPage::withoutCommentLines(SqlPage::textLines(textShown))),
-        db ? db->dialect() : SqlDialect::Generic);
-    return statements.size() == 1 && SqlText::isRowReturning(statements.first());
+    return SqlPage::runsByItself(textShown, db ? db->dialect() : SqlDialect::Generic);
 }
 
 void TmdiDAVidar::sqlkChange(QTreeWidgetItem *current, QTreeWidgetItem *previous)
@@ -1362,13 +1473,15 @@ void TmdiDAVidar::sqlkChange(QTreeWidgetItem *current, QTreeWidgetItem *previous
         return;
     }
     tsqls *page = reinterpret_cast<tsqls *>(current->data(0, kPageRole).value<quintptr>());
-    if (!FPages.contains(page))
+    if (!hasPage(page))
         return;
     FCurrentPage = page;
     showPageText(page);
     setPageImage(page);
+    // A page runs by itself only where it cannot change anything: it may come
+    // from a file, and entering a page is no order to run it.
     if (option(&TOptions::cbAutoSelect, false) && autoRunAllowed(editorText()) && isConnected())
-        RunSQL(QString(), true);
+        runSql(QString(), true, {}, RunKind::PageEntered);
 }
 
 void TmdiDAVidar::sqlkEdited(QTreeWidgetItem *item, int column)
@@ -1376,7 +1489,7 @@ void TmdiDAVidar::sqlkEdited(QTreeWidgetItem *item, int column)
     if (column != 0 || !item || !item->parent())
         return;
     tsqls *page = reinterpret_cast<tsqls *>(item->data(0, kPageRole).value<quintptr>());
-    if (FPages.contains(page))
+    if (hasPage(page))
         page->Caption = item->text(0);
 }
 
@@ -1425,7 +1538,7 @@ tsqls *TmdiDAVidar::addPageFromFile(const QString &fileName)
 
 void TmdiDAVidar::removePage(tsqls *page)
 {
-    if (!FPages.contains(page))
+    if (!hasPage(page))
         return;
     if (m_shownPage == page)
         m_shownPage = nullptr;
@@ -1433,19 +1546,28 @@ void TmdiDAVidar::removePage(tsqls *page)
         FCurrentPage = nullptr;
     if (m_workerPage == page)
         m_workerPage = nullptr;
-    FPages.removeAll(page);
+    FPages.removeOne(page);
     {
         const QSignalBlocker blocker(sqlk);
-        delete pageNode(page);
+        delete m_nodes.take(page);
     }
     delete page;
 }
 
 void TmdiDAVidar::clearPages()
 {
-    const QList<tsqls *> all = FPages;
-    for (tsqls *page : all)
-        removePage(page);
+    // All at once: one by one, each removal would search the list.
+    m_shownPage = nullptr;
+    FCurrentPage = nullptr;
+    m_workerPage = nullptr;
+    {
+        const QSignalBlocker blocker(sqlk);
+        if (QTreeWidgetItem *root = sqlk->topLevelItem(0))
+            qDeleteAll(root->takeChildren());
+    }
+    m_nodes.clear();
+    qDeleteAll(FPages);
+    FPages.clear();
 }
 
 void TmdiDAVidar::doDelPage()
@@ -1476,7 +1598,7 @@ void TmdiDAVidar::doEditPage()
     std::optional<QString> chosen;
     const std::optional<QString> caption =
         DAVidarSQLProperty->editPage(*page, option(&TOptions::cbSQLPage, true), &chosen);
-    if (!FPages.contains(page))
+    if (!hasPage(page))
         return;
     if (caption) {
         page->Caption = *caption;
@@ -1587,8 +1709,15 @@ void TmdiDAVidar::showGrid(QAbstractItemModel *model, const QString &caption)
 
 void TmdiDAVidar::RunSQL(const QString &Text, bool UseEditor, const QVariantList &Params)
 {
+    runSql(Text, UseEditor, Params, RunKind::Asked);
+}
+
+void TmdiDAVidar::runSql(const QString &Text, bool UseEditor, const QVariantList &Params,
+                         RunKind kind)
+{
     if (FRunning) {
-        errorBox(message(18));
+        if (kind == RunKind::Asked)
+            errorBox(message(18));
         return;
     }
     // The record being edited is written before anything runs over it; one
@@ -1600,7 +1729,7 @@ void TmdiDAVidar::RunSQL(const QString &Text, bool UseEditor, const QVariantList
     if (UseEditor && !editorText().isEmpty() && option(&TOptions::cbThread, false) &&
         !liveRequested(
             SqlPage::linesText(SqlPage::withoutCommentLines(SqlPage::textLines(editorText()))))) {
-        startWorker();
+        startWorker(kind);
         return;
     }
     QString runText = Text;
@@ -1625,7 +1754,7 @@ void TmdiDAVidar::RunSQL(const QString &Text, bool UseEditor, const QVariantList
         }
         return;
     }
-    runOnWindowThread(lines, UseEditor, UseEditor ? QVariantList() : Params);
+    runOnWindowThread(lines, UseEditor, UseEditor ? QVariantList() : Params, kind);
     Q_EMIT runFinished();
 }
 
@@ -1633,19 +1762,38 @@ void TmdiDAVidar::reportRunError(const QString &error)
 {
     setStatus(message(315));
     log(message(316, {error}));
-    errorBox(message(19, {QString(kBreak + error)}));
-    setStatus(message(0, {error}));
-    if (FCurrentPage && FPages.contains(FCurrentPage))
+    // A lost connection is told (and mended) there, the status line with it.
+    if (!tellLostConnection(error)) {
+        errorBox(message(19, {QString(kBreak + error)}));
+        setStatus(message(0, {error}));
+    }
+    if (FCurrentPage && hasPage(FCurrentPage))
+        FCurrentPage->Run = false;
+    if (QuibMain)
+        QuibMain->SQLErrorFlag = 1;
+}
+
+void TmdiDAVidar::reportUnaskedRunError(const QString &error, RunKind kind)
+{
+    // Nobody asked for the run: no box, the status line says why it did not run.
+    const QString told =
+        kind == RunKind::FromFile
+            ? text("msgFileQueryNotRun", "A munkamenet lekérdezése nem futott le: %1").arg(error)
+            : text("msgPageNotRun", "Az SQL-lap nem futott le magától: %1").arg(error);
+    log(message(316, {error}));
+    setStatus(told);
+    if (kind == RunKind::PageEntered && FCurrentPage && hasPage(FCurrentPage))
         FCurrentPage->Run = false;
     if (QuibMain)
         QuibMain->SQLErrorFlag = 1;
 }
 
 bool TmdiDAVidar::runOnWindowThread(const QStringList &lines, bool fromEditor,
-                                    const QVariantList &params)
+                                    const QVariantList &params, RunKind kind)
 {
+    const bool unasked = kind == RunKind::PageEntered || kind == RunKind::FromFile;
     tsqls *page = fromEditor ? FCurrentPage : nullptr;
-    if (page && !FPages.contains(page))
+    if (page && !hasPage(page))
         page = nullptr;
     if (m_queryOpen)
         log(QStringLiteral("Query bezárva"));
@@ -1672,7 +1820,11 @@ bool TmdiDAVidar::runOnWindowThread(const QStringList &lines, bool fromEditor,
     if (page)
         page->BeginDate = QDateTime::currentDateTime();
     if (!db || !db->isOpen()) {
-        reportRunError(text("msgNotConnected", "Az adatbázis nincs megnyitva."));
+        const QString error = text("msgNotConnected", "Az adatbázis nincs megnyitva.");
+        if (unasked)
+            reportUnaskedRunError(error, kind);
+        else
+            reportRunError(error);
         return false;
     }
     if (rows && params.isEmpty() && liveRequested(runText) && runTableQuery(runText, page))
@@ -1684,6 +1836,8 @@ bool TmdiDAVidar::runOnWindowThread(const QStringList &lines, bool fromEditor,
     if (params.isEmpty()) {
         // A script runs statement by statement and stops at the first error.
         DbScript script(connection);
+        // Only the user's own run may change the database.
+        script.setReadOnly(kind != RunKind::Asked);
         if (script.run(runText)) {
             if (script.lastIsSelect())
                 q->setSource(script.takeLastResult());
@@ -1701,7 +1855,10 @@ bool TmdiDAVidar::runOnWindowThread(const QStringList &lines, bool fromEditor,
     if (!error.isEmpty()) {
         q->clear();
         showGrid(nullptr, message(410));
-        reportRunError(error);
+        if (unasked)
+            reportUnaskedRunError(error, kind);
+        else
+            reportRunError(error);
         return false;
     }
     if (page) {
@@ -1782,11 +1939,12 @@ bool TmdiDAVidar::runTableQuery(const QString &runText, tsqls *page)
 
 void TmdiDAVidar::s11Click()
 {
+    // The page runs again for the switch, not at the user's F12: read-only.
     if (isConnected())
-        RunSQL(QString(), true);
+        runSql(QString(), true, {}, RunKind::Rerun);
 }
 
-void TmdiDAVidar::startWorker()
+void TmdiDAVidar::startWorker(RunKind kind)
 {
     DbDatabase *db = database();
     tsqls *page = selectedPage();
@@ -1803,6 +1961,7 @@ void TmdiDAVidar::startWorker()
     if (SqlText::statementCount(runText, db ? db->dialect() : SqlDialect::Generic) == 0)
         return;
     m_workerPage = page;
+    m_workerKind = kind;
 
     if (!FQueryThread) {
         FQueryThread = new SqlWorker(this);
@@ -1826,7 +1985,7 @@ void TmdiDAVidar::startWorker()
                            text("msgNotConnected", "Az adatbázis nincs megnyitva."));
         return;
     }
-    if (!FQueryThread->start(db->connectionName(), runText))
+    if (!FQueryThread->start(db->connectionName(), runText, {}, kind != RunKind::Asked))
         applyWorkerOutcome(false, false, -1, QDateTime::currentDateTime(),
                            QDateTime::currentDateTime(), message(18));
 }
@@ -1846,7 +2005,7 @@ void TmdiDAVidar::workerFinished()
 void TmdiDAVidar::applyWorkerOutcome(bool ok, bool isSelect, qint64 rows, const QDateTime &started,
                                      const QDateTime &finished, const QString &error)
 {
-    tsqls *page = m_workerPage && FPages.contains(m_workerPage) ? m_workerPage : nullptr;
+    tsqls *page = m_workerPage && hasPage(m_workerPage) ? m_workerPage : nullptr;
     if (ok && isSelect) {
         m_queryOpen = true;
         const tsqls *shown = selectedPage();
@@ -1875,7 +2034,10 @@ void TmdiDAVidar::applyWorkerOutcome(bool ok, bool isSelect, qint64 rows, const 
         q->clear();
         setStatus(QStringLiteral("Hiba a script futtatásakor!"));
         log(QStringLiteral("Hiba a script futtatásakor!") + error);
-        setStatus(QStringLiteral("Hiba: ") + error);
+        if (m_workerKind == RunKind::PageEntered)
+            setStatus(text("msgPageNotRun", "Az SQL-lap nem futott le magától: %1").arg(error));
+        else
+            setStatus(QStringLiteral("Hiba: ") + error);
         if (page)
             page->Run = false;
     }
@@ -1906,7 +2068,8 @@ void TmdiDAVidar::cbtablesChange()
         setStatus(QString());
         if (fields.isEmpty() && !metadata.errorString().isEmpty()) {
             log(message(388, {table, metadata.errorString()}));
-            errorBox(message(0, {metadata.errorString()}));
+            if (!tellLostConnection(metadata.errorString()))
+                errorBox(message(0, {metadata.errorString()}));
             return;
         }
         for (const DbField &field : fields)
@@ -1984,12 +2147,20 @@ void TmdiDAVidar::openTable(const QString &table)
     if (!dbtable->setTable(db, table)) {
         const QString error = dbtable->errorString();
         log(message(388, {table, error}));
-        errorBox(message(0, {error}));
+        if (!tellLostConnection(error))
+            errorBox(message(0, {error}));
         return;
     }
     m_tableOpen = true;
     dbg->setAutoCommit(option(&TOptions::cbAutoCommit, false));
     showGrid(dbtable, message(411, {table}));
+    // The rows could be changed, but not here: the grid says why it takes no edits.
+    if (!dbtable->readOnlyReason().isEmpty()) {
+        const QString why =
+            text("msgReadOnlyTable", "A tábla csak olvasható: %1").arg(dbtable->readOnlyReason());
+        log(why);
+        setStatus(why);
+    }
     tblPanel->tableOpened();
     btnLesz->setEnabled(true);
     dbg->setButtonColumns(DetailWindows::buttonColumns(dbtable));
@@ -2068,7 +2239,8 @@ void TmdiDAVidar::doOrderBy(int column)
     // column's position, which names it even when a join repeats its name.
     m_unorderedQuery = query;
     m_orderedQuery = GridSql::orderedQuery(query, column + 1);
-    RunSQL(m_orderedQuery, false);
+    // The query runs again to be ordered: only where it cannot write.
+    runSql(m_orderedQuery, false, {}, RunKind::Rerun);
 }
 
 void TmdiDAVidar::s10Click()
@@ -2261,7 +2433,14 @@ void TmdiDAVidar::applySessionBlock(const SessionFile::Window &block)
     const QSignalBlocker blocker(sqlk);
     clearPages();
     tsqls *selected = nullptr;
+    // The nodes go into the tree together, sorted once.
+    QList<QTreeWidgetItem *> nodes;
+    nodes.reserve(block.pages.size());
+    FPages.reserve(block.pages.size());
     for (const SessionFile::Page &record : block.pages) {
+        // A program told to end (SIGTERM) ends even during a long load.
+        if (SignalWatcher::terminationRequested())
+            break;
         auto *page = new tsqls;
         if (!record.fileName.isEmpty())
             page->FileName = record.fileName;
@@ -2269,10 +2448,17 @@ void TmdiDAVidar::applySessionBlock(const SessionFile::Window &block)
         page->Caption = record.caption;
         page->SQL = record.sql;
         FPages << page;
-        addTreePage(page);
-        setPageImage(page);
+        nodes << makeTreeNode(
+            page, SqlPage::statementImage(SqlPage::linesText(page->SQL), SqlPage::ImgNew));
         if (record.selected && !selected)
             selected = page;
+    }
+    if (QTreeWidgetItem *root = sqlk->topLevelItem(0)) {
+        const bool sorting = sqlk->isSortingEnabled();
+        sqlk->setSortingEnabled(false);
+        root->addChildren(nodes);
+        sqlk->setSortingEnabled(sorting);
+        root->setExpanded(true);
     }
     if (FPages.isEmpty()) {
         auto *page = new tsqls;
@@ -2302,12 +2488,15 @@ void TmdiDAVidar::applySessionBlock(const SessionFile::Window &block)
         if (m_tableOpen && index >= 0)
             cbtablesChange();
     } else if (block.queryOpen) {
-        // The file's query opens again only when it is one plain query: a file
-        // must not run statements that change the database.
-        const QStringList statements =
-            SqlText::splitStatements(SqlPage::linesText(block.querySql), database()->dialect());
-        if (statements.size() == 1 && SqlText::isCursorQuery(statements.first()))
-            runOnWindowThread(block.querySql, false, {});
+        // The file's query opens again only when it is one plain query, and
+        // then only where it cannot write: a file must not change the database.
+        const QString query = SessionFile::queryToReopen(block, database()->dialect());
+        if (!query.isEmpty())
+            runOnWindowThread(SqlPage::textLines(query), false, {}, RunKind::FromFile);
+        else
+            reportUnaskedRunError(
+                text("msgOneQueryOnly", "csak egyetlen lekérdezés futhat újra magától."),
+                RunKind::FromFile);
     }
     DetailWindows::restore(this, block.details);
 }
@@ -2351,15 +2540,25 @@ bool TmdiDAVidar::LoadSession(const QString &FileName)
                 db->setParams(connection.params);
             }
             db->setLoginPrompt(true);
+            // Opening a file is no consent to connecting where it points: the
+            // login question names the server and the database first, also
+            // when the file carries a password (which is never used).
+            db->setConfirmBeforeConnecting(true);
             setDatabase(db);
             QApplication::setOverrideCursor(Qt::WaitCursor);
             const bool ok = db->open();
             QApplication::restoreOverrideCursor();
+            // The user's own connects later ask as theirs do.
+            db->setConfirmBeforeConnecting(false);
             db->setParams(ConnectParams::emptied(db->params()));
             if (ok) {
                 btnConnect->setChecked(true);
                 afterConnect();
                 doAliasChange();
+            } else if (db->wasCancelled()) {
+                setStatus(
+                    text("msgConnectCancelled",
+                         "A munkamenet kapcsolata nem jött létre: a kapcsolódás megszakítva."));
             } else {
                 errorBox(message(74) + kBreak + db->errorString());
             }

@@ -8,6 +8,7 @@
 #include "frame/mdichild.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
@@ -201,6 +202,16 @@ public:
     // here, in the windows borrowing the session and in their detail windows.
     void showTransactionState();
 
+    // --- a lost connection ---
+    // After a failure: when the server has dropped the connection, tells so
+    // (with error) and offers to connect again. True when it was a lost
+    // connection, told here.
+    bool tellLostConnection(const QString &error);
+    // Connects again as before, after the server dropped the connection:
+    // the table's rows are read again (a record being edited stays to be
+    // written), query results are gone. False when it failed (told).
+    bool reconnectDatabase();
+
     // --- session files ---
     bool SaveSession(const QString &FileName);
     bool LoadSession(const QString &FileName);
@@ -287,10 +298,14 @@ private:
     void closeTable();
     void showGrid(QAbstractItemModel *model, const QString &caption);
     void releaseSession();
+    // Drops the records whose write failed and that have not changed since.
+    void dropFailedEdits();
     // The grid is about to show something else: its detail windows are told.
     void dbtableBeforeClose();
 
+    QTreeWidgetItem *makeTreeNode(tsqls *page, int image);
     void addTreePage(tsqls *page);
+    bool hasPage(const tsqls *page) const;
     void removePage(tsqls *page);
     void clearPages();
     void sqlkChange(QTreeWidgetItem *current, QTreeWidgetItem *previous);
@@ -301,9 +316,21 @@ private:
     QString editorText() const;
     bool writePageFile(tsqls *page, const QString &fileName);
 
+    // Who a run is for. Only the user's own run (F12, the run button, a
+    // command's statement) may change the database. A run again of what ran
+    // before (ordering a result, the editable query switched) runs read-only.
+    // So does a run the user did not ask for (a page entered, a session
+    // file's query): what could change the database does not run, and the
+    // status line says why, with no error box.
+    enum class RunKind { Asked, Rerun, PageEntered, FromFile };
+    void runSql(const QString &Text, bool UseEditor, const QVariantList &Params, RunKind kind);
     // The window thread's road; false when the run failed.
-    bool runOnWindowThread(const QStringList &lines, bool fromEditor, const QVariantList &params);
-    void startWorker();
+    bool runOnWindowThread(const QStringList &lines, bool fromEditor, const QVariantList &params,
+                           RunKind kind = RunKind::Asked);
+    void reportUnaskedRunError(const QString &error, RunKind kind);
+    void startWorker(RunKind kind);
+    // The query result read through a connection the server dropped.
+    void dropQueryResult();
     void workerFinished();
     void applyWorkerOutcome(bool ok, bool isSelect, qint64 rows, const QDateTime &started,
                             const QDateTime &finished, const QString &error);
@@ -324,6 +351,8 @@ private:
     QString FTableFilter;
 
     QList<tsqls *> FPages;
+    // The tree node of every page.
+    QHash<const tsqls *, QTreeWidgetItem *> m_nodes;
     tsqls *FCurrentPage = nullptr;
     // The page whose text the editor shows.
     tsqls *m_shownPage = nullptr;
@@ -348,5 +377,6 @@ private:
     SqlWorker *FQueryThread = nullptr;
     QPointer<TDAVidarThreadInfo> m_threadInfo;
     tsqls *m_workerPage = nullptr;
+    RunKind m_workerKind = RunKind::Asked;
     bool m_released = false;
 };

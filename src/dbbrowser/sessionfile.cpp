@@ -180,6 +180,17 @@ private:
 
 } // namespace
 
+QString queryToReopen(const Window &window, SqlDialect dialect)
+{
+    if (!window.queryOpen)
+        return {};
+    const QStringList statements = SqlText::splitStatements(
+        SqlPage::linesText(SqlPage::withoutCommentLines(window.querySql)), dialect);
+    if (statements.size() != 1 || !SqlText::isCursorQuery(statements.first()))
+        return {};
+    return statements.first();
+}
+
 QByteArray write(const Content &content)
 {
     QStringList out;

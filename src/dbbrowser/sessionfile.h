@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/sqltext.h"
+
 // The session file (".qbs"): the state of a database window that owns its
 // session, and of the windows that borrow it. One value per line, lines ended
 // by CR LF, numbers and flags in decimal; 8-bit windows-1250 unless a text
@@ -59,6 +61,12 @@ struct Content
     // The windows that borrow the session, in window order.
     QList<Window> borrowers;
 };
+
+// The query a window shows again when its file is opened: the block's query
+// when it was open and is exactly one plain query (SqlText::isCursorQuery),
+// else empty. The window runs it read-only and nowhere else: opening a file
+// is no order to change a database.
+QString queryToReopen(const Window &window, SqlDialect dialect);
 
 // The file's bytes. Passwords are never written: a PASSWORD (or PWD, PASSWD)
 // parameter keeps its line with an empty value, and a password inside another

@@ -66,6 +66,17 @@ bool runsWhenEntered(const QString &text)
     return text.toLower().startsWith(QLatin1String("select")) || editCommand(text, nullptr);
 }
 
+bool runsByItself(const QString &text, SqlDialect dialect)
+{
+    if (!runsWhenEntered(text))
+        return false;
+    if (editCommand(text, nullptr))
+        return true;
+    const QStringList statements =
+        SqlText::splitStatements(linesText(withoutCommentLines(textLines(text))), dialect);
+    return statements.size() == 1 && SqlText::isRowReturning(statements.first());
+}
+
 QStringList withoutCommentLines(const QStringList &lines)
 {
     QStringList kept;

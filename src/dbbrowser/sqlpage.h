@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/sqltext.h"
+
 // One SQL page of a database window: a named SQL text with its own run
 // history and the figures of its last run.
 struct tsqls
@@ -61,6 +63,11 @@ bool editCommand(const QString &text, QString *table);
 // Whether entering a page with this text runs it at once (automatic run):
 // it begins with "select", or is an edit command.
 bool runsWhenEntered(const QString &text);
+// What of such a page runs by itself: an edit command, or a text that is
+// exactly one statement giving rows, without its comment lines (a second
+// statement would run unasked). The window runs it read-only: the page may
+// come from a file, and entering a page is no order to change a database.
+bool runsByItself(const QString &text, SqlDialect dialect);
 // The lines without the comment lines that a run leaves out (those starting
 // with "# ").
 QStringList withoutCommentLines(const QStringList &lines);

@@ -260,7 +260,7 @@ public:
     {
         if (m_failed)
             return false;
-        if (!m_buffer.isEmpty() && m_file->write(m_buffer) != m_buffer.size()) {
+        if (!m_buffer.isEmpty() && !writeAll(m_file.get(), m_buffer)) {
             m_failed = true;
             m_error = m_file->errorString();
         }
@@ -299,6 +299,21 @@ public:
 
 private:
     static constexpr qsizetype flushSize = 256 * 1024;
+
+    // A disk that fills up takes part of a write without a word; only
+    // writing the rest brings the system's reason (a full disk), which the
+    // file then tells instead of "unknown error".
+    static bool writeAll(QFileDevice *file, const QByteArray &bytes)
+    {
+        qint64 done = 0;
+        while (done < bytes.size()) {
+            const qint64 written = file->write(bytes.constData() + done, bytes.size() - done);
+            if (written <= 0)
+                return false;
+            done += written;
+        }
+        return true;
+    }
 
     std::unique_ptr<QTemporaryFile> newTemporary(QString *error) const
     {
@@ -358,7 +373,7 @@ private:
             const QByteArray chunk = m_file->read(1 << 20);
             if (chunk.isEmpty())
                 break;
-            if (recoded->write(CodePage::fromWin1250(chunk).toUtf8()) < 0) {
+            if (!writeAll(recoded.get(), CodePage::fromWin1250(chunk).toUtf8())) {
                 m_failed = true;
                 m_error = recoded->errorString();
                 return;
@@ -855,9 +870,12 @@ bool TableExporter::exportQuery(const QSqlDatabase &db, const QString &sql,
         m_error = QStringLiteral("Csak lekérdezés eredménye exportálható.");
         return false;
     }
+    m_refusedAsWriting = false;
     DbCursor cursor(db);
+    cursor.setReadOnly(m_readOnly);
     if (!cursor.exec(sql, params)) {
         m_error = cursor.errorString();
+        m_refusedAsWriting = cursor.refusedAsWriting();
         return false;
     }
     return exportRows(cursor, SqlText::dialectForDriver(db.driverName()), fileName);

@@ -67,8 +67,15 @@ public:
     // Runs sql with params bound to its "?" placeholders and writes every row
     // into fileName. False with errorString() when the statement or the file
     // fails or the export was cancelled; the old file is then left as it was.
+    // A result read again runs read-only (DbCursor::setReadOnly) with
+    // setReadOnly(): a query the user ran is not run a second time where it
+    // could change anything.
     bool exportQuery(const QSqlDatabase &db, const QString &sql, const QVariantList &params,
                      const QString &fileName);
+    void setReadOnly(bool on) { m_readOnly = on; }
+    // The last exportQuery() wrote nothing because its statement would have
+    // had to run where it can write.
+    bool refusedAsWriting() const { return m_refusedAsWriting; }
     // Writes the rows a reader hands out: the result a window already holds
     // of a statement that must not run again. dialect quotes the INSERT
     // statements' names.
@@ -130,5 +137,7 @@ private:
     bool m_utf8 = false;
     bool m_running = false;
     bool m_cancelled = false;
+    bool m_readOnly = false;
+    bool m_refusedAsWriting = false;
     QString m_error;
 };

@@ -6,6 +6,8 @@
 #include "frame/documentdispatcher.h"
 #include "frame/messagetable.h"
 #include "frame/quibmain.h"
+#include "frame/translate.h"
+#include "platform/dbhandles.h"
 #include "platform/lazyquerymodel.h"
 #include "platform/sqltext.h"
 #include "shared/filedialogs.h"
@@ -117,12 +119,25 @@ qint64 RunTableExport(QWidget *window, const TableExportSource &source)
     });
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool ok = false;
-    if (!SqlText::isCursorQuery(source.sql) && source.heldRows) {
+    const SqlDialect dialect = SqlText::dialectForDriver(source.connection.driverName());
+    auto writeHeld = [&] {
         HeldRows rows(source.heldRows);
-        ok = exporter.exportRows(rows, SqlText::dialectForDriver(source.connection.driverName()),
-                                 fileName);
+        return exporter.exportRows(rows, dialect, fileName);
+    };
+    // A query's result is read again where it cannot change anything; what
+    // could only run where it can (a query that writes), and a result of the
+    // open transaction, which a read connection would not see, are written
+    // from the rows the window holds. A table is read as the grid reads it.
+    const bool query = !isTable && source.heldRows;
+    const bool ownTransaction =
+        query && DbHandles::transactionState(source.connection) == 1 && source.heldRows->isSelect();
+    if (query && (!SqlText::isCursorQuery(source.sql) || ownTransaction)) {
+        ok = writeHeld();
     } else {
+        exporter.setReadOnly(query);
         ok = exporter.exportQuery(source.connection, source.sql, source.params, fileName);
+        if (!ok && query && exporter.refusedAsWriting())
+            ok = writeHeld();
     }
     QApplication::restoreOverrideCursor();
     if (!alive)
@@ -130,7 +145,13 @@ qint64 RunTableExport(QWidget *window, const TableExportSource &source)
     if (frame)
         frame->setEnabled(true);
     if (!ok) {
-        ShowMessageDialog(exporter.errorString(), MsgDlgType::Error, mbOK);
+        // The count of rows written so far would read as a success.
+        const QString failed =
+            TranslateText(QStringLiteral("DAVidarExport.msgFailed"),
+                          QStringLiteral("Az exportálás nem sikerült, a fájl nem változott: %1"))
+                .arg(exporter.errorString());
+        setStatus(failed);
+        ShowMessageDialog(failed, MsgDlgType::Error, mbOK);
         return -1;
     }
     ShowMessageDialog(MessageTable::instance().text(isTable ? 22 : 23), MsgDlgType::Information,

@@ -2,6 +2,7 @@
 
 #include "platform/dbcursor.h"
 #include "platform/dbdatabase.h"
+#include "platform/dberror.h"
 #include "platform/sqltext.h"
 
 #include <QDateTime>
@@ -244,7 +245,14 @@ TableSyncResult TableSync::copyRows()
     for (const Target &t : columns) {
         if (t.source >= 0 && !read.contains(t.source)) {
             read << t.source;
-            readNames << SqlText::quoteIdentifier(m_source.fields.at(t.source).name, from);
+            const DbField &field = m_source.fields.at(t.source);
+            QString name = SqlText::quoteIdentifier(field.name, from);
+            // A time read as a date-time value keeps milliseconds only; as
+            // the server's own text it keeps every digit for the other server.
+            if (from == SqlDialect::PostgreSQL && to == SqlDialect::PostgreSQL &&
+                (field.type == DbFieldType::DateTime || field.type == DbFieldType::Time))
+                name = QStringLiteral("CAST(") + name + QStringLiteral(" AS text)");
+            readNames << name;
         }
     }
     QStringList names;
@@ -296,7 +304,8 @@ TableSyncResult TableSync::copyRows()
     QSqlQuery statement(dest->connection());
     QSqlQuery many(dest->connection());
     if (!statement.prepare(insert) || (perStatement > 1 && !many.prepare(insertMany))) {
-        result.error = (statement.lastError().isValid() ? statement : many).lastError().text();
+        result.error =
+            DbError::reason((statement.lastError().isValid() ? statement : many).lastError());
         dest->rollback();
         return result;
     }

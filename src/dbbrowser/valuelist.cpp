@@ -72,7 +72,11 @@ QString filterLine(const QString &savedCondition, const QString &firstColumn, Sq
     QString value = firstColumn;
     if (dialect == SqlDialect::PostgreSQL || dialect == SqlDialect::SQLite)
         value = QStringLiteral("CAST(") + firstColumn + QStringLiteral(" AS TEXT)");
-    const QString comparison = value + QStringLiteral(" like ?");
+    // The saved condition is the user's (a detail's filter): on PostgreSQL the
+    // program's placeholder is numbered, so a "?" of the user's stays an operator.
+    const QString comparison =
+        value + (dialect == SqlDialect::PostgreSQL ? QStringLiteral(" like $1")
+                                                   : QStringLiteral(" like ?"));
     if (savedCondition.trimmed().isEmpty())
         return QStringLiteral("where ") + comparison;
     return savedCondition + QStringLiteral(" and ") + comparison;

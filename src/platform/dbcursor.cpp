@@ -1,6 +1,7 @@
 #include "dbcursor.h"
 
 #include "dbdatabase.h"
+#include "dberror.h"
 #include "dbhandles.h"
 
 #include <QAtomicInt>
@@ -9,6 +10,10 @@
 namespace {
 
 QAtomicInt cursorCounter;
+
+// Why a statement that was to run read-only did not run.
+const char writesText[] = "Ez az utasítás módosíthatja az adatbázist, ezért csak kifejezett "
+                          "futtatásra (F12) fut le";
 
 QString statementText(const QString &sql)
 {
@@ -37,11 +42,20 @@ void DbCursor::fail(const QString &error)
     m_atEnd = true;
 }
 
+void DbCursor::refuseAsWriting(const QString &reason)
+{
+    m_refusedAsWriting = true;
+    const QString why = QString::fromUtf8(writesText);
+    fail(reason.trimmed().isEmpty() ? QString(why + QLatin1Char('.'))
+                                    : QString(why + QStringLiteral(": ") + reason));
+}
+
 bool DbCursor::exec(const QString &sql, const QVariantList &params)
 {
     close();
     m_error.clear();
     m_errorState.clear();
+    m_refusedAsWriting = false;
     m_isSelect = false;
     m_rowsAffected = -1;
     m_record = QSqlRecord();
@@ -62,7 +76,10 @@ bool DbCursor::exec(const QString &sql, const QVariantList &params)
         return false;
     }
     if (!params.isEmpty()) {
-        const int placeholders = SqlText::placeholderCount(statement, m_dialect);
+        const int numbered =
+            m_dialect == SqlDialect::PostgreSQL ? SqlText::numberedPlaceholderCount(statement) : 0;
+        const int placeholders =
+            numbered > 0 ? numbered : SqlText::placeholderCount(statement, m_dialect);
         if (placeholders != params.size()) {
             fail(QStringLiteral("Az SQL utasítás %1 paramétert vár, de %2 érték van megadva")
                      .arg(placeholders)
@@ -70,9 +87,27 @@ bool DbCursor::exec(const QString &sql, const QVariantList &params)
             return false;
         }
     }
-    const bool ok = m_dialect == SqlDialect::PostgreSQL && DbHandles::postgres(m_db)
-                        ? execPostgres(statement, params)
-                        : execQt(statement, params);
+    if (m_readOnly && !SqlText::isRowReturning(statement)) {
+        refuseAsWriting(QString());
+        return false;
+    }
+    const bool postgres = m_dialect == SqlDialect::PostgreSQL && DbHandles::postgres(m_db);
+    // The client library would end such a value at its first NUL, silently.
+    if (const QString refused = postgres ? DbPg::textValueError(params) : QString();
+        !refused.isEmpty()) {
+        fail(refused);
+        return false;
+    }
+    if (m_readOnly && !postgres && !DbHandles::sqlite(m_db)) {
+        refuseAsWriting(QStringLiteral("ezen a kapcsolaton nem tudható előre"));
+        return false;
+    }
+    // SQLite: a query proper; a PRAGMA may change the connection or the file.
+    if (m_readOnly && !postgres && !SqlText::isCursorQuery(statement)) {
+        refuseAsWriting(QString());
+        return false;
+    }
+    const bool ok = postgres ? execPostgres(statement, params) : execQt(statement, params);
     DbDatabase::statementRan(m_db, statement, ok);
     return ok;
 }
@@ -88,8 +123,9 @@ bool DbCursor::execPostgres(const QString &statement, const QVariantList &params
 {
     PGconn *session = DbHandles::postgres(m_db);
     DbPg::settle(session);
-    const QString text =
-        params.isEmpty() ? statement : SqlText::numberPlaceholders(statement, m_dialect);
+    const QString text = params.isEmpty() ? statement : SqlText::postgresPlaceholders(statement);
+    if (m_readOnly)
+        return execPostgresReadOnly(session, statement, text, params);
     if (SqlText::isCursorQuery(statement)) {
         const PGTransactionStatusType state = PQtransactionStatus(session);
         bool tried = false;
@@ -128,28 +164,49 @@ bool DbCursor::execPostgres(const QString &statement, const QVariantList &params
     return execPlainPostgres(session, text, params);
 }
 
+bool DbCursor::takeReadConnectionFor(PGconn *session)
+{
+    if (m_exclusive)
+        return true;
+    DbDatabase *owner = DbDatabase::fromConnection(m_db);
+    m_readConnection = owner ? owner->takeReadConnection(&m_readRefusal)
+                             : DbPg::connectLike(session, &m_readRefusal);
+    m_pool = owner;
+    return m_readConnection != nullptr;
+}
+
+bool DbCursor::beginReadTransaction(PGconn *session)
+{
+    // A pooled connection the server dropped (a restart) is noticed only
+    // when used: one fresh connection is tried after it.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!takeReadConnectionFor(session))
+            return false;
+        m_readTransaction = true;
+        PGconn *conn = cursorConnection();
+        // Repeatable read: every block comes from the snapshot the first one
+        // came from, and a row counter may share that snapshot.
+        const DbPg::Result begin =
+            DbPg::exec(conn, QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+        if (DbPg::succeeded(begin.get()))
+            return true;
+        m_readRefusal = DbPg::errorText(conn, begin.get());
+        const bool dropped = PQstatus(conn) != CONNECTION_OK;
+        releaseReadConnection();
+        if (!dropped || m_exclusive)
+            return false;
+    }
+    return false;
+}
+
 DbCursor::Opening DbCursor::openOnReadConnection(PGconn *session, const QString &text,
                                                  const QVariantList &params)
 {
-    if (!m_exclusive) {
-        QString error;
-        DbDatabase *owner = DbDatabase::fromConnection(m_db);
-        m_readConnection =
-            owner ? owner->takeReadConnection(&error) : DbPg::connectLike(session, &error);
-        m_pool = owner;
-        if (!m_readConnection)
-            return Opening::Elsewhere;
-    }
-    m_readTransaction = true;
-    PGconn *conn = cursorConnection();
-    // Repeatable read: every block comes from the snapshot the first one came
-    // from, and a row counter may share that snapshot.
-    const DbPg::Result begin =
-        DbPg::exec(conn, QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
-    if (!DbPg::succeeded(begin.get())) {
-        releaseReadConnection();
+    m_readRefusal.clear();
+    m_readRefusalState.clear();
+    if (!beginReadTransaction(session))
         return Opening::Elsewhere;
-    }
+    PGconn *conn = cursorConnection();
     const QString name =
         QStringLiteral("quib_cursor_%1").arg(cursorCounter.fetchAndAddRelaxed(1) + 1);
     const QString declaration = QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR ").arg(name);
@@ -158,8 +215,11 @@ DbCursor::Opening DbCursor::openOnReadConnection(PGconn *session, const QString 
         const QString state = DbPg::sqlState(declare.get());
         const QString declareError = DbPg::errorTextFor(conn, declare.get(), declaration, text);
         releaseReadConnection();
-        if (DbPg::belongsOnSession(state))
+        if (DbPg::belongsOnSession(state)) {
+            m_readRefusal = declareError;
+            m_readRefusalState = state;
             return Opening::Elsewhere;
+        }
         fail(declareError);
         m_errorState = state;
         return Opening::Failed;
@@ -178,10 +238,69 @@ DbCursor::Opening DbCursor::openOnReadConnection(PGconn *session, const QString 
     m_isSelect = false;
     if (DbPg::belongsOnSession(state)) {
         m_error.clear();
+        m_errorState.clear();
+        m_readRefusal = readError;
+        m_readRefusalState = state;
         return Opening::Elsewhere;
     }
     fail(readError);
     return Opening::Failed;
+}
+
+bool DbCursor::execPostgresReadOnly(PGconn *session, const QString &statement, const QString &text,
+                                    const QVariantList &params)
+{
+    if (!SqlText::isCursorQuery(statement))
+        return execPlainReadOnly(session, text, params);
+    const Opening opening = openOnReadConnection(session, text, params);
+    if (opening == Opening::Opened)
+        return true;
+    if (opening == Opening::Failed)
+        return false;
+    // Where the query would have to go instead, it may not.
+    if (!m_readRefusalState.isEmpty())
+        refuseAsWriting(m_readRefusal);
+    else
+        fail(m_readRefusal);
+    return false;
+}
+
+bool DbCursor::execPlainReadOnly(PGconn *session, const QString &text, const QVariantList &params)
+{
+    m_readRefusal.clear();
+    if (!beginReadTransaction(session)) {
+        fail(m_readRefusal);
+        return false;
+    }
+    PGconn *conn = cursorConnection();
+    const DbPg::Result result = DbPg::exec(conn, text, params);
+    if (!DbPg::succeeded(result.get())) {
+        const QString state = DbPg::sqlState(result.get());
+        const QString error = DbPg::errorText(conn, result.get());
+        releaseReadConnection();
+        if (DbPg::belongsOnSession(state))
+            refuseAsWriting(error);
+        else
+            fail(error);
+        m_errorState = state;
+        return false;
+    }
+    // Statements that a cursor cannot take give few rows: read whole, and
+    // the read-only transaction ends at once.
+    m_isSelect = PQresultStatus(result.get()) == PGRES_TUPLES_OK;
+    if (m_isSelect) {
+        m_record = DbPg::record(result.get());
+        m_fields = DbPg::fields(conn, result.get());
+        m_pending.clear();
+        DbPg::appendRows(result.get(), m_pending.cells());
+        m_pending.setRows(PQntuples(result.get()));
+    } else {
+        m_rowsAffected = DbPg::rowsAffected(result.get());
+    }
+    releaseReadConnection();
+    m_serverDone = true;
+    m_atEnd = !m_isSelect || m_pending.rows() == 0;
+    return true;
 }
 
 bool DbCursor::openOnSession(PGconn *session, const QString &text, const QVariantList &params,
@@ -263,10 +382,19 @@ bool DbCursor::execQt(const QString &statement, const QVariantList &params)
     m_query->setForwardOnly(true);
     m_query->setNumericalPrecisionPolicy(QSql::HighPrecision);
     bool ok = false;
-    if (params.isEmpty()) {
+    if (params.isEmpty() && !m_readOnly) {
         ok = m_query->exec(statement);
     } else {
         ok = m_query->prepare(statement);
+        if (ok && m_readOnly) {
+            // SQLite tells of a prepared statement whether it writes.
+            sqlite3_stmt *prepared = DbHandles::sqliteStatement(*m_query);
+            if (!prepared || !sqlite3_stmt_readonly(prepared)) {
+                m_query.reset();
+                refuseAsWriting(QString());
+                return false;
+            }
+        }
         if (ok) {
             for (const QVariant &param : params)
                 m_query->addBindValue(param);
@@ -274,7 +402,7 @@ bool DbCursor::execQt(const QString &statement, const QVariantList &params)
         }
     }
     if (!ok) {
-        const QString error = m_query->lastError().text();
+        const QString error = DbError::reason(m_query->lastError());
         m_query.reset();
         fail(error);
         return false;
@@ -379,7 +507,7 @@ qint64 DbCursor::fetch(qint64 maxRows, std::vector<QVariant> &cells)
                 m_query.reset();
                 m_atEnd = true;
                 if (error.isValid()) {
-                    fail(error.text());
+                    fail(DbError::reason(error));
                     return got > 0 ? got : -1;
                 }
             }

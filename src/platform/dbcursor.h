@@ -33,7 +33,8 @@ class DbDatabase;
 //   rest of them outlive a COMMIT (a ROLLBACK ends them: errorString() then
 //   says so).
 // A query the read connection cannot run (one that writes, FOR UPDATE, a
-// temporary table of the session) runs on the session's connection instead.
+// temporary table of the session) runs on the session's connection instead,
+// unless the cursor is read-only (setReadOnly()).
 // Statements a cursor cannot take (EXPLAIN, SHOW, INSERT ... RETURNING) are
 // read whole: they are small. On other servers a forward-only query steps
 // through the rows as they are asked for.
@@ -67,6 +68,20 @@ public:
     void setExclusiveConnection(bool on) { m_exclusive = on; }
     // Rows read from the server per round trip of a server-side cursor.
     void setBlockSize(int rows) { m_blockSize = qMax(1, rows); }
+    // Runs statements only where they cannot change anything, and nowhere
+    // else: what runs without the user asking for it (a query re-run from a
+    // file, a page that runs when it is entered). Only statements that give
+    // rows are taken. On PostgreSQL the statement runs in a read-only
+    // transaction (on a read connection, or on the exclusive connection
+    // itself) and is never tried on the session's connection; on SQLite only
+    // a statement that changes nothing runs (sqlite3_stmt_readonly); other
+    // drivers refuse. A refused statement fails exec() with errorString()
+    // telling why.
+    void setReadOnly(bool on) { m_readOnly = on; }
+    bool isReadOnly() const { return m_readOnly; }
+    // The last exec() failed because the statement would change the
+    // database (or can run only where it could).
+    bool refusedAsWriting() const { return m_refusedAsWriting; }
 
     QSqlRecord record() const override { return m_record; }
     QList<DbField> fields() const override { return m_fields; }
@@ -82,6 +97,12 @@ private:
     enum class Opening { Opened, Failed, Elsewhere };
 
     bool execPostgres(const QString &statement, const QVariantList &params);
+    bool execPostgresReadOnly(PGconn *session, const QString &statement, const QString &text,
+                              const QVariantList &params);
+    bool execPlainReadOnly(PGconn *session, const QString &text, const QVariantList &params);
+    void refuseAsWriting(const QString &reason);
+    bool takeReadConnectionFor(PGconn *session);
+    bool beginReadTransaction(PGconn *session);
     Opening openOnReadConnection(PGconn *session, const QString &text, const QVariantList &params);
     bool openOnSession(PGconn *session, const QString &text, const QVariantList &params,
                        bool inTransaction);
@@ -109,6 +130,8 @@ private:
     PendingRows m_pending;
     int m_blockSize = 256;
     bool m_exclusive = false;
+    bool m_readOnly = false;
+    bool m_refusedAsWriting = false;
     bool m_readTransaction = false;
     bool m_isSelect = false;
     bool m_atEnd = true;
@@ -117,4 +140,8 @@ private:
     qint64 m_rowsAffected = -1;
     QString m_error;
     QString m_errorState;
+    // Why the read connection did not take the statement, and the server's
+    // SQLSTATE of it (empty when no connection could be had).
+    QString m_readRefusal;
+    QString m_readRefusalState;
 };

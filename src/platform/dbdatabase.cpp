@@ -3,6 +3,7 @@
 #include "dbconfig.h"
 #include "dbcursor.h"
 #include "dbengine.h"
+#include "dberror.h"
 #include "dbhandles.h"
 #include "dbmetadata.h"
 #include "dbsession.h"
@@ -91,6 +92,26 @@ bool postgresProbeNeedsPassword(const QSqlDatabase &db)
     return needs;
 }
 
+// The connect options of a connection that must be confirmed, without those
+// that would lead elsewhere than the server, database and user that the
+// login question names, or log in with what the user did not type there.
+QString confirmedOptions(const QString &options)
+{
+    static const QStringList elsewhere = {
+        QStringLiteral("host"),     QStringLiteral("hostaddr"),    QStringLiteral("port"),
+        QStringLiteral("dbname"),   QStringLiteral("user"),        QStringLiteral("password"),
+        QStringLiteral("passfile"), QStringLiteral("service"),     QStringLiteral("servicefile"),
+        QStringLiteral("options"),  QStringLiteral("sslpassword"),
+    };
+    QStringList kept;
+    for (const QString &option : options.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString name = option.section(QLatin1Char('='), 0, 0).trimmed().toLower();
+        if (!elsewhere.contains(name))
+            kept << option.trimmed();
+    }
+    return kept.join(QLatin1Char(';'));
+}
+
 } // namespace
 
 DbDatabase::DbDatabase(DbSession *session, const QString &databaseName,
@@ -151,6 +172,42 @@ QString DbDatabase::titleFor(const QString &driver, const QStringList &params)
     // An in-memory database has no file name and keeps its own.
     const QString file = QFileInfo(QDir::cleanPath(named)).fileName();
     return file.isEmpty() ? named : file;
+}
+
+bool DbDatabase::isLocalDriver(const QString &driver)
+{
+    return driver.compare(DbConfig::standardDriver, Qt::CaseInsensitive) == 0 ||
+           DbConfig::qtDriverFor(driver).startsWith(QLatin1String("QSQLITE"));
+}
+
+QString DbDatabase::serverFor(const QString &driver, const QStringList &params)
+{
+    if (isLocalDriver(driver))
+        return {};
+    QString host = param(params, "SERVER NAME").trimmed();
+    if (host.isEmpty())
+        host = QStringLiteral("localhost");
+    const QString port = param(params, "PORT").trimmed();
+    return port.isEmpty() ? host : host + QLatin1Char(':') + port;
+}
+
+DbLoginRequest DbDatabase::loginRequest(bool beforeConnecting) const
+{
+    DbLoginRequest request;
+    const QString driver = effectiveDriver();
+    request.local = isLocalDriver(driver);
+    request.server = serverFor(driver, effectiveParams());
+    request.database = title();
+    if (request.local && QSqlDatabase::contains(m_connectionName)) {
+        request.database = connection().databaseName();
+    } else if (!m_aliasName.isEmpty()) {
+        // The alias, and the server's database it leads to.
+        const QString named = titleFor(driver, effectiveParams());
+        if (!named.isEmpty() && named != m_aliasName)
+            request.database = m_aliasName + QStringLiteral(" (") + named + QLatin1Char(')');
+    }
+    request.beforeConnecting = beforeConnecting;
+    return request;
 }
 
 QString DbDatabase::qtDriverName() const
@@ -216,6 +273,9 @@ bool DbDatabase::open()
 {
     if (isOpen())
         return true;
+    // One the server dropped goes first, with what was read through it.
+    if (m_opened)
+        close();
     m_error.clear();
     if (!m_aliasName.isEmpty() && !DbEngine::instance().config().hasAlias(m_aliasName)) {
         m_error = QStringLiteral("Ismeretlen Alias: %1").arg(m_aliasName);
@@ -240,22 +300,45 @@ bool DbDatabase::open()
     if (!configure(db, driver, effectiveParams()))
         return false;
 
-    bool ok = db.open();
+    m_cancelled = false;
     const DbLoginHandler handler =
         m_loginHandler ? m_loginHandler : DbEngine::instance().loginHandler();
+    const QString cancelled = QStringLiteral("A kapcsolódás megszakítva");
+    if (m_confirmFirst) {
+        const DbLoginRequest request = loginRequest(true);
+        QString user = db.userName();
+        QString password;
+        if (!handler || !handler(request, &user, &password)) {
+            m_cancelled = true;
+            m_error = cancelled;
+            return false;
+        }
+        if (!request.local) {
+            db.setUserName(user);
+            db.setPassword(password);
+            db.setConnectOptions(confirmedOptions(db.connectOptions()));
+        }
+    }
+    bool ok = db.open();
     for (int attempt = 0; !ok && attempt < 3; ++attempt) {
-        if (!m_loginPrompt || !handler || !serverWantsPassword(db))
+        if ((!m_loginPrompt && !m_confirmFirst) || !handler || !serverWantsPassword(db))
             break;
         QString user = db.userName();
         QString password;
-        if (!handler(title(), &user, &password))
-            break;
+        if (!handler(loginRequest(false), &user, &password)) {
+            // Cancel gives up: nothing connects, whatever the server might
+            // take without a password.
+            m_cancelled = true;
+            m_error = cancelled;
+            db.close();
+            return false;
+        }
         db.setUserName(user);
         db.setPassword(password);
         ok = db.open();
     }
     if (!ok) {
-        m_error = db.lastError().text().trimmed();
+        m_error = DbError::reason(db.lastError());
         if (m_error.isEmpty())
             m_error = QStringLiteral("Nem lehet kapcsolódni az adatbázishoz: %1").arg(title());
         db.close();
@@ -264,6 +347,7 @@ bool DbDatabase::open()
     m_transactionFlag = false;
     m_lastTransactionState = false;
     m_levels.clear();
+    m_opened = true;
     afterOpen();
     Q_EMIT opened();
     return true;
@@ -375,8 +459,10 @@ void DbDatabase::close()
     if (!QSqlDatabase::contains(m_connectionName))
         return;
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    if (!db.isOpen())
+    // A connection the server dropped counts as open until it is closed.
+    if (!db.isOpen() && !m_opened)
         return;
+    m_opened = false;
     Q_EMIT aboutToClose();
     dropReadConnections();
     db.close();
@@ -384,6 +470,71 @@ void DbDatabase::close()
     m_levels.clear();
     noteTransactionState();
     Q_EMIT closed();
+}
+
+bool DbDatabase::connectionLost()
+{
+    // Qt's driver tells a dropped connection as closed; it was opened all the same.
+    if (!m_opened || !QSqlDatabase::contains(m_connectionName))
+        return false;
+    PGconn *handle = DbHandles::postgres(connection());
+    if (!handle)
+        return false;
+    if (PQstatus(handle) == CONNECTION_OK) {
+        // The client library notices a dropped connection only when it uses it.
+        DbPg::settle(handle);
+        DbPg::exec(handle, QStringLiteral("SELECT 1"));
+    }
+    return PQstatus(handle) != CONNECTION_OK;
+}
+
+bool DbDatabase::reconnect()
+{
+    m_error.clear();
+    if (!m_opened || !QSqlDatabase::contains(m_connectionName)) {
+        m_error = QStringLiteral("Az adatbázis nincs megnyitva");
+        return false;
+    }
+    // The Qt connection keeps what it was opened with, the password the
+    // user typed included: opened again, it goes where it went.
+    QSqlDatabase db = connection();
+    dropReadConnections();
+    db.close();
+    m_transactionFlag = false;
+    m_levels.clear();
+    const bool ok = db.open();
+    noteTransactionState();
+    if (!ok) {
+        m_error = DbError::reason(db.lastError());
+        db.close();
+        m_opened = false;
+        Q_EMIT closed();
+        return false;
+    }
+    afterOpen();
+    Q_EMIT reconnected();
+    return true;
+}
+
+bool DbDatabase::isReadOnlyFile(QString *why) const
+{
+    sqlite3 *handle = isOpen() ? DbHandles::sqlite(connection()) : nullptr;
+    const char *file = handle ? sqlite3_db_filename(handle, "main") : nullptr;
+    // An in-memory or temporary database has no file.
+    if (!file || !*file)
+        return false;
+    const QFileInfo info(QString::fromUtf8(file));
+    QString reason;
+    if (sqlite3_db_readonly(handle, "main") == 1)
+        reason = QStringLiteral("az adatbázis-állomány csak olvasható (%1)")
+                     .arg(QDir::toNativeSeparators(info.absoluteFilePath()));
+    else if (!QFileInfo(info.absolutePath()).isWritable())
+        // A write needs its journal beside the file.
+        reason = QStringLiteral("az adatbázis-állomány mappája nem írható (%1)")
+                     .arg(QDir::toNativeSeparators(info.absolutePath()));
+    if (why)
+        *why = reason;
+    return !reason.isEmpty();
 }
 
 bool DbDatabase::isOpen() const
@@ -418,7 +569,7 @@ bool DbDatabase::runTransactionCommand(const char *command)
     else
         ok = db.rollback();
     if (!ok)
-        m_error = db.lastError().text().trimmed();
+        m_error = DbError::reason(db.lastError());
     return ok;
 }
 
@@ -440,7 +591,7 @@ bool DbDatabase::runControl(const QString &sql)
     }
     QSqlQuery q(db);
     if (!q.exec(sql)) {
-        m_error = q.lastError().text().trimmed();
+        m_error = DbError::reason(q.lastError());
         return false;
     }
     return true;

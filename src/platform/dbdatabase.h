@@ -15,11 +15,27 @@
 class DbSession;
 class DbMetadata;
 
+// What the login question names.
+struct DbLoginRequest
+{
+    // What the user knows the database by (DbDatabase::title()); the whole
+    // file name of a local database.
+    QString database;
+    // The server: its host and port; empty for a database in a local file.
+    QString server;
+    // A local file: there is no user name or password to give.
+    bool local = false;
+    // Asked before connecting at all (a connection that a file names), not
+    // because the server wanted a password.
+    bool beforeConnecting = false;
+};
+
 // Asked when the server wants a password that the connection does not have,
-// with the connection's title(). Fills in the user name (given as the one
-// tried) and the password and returns true, or returns false to give up.
+// and before a connection that must be confirmed. Fills in the user name
+// (given as the one tried) and the password and returns true, or returns
+// false to give up.
 using DbLoginHandler =
-    std::function<bool(const QString &databaseTitle, QString *userName, QString *password)>;
+    std::function<bool(const DbLoginRequest &request, QString *userName, QString *password)>;
 
 // One database connection of a session: opened through an alias of the
 // engine configuration or through a driver with a parameter list. Each object
@@ -71,6 +87,21 @@ public:
     void setLoginPrompt(bool on) { m_loginPrompt = on; }
     // Overrides the engine's login handler for this connection.
     void setLoginHandler(DbLoginHandler handler) { m_loginHandler = std::move(handler); }
+    // The connection is made only after the login question, whatever the
+    // server wants: a connection that a file names (opening a file is no
+    // consent to connecting where it points). Only the password typed there
+    // is used, never one the parameters carry, and connect options that
+    // would lead elsewhere than the server and database the question names
+    // are dropped.
+    void setConfirmBeforeConnecting(bool on) { m_confirmFirst = on; }
+    // The last open() ended because the login question was cancelled.
+    bool wasCancelled() const { return m_cancelled; }
+    // The server a driver's parameters name ("host:port"); empty for a
+    // database in a local file.
+    static QString serverFor(const QString &driver, const QStringList &params);
+    // Whether a driver keeps its database in a local file (SQLite, the
+    // local tables).
+    static bool isLocalDriver(const QString &driver);
 
     // The engine driver in use: the alias's driver, else driverName().
     QString effectiveDriver() const;
@@ -86,6 +117,19 @@ public:
     void close();
     bool isOpen() const;
     QString errorString() const { return m_error; }
+
+    // Whether the server has dropped the connection (a restart, a closed
+    // session): asked of the client library after a failure; a connection
+    // that looks fine is tried with a statement that changes nothing.
+    bool connectionLost();
+    // Connects again as the connection was made (the same server, user and
+    // password), after the server dropped it. Results read through the old
+    // connection are gone; a transaction that was open is lost with it.
+    // False with errorString().
+    bool reconnect();
+    // A local database file that cannot be written (the file or its folder
+    // is read-only): true with the reason in *why.
+    bool isReadOnlyFile(QString *why = nullptr) const;
 
     // The Qt SQL connection, for use on the thread that opened it.
     QSqlDatabase connection() const;
@@ -146,6 +190,9 @@ Q_SIGNALS:
     void opened();
     void aboutToClose();
     void closed();
+    // reconnect() made the connection again: what read rows through the old
+    // one reads them again.
+    void reconnected();
     // A transaction began or ended (through the layer or a statement run by it).
     void transactionStateChanged(bool inTransaction);
 
@@ -154,6 +201,7 @@ private:
     DbDatabase(DbSession *session, const QString &databaseName, const QString &connectionName);
 
     bool configure(QSqlDatabase &db, const QString &driver, const QStringList &params);
+    DbLoginRequest loginRequest(bool beforeConnecting) const;
     bool serverWantsPassword(const QSqlDatabase &db) const;
     bool runTransactionCommand(const char *command);
     bool runControl(const QString &sql);
@@ -168,6 +216,11 @@ private:
     QString m_driverName;
     QStringList m_params;
     bool m_loginPrompt = true;
+    bool m_confirmFirst = false;
+    // open() succeeded and close() has not run since (Qt's driver tells a
+    // connection the server dropped as closed).
+    bool m_opened = false;
+    bool m_cancelled = false;
     DbLoginHandler m_loginHandler;
     QString m_error;
     // Drivers whose client library cannot be asked keep the state here.

@@ -1,5 +1,6 @@
 #include "dbmetadata.h"
 
+#include "dberror.h"
 #include "dbhandles.h"
 #include "dbpg.h"
 
@@ -134,7 +135,7 @@ QStringList DbMetadata::sqliteTables(bool systemTables) const
         QSqlQuery q(m_db);
         if (!q.exec(QStringLiteral("SELECT name FROM %1 WHERE type IN ('table', 'view')")
                         .arg(master))) {
-            m_error = q.lastError().text();
+            m_error = DbError::reason(q.lastError());
             continue;
         }
         QStringList found;
@@ -167,7 +168,7 @@ QStringList DbMetadata::postgresTables(bool systemTables) const
     q.setForwardOnly(true);
     QStringList names;
     if (!q.exec(sql)) {
-        m_error = q.lastError().text();
+        m_error = DbError::reason(q.lastError());
         return names;
     }
     while (q.next()) {
@@ -202,7 +203,9 @@ std::optional<DbMetadata::TableRef> DbMetadata::resolve(const QString &table) co
                                      "name = ? COLLATE NOCASE")
                           .arg(master));
             q.addBindValue(name);
-            if (q.exec() && q.next())
+            if (!q.exec())
+                m_error = DbError::reason(q.lastError());
+            else if (q.next())
                 return TableRef{schema, q.value(0).toString(), 0};
             return std::nullopt;
         };
@@ -231,6 +234,9 @@ std::optional<DbMetadata::TableRef> DbMetadata::resolve(const QString &table) co
         auto lookUp = [&](const QString &where,
                           const QVariantList &params) -> std::optional<TableRef> {
             const DbPg::Result result = DbPg::exec(conn, base + where, params);
+            // A look-up that failed is no table that is missing (a lost connection).
+            if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
+                m_error = DbPg::errorText(conn, result.get());
             if (PQresultStatus(result.get()) != PGRES_TUPLES_OK || PQntuples(result.get()) < 1)
                 return std::nullopt;
             return TableRef{QString::fromUtf8(PQgetvalue(result.get(), 0, 1)),
@@ -251,7 +257,8 @@ std::optional<DbMetadata::TableRef> DbMetadata::resolve(const QString &table) co
             if (name.compare(trimmed, Qt::CaseInsensitive) == 0)
                 return TableRef{QString(), name, 0};
     }
-    m_error = QStringLiteral("A tábla nem található: %1").arg(table);
+    if (m_error.isEmpty())
+        m_error = QStringLiteral("A tábla nem található: %1").arg(table);
     return std::nullopt;
 }
 
@@ -301,7 +308,7 @@ QList<DbField> DbMetadata::sqliteFields(const TableRef &ref) const
     q.addBindValue(ref.name);
     q.addBindValue(ref.schema);
     if (!q.exec()) {
-        m_error = q.lastError().text();
+        m_error = DbError::reason(q.lastError());
         return out;
     }
     int keyColumns = 0;
@@ -362,7 +369,7 @@ QList<DbField> DbMetadata::postgresFields(const TableRef &ref) const
             "WHERE a.attrelid = %1 AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum")
             .arg(ref.oid);
     if (!q.exec(sql)) {
-        m_error = q.lastError().text();
+        m_error = DbError::reason(q.lastError());
         return out;
     }
     while (q.next()) {
@@ -530,7 +537,7 @@ QList<DbIndex> DbMetadata::sqliteIndexes(const TableRef &ref) const
     list.addBindValue(ref.name);
     list.addBindValue(ref.schema);
     if (!list.exec()) {
-        m_error = list.lastError().text();
+        m_error = DbError::reason(list.lastError());
         return out;
     }
     QList<DbIndex> others;
@@ -622,7 +629,7 @@ QList<DbIndex> DbMetadata::postgresIndexes(const TableRef &ref) const
             "ORDER BY ix.indisprimary DESC, lower(ic.relname), ic.relname, k.n")
             .arg(ref.oid);
     if (!q.exec(sql)) {
-        m_error = q.lastError().text();
+        m_error = DbError::reason(q.lastError());
         return out;
     }
     static const QRegularExpression caseFolding(QStringLiteral("^\\s*(lower|upper)\\s*\\("),
@@ -667,7 +674,7 @@ QList<DbMetadata::Routine> DbMetadata::postgresRoutines() const
         "  WHERE d.classid = 'pg_catalog.pg_proc'::pg_catalog.regclass "
         "  AND d.objid = p.oid AND d.deptype = 'e')");
     if (!q.exec(sql)) {
-        m_error = q.lastError().text();
+        m_error = DbError::reason(q.lastError());
         return out;
     }
     struct Row
@@ -741,7 +748,7 @@ std::optional<QList<DbProcParam>> DbMetadata::procedureParams(const QString &pro
                 "WHERE p.oid = %1 ORDER BY a.ord")
                 .arg(oid);
         if (!q.exec(sql)) {
-            m_error = q.lastError().text();
+            m_error = DbError::reason(q.lastError());
             return std::nullopt;
         }
         while (q.next()) {
@@ -773,7 +780,7 @@ std::optional<QList<DbProcParam>> DbMetadata::procedureParams(const QString &pro
                 "WHERE p.oid = %1")
                 .arg(oid);
         if (!q.exec(sql) || !q.next()) {
-            m_error = q.lastError().text();
+            m_error = DbError::reason(q.lastError());
             return std::nullopt;
         }
         // With output parameters the result is made of them, so it is not listed again.
@@ -964,7 +971,7 @@ std::optional<DbTableTypeInfo> DbMetadata::tableTypeInfo(const QString &table) c
                                "LEFT JOIN pg_catalog.pg_am am ON am.oid = c.relam WHERE c.oid = %1")
                     .arg(ref->oid)) ||
             !q.next()) {
-            m_error = q.lastError().text();
+            m_error = DbError::reason(q.lastError());
             return std::nullopt;
         }
         const QString kind = q.value(0).toString();
@@ -1028,7 +1035,7 @@ QList<DbPhysicalField> DbMetadata::physicalFields(const QString &table) const
         q.addBindValue(ref->name);
         q.addBindValue(ref->schema);
         if (!q.exec()) {
-            m_error = q.lastError().text();
+            m_error = DbError::reason(q.lastError());
             return out;
         }
         while (q.next()) {
@@ -1083,7 +1090,7 @@ QList<DbPhysicalField> DbMetadata::physicalFields(const QString &table) const
                         "WHERE a.attrelid = %1 AND a.attnum > 0 AND NOT a.attisdropped "
                         "ORDER BY a.attnum")
                         .arg(ref->oid))) {
-            m_error = q.lastError().text();
+            m_error = DbError::reason(q.lastError());
             return out;
         }
         int number = 0;

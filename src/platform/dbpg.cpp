@@ -392,6 +392,11 @@ bool succeeded(const PGresult *result)
     }
 }
 
+QString lostConnectionText()
+{
+    return QStringLiteral("Megszakadt a kapcsolat az adatbázis-kiszolgálóval");
+}
+
 QString errorText(PGconn *conn, const PGresult *result)
 {
     QString text;
@@ -401,7 +406,20 @@ QString errorText(PGconn *conn, const PGresult *result)
         text = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
     if (text.isEmpty())
         text = QStringLiteral("Az SQL utasítás végrehajtása nem sikerült");
+    if (conn && PQstatus(conn) == CONNECTION_BAD)
+        text = lostConnectionText() + QStringLiteral(": ") + text;
     return text;
+}
+
+QString textValueError(const QVariantList &params)
+{
+    for (const QVariant &param : params) {
+        if (param.typeId() == QMetaType::QString && param.toString().contains(QChar(0)))
+            return QStringLiteral("A PostgreSQL szöveges értéke nem tartalmazhat NUL (0 kódú) "
+                                  "karaktert, ezért az érték nem került az adatbázisba; "
+                                  "bináris tartalom bytea típusú mezőbe tölthető");
+    }
+    return {};
 }
 
 QString errorTextFor(PGconn *conn, const PGresult *result, const QString &prefix,

@@ -39,8 +39,14 @@ using Connection = std::unique_ptr<PGconn, ConnectionDeleter>;
 Result exec(PGconn *conn, const QString &sql, const QVariantList &params = {});
 // Whether the statement succeeded.
 bool succeeded(const PGresult *result);
-// The server's error text of a failed statement (or the connection's).
+// The server's error text of a failed statement (or the connection's); a
+// connection the server dropped is told as lost first.
 QString errorText(PGconn *conn, const PGresult *result);
+// The words that tell of a lost connection, before the client library's own.
+QString lostConnectionText();
+// Whether a text value among params holds a NUL character, which a
+// PostgreSQL text cannot: the reason to refuse them, else empty.
+QString textValueError(const QVariantList &params);
 // The error of a statement sent as prefix + text, told as the server tells
 // it for text alone: its position line shows the user's own text, never the
 // prefix the program put before it.

@@ -117,9 +117,8 @@ public:
         }
         DbPg::settle(session);
         m_name = QStringLiteral("quib_rows_%1").arg(scrollCursorCounter.fetchAndAddRelaxed(1) + 1);
-        const QString text = m_params.isEmpty()
-                                 ? m_statement
-                                 : SqlText::numberPlaceholders(m_statement, SqlDialect::PostgreSQL);
+        const QString text =
+            m_params.isEmpty() ? m_statement : SqlText::postgresPlaceholders(m_statement);
         const PGTransactionStatusType state = PQtransactionStatus(session);
         if (state == PQTRANS_INTRANS)
             return openInTransaction(session, text, error, whole);
@@ -560,6 +559,9 @@ void DbRowModel::clear()
     resetState();
     if (m_transactionConnection)
         disconnect(m_transactionConnection);
+    if (m_reconnectConnection)
+        disconnect(m_reconnectConnection);
+    m_readOnlyReason.clear();
     m_db.clear();
     m_table.clear();
     m_filter.clear();
@@ -696,6 +698,26 @@ QString DbRowModel::readStatement(QVariantList *params) const
     return sql;
 }
 
+QString DbRowModel::numberedStatement(QVariantList *params) const
+{
+    *params = m_selectParams;
+    if (m_table.isEmpty() || m_identityColumns.isEmpty() || m_order.isEmpty())
+        return {};
+    QStringList columns;
+    for (const DbField &field : m_tableFields)
+        columns << SqlText::quoteIdentifier(field.name, m_dialect);
+    QStringList order;
+    for (const OrderTerm &term : m_order)
+        order << term.expression + (term.descending ? QStringLiteral(" DESC") : QString());
+    QString sql = QStringLiteral("SELECT row_number() OVER (ORDER BY ") +
+                  order.join(QStringLiteral(", ")) + QStringLiteral(") AS quib_n, ") +
+                  columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                  SqlText::quoteQualifiedName(m_table, m_dialect);
+    if (!m_where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + m_where;
+    return sql;
+}
+
 bool DbRowModel::setFilter(const QString &filter)
 {
     if (m_table.isEmpty()) {
@@ -754,7 +776,9 @@ bool DbRowModel::buildTableStatement()
         }
         m_identityIndexes << at;
     }
-    m_editable = identity.updatable && !identity.columns.isEmpty();
+    m_readOnlyReason.clear();
+    m_editable = identity.updatable && !identity.columns.isEmpty() &&
+                 !m_db->isReadOnlyFile(&m_readOnlyReason);
 
     m_order.clear();
     QStringList ordered;
@@ -795,8 +819,14 @@ bool DbRowModel::buildTableStatement()
     if (!m_filter.isEmpty())
         conditions << QStringLiteral("(\n") + m_filter + QStringLiteral("\n)");
     m_selectParams.clear();
+    // PostgreSQL: the program's own placeholders are numbered here, so that a
+    // "?" in the user's filter (the jsonb operator) is never taken for one.
+    int next = 1;
     for (auto it = m_bound.cbegin(); it != m_bound.cend(); ++it) {
-        conditions << QStringLiteral("(") + it->first + QStringLiteral(")");
+        const QString condition = m_dialect == SqlDialect::PostgreSQL
+                                      ? SqlText::numberPlaceholders(it->first, m_dialect, &next)
+                                      : it->first;
+        conditions << QStringLiteral("(") + condition + QStringLiteral(")");
         m_selectParams << it->second;
     }
     m_where = conditions.join(QStringLiteral(" AND "));
@@ -831,6 +861,11 @@ bool DbRowModel::open()
     if (!m_transactionConnection && m_db)
         m_transactionConnection = connect(m_db, &DbDatabase::transactionStateChanged, this,
                                           &DbRowModel::transactionChanged);
+    // A connection made again after the server dropped it: the rows are read
+    // anew, and the record being edited stays to be written there.
+    if (!m_reconnectConnection && m_db)
+        m_reconnectConnection =
+            connect(m_db, &DbDatabase::reconnected, this, &DbRowModel::transactionChanged);
     return true;
 }
 
@@ -1148,8 +1183,7 @@ void DbRowModel::startCount()
         const QString snapshot = pg->exportSnapshot();
         const DbPg::ConnectParams connect = DbPg::connectParams(pg->readConnection());
         const QStringList settings = m_db->sessionSettings();
-        const QString text =
-            params.isEmpty() ? sql : SqlText::numberPlaceholders(sql, SqlDialect::PostgreSQL);
+        const QString text = params.isEmpty() ? sql : SqlText::postgresPlaceholders(sql);
         m_counter = std::make_unique<Counter>([=, model = this](Counter &counter) {
             QString error;
             DbPg::Connection conn = DbPg::connect(connect, &error);
@@ -1312,7 +1346,9 @@ bool DbRowModel::setData(const QModelIndex &index, const QVariant &value, int ro
     if (!index.isValid() || role != Qt::EditRole || index.column() >= m_columns)
         return false;
     if (!m_editable) {
-        m_error = QStringLiteral("A sorok itt nem módosíthatók");
+        m_error = m_readOnlyReason.isEmpty()
+                      ? QStringLiteral("A sorok itt nem módosíthatók")
+                      : QStringLiteral("A sorok nem módosíthatók: ") + m_readOnlyReason;
         return false;
     }
     if (m_edit.active && m_edit.row != index.row() && !post())
@@ -1327,6 +1363,7 @@ bool DbRowModel::setData(const QModelIndex &index, const QVariant &value, int ro
         Q_EMIT editStateChanged();
     }
     m_edit.changes.insert(index.column(), value);
+    m_edit.failed = false;
     Q_EMIT dataChanged(index, index);
     return true;
 }
@@ -1336,7 +1373,9 @@ bool DbRowModel::insertRows(int row, int count, const QModelIndex &parent)
     if (parent.isValid() || count != 1 || row < 0 || row > rowCount())
         return false;
     if (!m_editable) {
-        m_error = QStringLiteral("A sorok itt nem módosíthatók");
+        m_error = m_readOnlyReason.isEmpty()
+                      ? QStringLiteral("A sorok itt nem módosíthatók")
+                      : QStringLiteral("A sorok nem módosíthatók: ") + m_readOnlyReason;
         return false;
     }
     if (m_edit.active && !post())
@@ -1425,8 +1464,10 @@ bool DbRowModel::post()
         sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                   .arg(table, sets.join(QStringLiteral(", ")), keys.join(QStringLiteral(" AND ")));
     }
-    if (!writeRow(sql, values))
+    if (!writeRow(sql, values)) {
+        m_edit.failed = true;
         return false;
+    }
     const bool inserted = m_edit.inserting;
     m_edit = Edit();
     // The new row counts among the rows now; where it shows depends on the order.
@@ -1462,7 +1503,9 @@ bool DbRowModel::removeRows(int row, int count, const QModelIndex &parent)
         return true;
     }
     if (!m_editable) {
-        m_error = QStringLiteral("A sorok itt nem módosíthatók");
+        m_error = m_readOnlyReason.isEmpty()
+                      ? QStringLiteral("A sorok itt nem módosíthatók")
+                      : QStringLiteral("A sorok nem módosíthatók: ") + m_readOnlyReason;
         return false;
     }
     // The rows to delete, known by their identity before anything moves; the

@@ -95,6 +95,12 @@ public:
     // visible columns, every condition, the order), with *params to bind;
     // for a query, the query and its values.
     QString readStatement(QVariantList *params) const;
+    // For a table whose rows are told apart: one statement giving the rows as
+    // they are shown (the visible columns, every condition), numbered from 1
+    // in the order they are shown in a column quib_n, with *params to bind;
+    // the server then finds a row's place without sending the rows. Empty
+    // for a query and a table without identity, whose order is not certain.
+    QString numberedStatement(QVariantList *params) const;
     QSqlRecord record() const { return m_record; }
     // The visible columns with their field types.
     QList<DbField> fields() const { return m_fields; }
@@ -102,6 +108,9 @@ public:
     QStringList identityColumns() const { return m_identityColumns; }
     // Whether rows can be edited, inserted and deleted.
     bool isEditable() const { return m_editable; }
+    // Why a table's rows cannot be changed although the table could be (its
+    // database file cannot be written); empty otherwise.
+    QString readOnlyReason() const { return m_readOnlyReason; }
     QString errorString() const { return m_error; }
 
     // Rows per block (256 by default) and the most rows the cache keeps
@@ -129,6 +138,9 @@ public:
     int editRow() const { return m_edit.active ? int(m_edit.row) : -1; }
     // Writes the edit buffer; false with errorString() (the buffer stays).
     bool post();
+    // The last post() of the buffer failed and nothing changed in it since:
+    // writing it again would only fail again.
+    bool isEditFailedUnchanged() const { return m_edit.active && m_edit.failed; }
     // The rows the last write met: 0 when the row was gone, more than 1 when
     // the write was undone for that; -1 when the server refused it.
     qint64 lastWriteCount() const { return m_writeCount; }
@@ -178,6 +190,7 @@ private:
     {
         bool active = false;
         bool inserting = false;
+        bool failed = false;
         qint64 row = -1;
         QHash<int, QVariant> changes;
         std::vector<QVariant> original;
@@ -252,4 +265,6 @@ private:
     qint64 m_writeCount = -1;
     mutable QString m_error;
     QMetaObject::Connection m_transactionConnection;
+    QMetaObject::Connection m_reconnectConnection;
+    QString m_readOnlyReason;
 };

@@ -28,6 +28,7 @@ bool DbScript::run(const QString &script)
     m_lastIsSelect = false;
     m_lastQuery.clear();
     m_lastResult.reset();
+    m_refusedAsWriting = false;
     if (m_statements.isEmpty()) {
         m_error = m_serverError = QStringLiteral("A script nem tartalmaz SQL utasítást");
         return false;
@@ -57,16 +58,19 @@ bool DbScript::run(const QString &script)
 
 bool DbScript::runOne(const QString &statement, bool last)
 {
-    const bool guarded = DbHandles::statementNeedsSavepoint(m_db, statement);
+    // A read-only statement never runs in the session's own transaction.
+    const bool guarded = !m_readOnly && DbHandles::statementNeedsSavepoint(m_db, statement);
     if (guarded && !control(QStringLiteral("SAVEPOINT quib_statement"))) {
         m_serverError = QStringLiteral("Nem hozható létre mentési pont az utasításhoz");
         return false;
     }
     auto cursor = std::make_unique<DbCursor>(m_db);
     cursor->setExclusiveConnection(m_exclusive);
+    cursor->setReadOnly(m_readOnly);
     const bool ok = cursor->exec(statement);
     if (!ok) {
         m_serverError = cursor->errorString();
+        m_refusedAsWriting = cursor->refusedAsWriting();
         cursor.reset();
         if (guarded) {
             control(QStringLiteral("ROLLBACK TO SAVEPOINT quib_statement"));

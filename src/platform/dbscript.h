@@ -32,6 +32,11 @@ public:
     void setLeaveLastQuery(bool on) { m_leaveLastQuery = on; }
     // The connection serves this script alone (see DbCursor::setExclusiveConnection).
     void setExclusiveConnection(bool on) { m_exclusive = on; }
+    // Every statement runs read-only (see DbCursor::setReadOnly): nothing the
+    // script holds can change the database.
+    void setReadOnly(bool on) { m_readOnly = on; }
+    // The run stopped at a statement refused for that.
+    bool refusedAsWriting() const { return m_refusedAsWriting; }
     // Checked before each statement: when it is set the run stops there and
     // reports that it was stopped.
     void setStopFlag(const std::atomic_bool *flag) { m_stop = flag; }
@@ -69,6 +74,8 @@ private:
     SqlDialect m_dialect;
     bool m_leaveLastQuery = false;
     bool m_exclusive = false;
+    bool m_readOnly = false;
+    bool m_refusedAsWriting = false;
     const std::atomic_bool *m_stop = nullptr;
     QStringList m_statements;
     int m_done = 0;

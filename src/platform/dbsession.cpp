@@ -6,14 +6,21 @@
 
 #include <QAtomicInt>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 namespace {
 
 QAtomicInt connectionCounter;
 const char netFolder[] = "NET";
+const char lockName[] = "quib.lock";
+const char folderPrefix[] = "quib-";
 
 QString folderSafe(const QString &name)
 {
@@ -51,8 +58,9 @@ bool DbSession::open()
         return false;
     }
     m_error.clear();
-    auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quib-") +
-                                               folderSafe(m_name) + QStringLiteral("-XXXXXX"));
+    auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1Char('/') +
+                                               QLatin1String(folderPrefix) + folderSafe(m_name) +
+                                               QStringLiteral("-XXXXXX"));
     if (!dir->isValid()) {
         m_error = dir->errorString();
         return false;
@@ -66,9 +74,41 @@ bool DbSession::open()
         m_error = QStringLiteral("A session könyvtára nem hozható létre: %1").arg(net);
         return false;
     }
+    auto lock = std::make_unique<QLockFile>(dir->filePath(QLatin1String(lockName)));
+    if (!lock->tryLock(0)) {
+        m_error = QStringLiteral("A session könyvtára nem zárolható: %1").arg(dir->path());
+        return false;
+    }
     m_dir = std::move(dir);
+    m_lock = std::move(lock);
     m_open = true;
     return true;
+}
+
+int DbSession::removeLeftOverFolders()
+{
+    int removed = 0;
+    QDirIterator it(QDir::tempPath(), {QLatin1String(folderPrefix) + QLatin1Char('*')},
+                    QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    while (it.hasNext()) {
+        const QString folder = it.next();
+        const QFileInfo info(folder);
+        // A session's folder: the user's own, with its network folder and lock.
+        if (info.ownerId() != uint(::getuid()))
+            continue;
+        if (!QFileInfo(folder + QLatin1Char('/') + QLatin1String(netFolder)).isDir() ||
+            !QFileInfo::exists(folder + QLatin1Char('/') + QLatin1String(lockName)))
+            continue;
+        QLockFile lock(folder + QLatin1Char('/') + QLatin1String(lockName));
+        // Taken only when its program is gone.
+        lock.setStaleLockTime(0);
+        if (!lock.tryLock(0))
+            continue;
+        lock.unlock();
+        if (QDir(folder).removeRecursively())
+            ++removed;
+    }
+    return removed;
 }
 
 void DbSession::close()
@@ -79,6 +119,7 @@ void DbSession::close()
     const QList<DbDatabase *> databases = m_databases;
     for (DbDatabase *database : databases)
         removeDatabase(database);
+    m_lock.reset();
     m_dir.reset();
     m_open = false;
 }

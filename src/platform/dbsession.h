@@ -7,6 +7,7 @@
 #include <memory>
 
 class DbDatabase;
+class QLockFile;
 class QTemporaryDir;
 
 // An engine session: a set of uniquely named database connections and two
@@ -35,6 +36,11 @@ public:
     QString privateDir() const;
     // The network folder, "NET" inside the private folder, while the session is open.
     QString netFileDir() const;
+
+    // Removes the private folders that sessions of a program that was killed
+    // left behind (their lock's process is gone); a live program's are kept.
+    // The number removed.
+    static int removeLeftOverFolders();
 
     // A new, closed connection owned by the session. The name must be unique
     // in the session (an empty name gives one); nullptr when it is taken.
@@ -69,5 +75,8 @@ private:
     bool m_open = false;
     QString m_error;
     std::unique_ptr<QTemporaryDir> m_dir;
+    // Held while the session is open: tells a later start that the folder's
+    // program still runs.
+    std::unique_ptr<QLockFile> m_lock;
     QList<DbDatabase *> m_databases;
 };

@@ -8,9 +8,11 @@
 
 namespace {
 int signalPipe[2] = {-1, -1};
+volatile std::sig_atomic_t terminationSignalled = 0;
 
 void onSignal(int sig)
 {
+    terminationSignalled = 1;
     const char c = char(sig);
     // Only async-signal-safe work here: one byte to the watcher.
     [[maybe_unused]] const ssize_t n = ::write(signalPipe[0], &c, 1);
@@ -35,6 +37,11 @@ SignalWatcher::SignalWatcher(QObject *parent) : QObject(parent)
     sa.sa_flags = SA_RESTART;
     for (int sig : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(sig, &sa, nullptr);
+}
+
+bool SignalWatcher::terminationRequested()
+{
+    return terminationSignalled != 0;
 }
 
 SignalWatcher::~SignalWatcher()

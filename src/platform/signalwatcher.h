@@ -14,6 +14,11 @@ public:
     explicit SignalWatcher(QObject *parent = nullptr);
     ~SignalWatcher() override;
 
+    // Whether a signal to end has come (also before terminateRequested()
+    // could be delivered): long work that keeps the window thread busy
+    // stops early on it, so the program ends without waiting for it.
+    static bool terminationRequested();
+
 Q_SIGNALS:
     void terminateRequested(int signal);
 

@@ -582,14 +582,14 @@ int placeholderCount(const QString &statement, SqlDialect dialect)
     return count;
 }
 
-QString numberPlaceholders(const QString &statement, SqlDialect dialect)
+QString numberPlaceholders(const QString &statement, SqlDialect dialect, int *next)
 {
     Lexer lexer(statement, dialect);
     Token token;
     QString out;
     out.reserve(statement.size() + 16);
     qsizetype copied = 0;
-    int number = 0;
+    int number = next ? *next - 1 : 0;
     while (lexer.next(&token)) {
         if (token.kind != Token::Punct || statement.at(token.start) != QLatin1Char('?'))
             continue;
@@ -601,7 +601,36 @@ QString numberPlaceholders(const QString &statement, SqlDialect dialect)
         copied = token.end;
     }
     out += QStringView(statement).mid(copied);
+    if (next)
+        *next = number + 1;
     return out;
+}
+
+int numberedPlaceholderCount(const QString &statement)
+{
+    Lexer lexer(statement, SqlDialect::PostgreSQL);
+    Token token;
+    int highest = 0;
+    bool afterDollar = false;
+    qsizetype dollarEnd = -1;
+    while (lexer.next(&token)) {
+        if (afterDollar && token.kind == Token::Number && token.start == dollarEnd) {
+            bool ok = false;
+            const int number = lexer.text(token).toInt(&ok);
+            if (ok)
+                highest = qMax(highest, number);
+        }
+        afterDollar = token.kind == Token::Punct && statement.at(token.start) == QLatin1Char('$');
+        dollarEnd = token.end;
+    }
+    return highest;
+}
+
+QString postgresPlaceholders(const QString &statement)
+{
+    return numberedPlaceholderCount(statement) > 0
+               ? statement
+               : numberPlaceholders(statement, SqlDialect::PostgreSQL);
 }
 
 QString leadingKeyword(const QString &statement)

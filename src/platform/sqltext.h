@@ -47,8 +47,18 @@ bool isSelfContained(const QString &fragment, SqlDialect dialect = SqlDialect::G
 // comments), which the layer's entry points bind their values to in order.
 int placeholderCount(const QString &statement, SqlDialect dialect = SqlDialect::Generic);
 // The statement with its "?" placeholders written as "$1", "$2" ... in order,
-// as PostgreSQL's extended protocol takes them.
-QString numberPlaceholders(const QString &statement, SqlDialect dialect = SqlDialect::Generic);
+// as PostgreSQL's extended protocol takes them; with next, numbering starts
+// at *next, which is left at the number after the last one written.
+QString numberPlaceholders(const QString &statement, SqlDialect dialect = SqlDialect::Generic,
+                           int *next = nullptr);
+// The highest "$n" placeholder of a PostgreSQL statement; 0 when it has none.
+// A statement that the layer put together from the user's text and
+// conditions of its own numbers its own placeholders at once, so that a "?"
+// of the user's (PostgreSQL's jsonb operator) stays what it is.
+int numberedPlaceholderCount(const QString &statement);
+// The statement as PostgreSQL takes it with values bound: as it is when its
+// placeholders are numbered already, else numberPlaceholders().
+QString postgresPlaceholders(const QString &statement);
 
 // The first keyword of a statement in upper case, after comments and opening
 // parentheses ("SELECT", "WITH", "INSERT"); empty when there is none.

@@ -1,6 +1,7 @@
 #include "sqlworker.h"
 
 #include "dbcursor.h"
+#include "dberror.h"
 #include "dbhandles.h"
 #include "dbscript.h"
 
@@ -24,8 +25,9 @@ class SqlWorkerThread : public QThread
 {
 public:
     SqlWorkerThread(SqlWorker *worker, const QString &sourceName, const QString &sql,
-                    const QVariantList &params)
+                    const QVariantList &params, bool readOnly)
         : m_worker(worker), m_sourceName(sourceName), m_sql(sql), m_params(params),
+          m_readOnly(readOnly),
           m_cloneName(QStringLiteral("quib:worker:%1").arg(cloneCounter.fetchAndAddRelaxed(1) + 1))
     {}
 
@@ -108,7 +110,7 @@ private:
         bool ok = db.isValid() && db.open();
         if (!ok) {
             result.errorString = db.isValid()
-                                     ? db.lastError().text().trimmed()
+                                     ? DbError::reason(db.lastError())
                                      : QStringLiteral("A lemásolandó kapcsolat már nem létezik");
         } else {
             QMutexLocker lock(&m_handleMutex);
@@ -124,20 +126,24 @@ private:
             result.statementCount = 1;
             m_cursor = std::make_unique<DbCursor>(db);
             m_cursor->setExclusiveConnection(true);
+            m_cursor->setReadOnly(m_readOnly);
             ok = m_cursor->exec(m_sql, m_params);
             if (!ok) {
                 result.errorString = m_cursor->errorString();
                 result.failedStatement = 1;
+                result.refusedAsWriting = m_cursor->refusedAsWriting();
             }
             result.isSelect = ok && m_cursor->isSelect();
             result.rowsAffected = ok ? m_cursor->rowsAffected() : -1;
         } else if (ok) {
             DbScript script(db);
             script.setExclusiveConnection(true);
+            script.setReadOnly(m_readOnly);
             script.setStopFlag(&m_stop);
             ok = script.run(m_sql);
             result.statementCount = script.statementCount();
             result.failedStatement = script.failedStatement();
+            result.refusedAsWriting = script.refusedAsWriting();
             if (!ok)
                 result.errorString = script.errorString();
             result.isSelect = ok && script.lastIsSelect();
@@ -177,6 +183,7 @@ private:
     QString m_sourceName;
     QString m_sql;
     QVariantList m_params;
+    bool m_readOnly = false;
     QString m_cloneName;
     QObject *m_server = nullptr;
     std::unique_ptr<DbCursor> m_cursor;
@@ -191,18 +198,19 @@ namespace {
 
 // Ends the thread when its last user lets go: the worker, or the rows taken from it.
 std::shared_ptr<SqlWorkerThread> makeThread(SqlWorker *worker, const QString &source,
-                                            const QString &sql, const QVariantList &params)
+                                            const QString &sql, const QVariantList &params,
+                                            bool readOnly)
 {
-    return std::shared_ptr<SqlWorkerThread>(new SqlWorkerThread(worker, source, sql, params),
-                                            [](SqlWorkerThread *thread) {
-                                                thread->quit();
-                                                // A statement still running is stopped;
-                                                // asked again in case the first request
-                                                // came before it reached the server.
-                                                while (!thread->wait(100))
-                                                    thread->cancel();
-                                                delete thread;
-                                            });
+    return std::shared_ptr<SqlWorkerThread>(
+        new SqlWorkerThread(worker, source, sql, params, readOnly), [](SqlWorkerThread *thread) {
+            thread->quit();
+            // A statement still running is stopped;
+            // asked again in case the first request
+            // came before it reached the server.
+            while (!thread->wait(100))
+                thread->cancel();
+            delete thread;
+        });
 }
 
 class WorkerRowSource : public DbRowSource
@@ -261,14 +269,15 @@ SqlWorker::~SqlWorker()
     m_thread.reset();
 }
 
-bool SqlWorker::start(const QString &connectionName, const QString &sql, const QVariantList &params)
+bool SqlWorker::start(const QString &connectionName, const QString &sql, const QVariantList &params,
+                      bool readOnly)
 {
     if (m_running)
         return false;
     m_thread.reset();
     m_result = SqlRunResult();
     m_running = true;
-    m_thread = makeThread(this, connectionName, sql, params);
+    m_thread = makeThread(this, connectionName, sql, params, readOnly);
     m_thread->start(QThread::IdlePriority);
     return true;
 }

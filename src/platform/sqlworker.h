@@ -21,6 +21,8 @@ struct SqlRunResult
     // (0 when none did).
     int statementCount = 0;
     int failedStatement = 0;
+    // A read-only run refused a statement that could change the database.
+    bool refusedAsWriting = false;
     QDateTime started;
     QDateTime finished;
     QString errorString;
@@ -48,8 +50,10 @@ public:
     // Starts sql on a clone of the Qt SQL connection named connectionName:
     // without params a script (the rows of its last statement are kept); with
     // params exactly one statement, the values bound to its "?" placeholders.
+    // readOnly runs every statement read-only (DbCursor::setReadOnly).
     // False (and nothing starts) while a run is going.
-    bool start(const QString &connectionName, const QString &sql, const QVariantList &params = {});
+    bool start(const QString &connectionName, const QString &sql, const QVariantList &params = {},
+               bool readOnly = false);
     bool isRunning() const { return m_running; }
     // Asks the server to stop the running statement; the run then finishes
     // with the server's error, and the statements after it do not run.

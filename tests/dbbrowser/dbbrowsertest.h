@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dbbrowser/davidarconnect.h"
+#include "dbbrowser/davidarlogin.h"
 #include "dbbrowser/dbbrowsercommands.h"
 #include "dbbrowser/mdidavidar.h"
 #include "dbtestenv.h"
@@ -193,6 +194,25 @@ inline TmdiDAVidar *windowOnFreshDatabase(DbTestEnv &env, const QString &backend
     if (fresh.driver.isEmpty() || !DbTestEnv::execAll(fresh, statements))
         return nullptr;
     return connectedWindow(fresh);
+}
+
+// Answers the next login question with OK, typing password when one is
+// given (a file's connection always asks before connecting).
+inline void answerLogin(ModalAnswers &modals, const QString &password = QString())
+{
+    modals.on(QStringLiteral("DAVidarLogin"), [password](QWidget *w) {
+        auto *dialog = qobject_cast<TDAVidarLogin *>(w);
+        QVERIFY(dialog);
+        if (!password.isEmpty())
+            dialog->edPassword->setText(password);
+        dialog->btnOK->click();
+    });
+}
+
+// The password the login question wants for target (empty for SQLite).
+inline QString passwordOf(const DbTestEnv::Target &target)
+{
+    return DbConfig::paramValue(target.params, QStringLiteral("PASSWORD"));
 }
 
 inline void setOption(QCheckBox *TOptions::*box, bool on)

@@ -521,14 +521,22 @@ void TestDAVidarFiles::aliasSessionReloads()
     // The window shows its query: the block's query lines and its open flag.
     QVERIFY(bytes.contains("1\r\nselect id from t\r\n0\r\n1\r\n"));
 
-    if (target.driver == "QPSQL")
-        modals.on("DAVidarLogin", [&](QWidget *w) {
-            auto *dialog = qobject_cast<TDAVidarLogin *>(w);
+    // A file's connection is made only after the login question, the alias's too.
+    QString shownDatabase;
+    modals.on("DAVidarLogin", [&](QWidget *w) {
+        auto *dialog = qobject_cast<TDAVidarLogin *>(w);
+        shownDatabase = dialog->lDatabase->text();
+        if (target.driver == "QPSQL") {
             dialog->edUserName->setText(m_env.pg().userName());
             dialog->edPassword->setText(m_env.pg().password());
-            dialog->btnOK->click();
-        });
+        }
+        dialog->btnOK->click();
+    });
     openFiles({path("session.qbs")});
+    QCOMPARE(modals.pending(), 0);
+    QCOMPARE(shownDatabase, target.driver == "QPSQL"
+                                ? QStringLiteral("raktar (%1)").arg(target.name)
+                                : target.name);
     QVERIFY2(modals.unexpected().isEmpty(), qPrintable(modals.unexpected().join(',')));
     QCOMPARE(boxes.count(), 0);
     const QList<TmdiDAVidar *> all = windows();
@@ -607,7 +615,10 @@ void TestDAVidarFiles::reloadedTableShowsItsColumns()
     m_frame->main.menuAction("m6SessionSave")->trigger();
     QCOMPARE(boxes.count(), 0);
 
+    ModalAnswers modals;
+    answerLogin(modals);
     openFiles({path("tabla.qbs")});
+    QCOMPARE(modals.pending(), 0);
     QCOMPARE(boxes.count(), 0);
     TmdiDAVidar *loaded = windows().last();
     QVERIFY(loaded != window);

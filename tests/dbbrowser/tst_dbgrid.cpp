@@ -1,4 +1,5 @@
 #include "dbbrowser/dbgrid.h"
+#include "dbbrowser/dbsearchbar.h"
 #include "dbbrowser/dbtablepanel.h"
 #include "dbbrowser/gridwindowmodel.h"
 #include "dbbrowsertest.h"
@@ -10,8 +11,11 @@
 #include "quibtest.h"
 #include "shared/colorpanel.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -60,6 +64,10 @@ private Q_SLOTS:
     void disconnectAsksForTheTransaction();
     void rightClickWritesStatement_data();
     void rightClickWritesStatement();
+    void searchDoneByTheServer_data() { DbTestEnv::addBackendRows(); }
+    void searchDoneByTheServer();
+    void longSearchCanBeStopped();
+    void readOnlyFileOpensReadOnly();
 
 private:
     TmdiDAVidar *openWith(const QString &backend, const QStringList &statements);
@@ -324,8 +332,23 @@ void TestDbGrid::failedWriteIsReported()
     // The edit stays for the user to change or drop.
     QVERIFY(window->table()->isEditing());
     QCOMPARE(rows("select id, name from t"), QStringList{"2|two"});
-    // The user drops it (closing a window that holds such an edit is a case of its own).
-    window->table()->cancel();
+
+    // Closing the window asks whether to drop it, instead of writing it
+    // again to the same failure; No keeps the window.
+    boxes.clear();
+    boxes.press("No");
+    QPointer<TmdiDAVidar> guard = window;
+    QVERIFY(!closeWindow(window));
+    QVERIFY(guard);
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY2(boxes.last().text.startsWith(QStringLiteral("A rekord módosításai nem írhatók ki:")),
+             qPrintable(boxes.last().text));
+    QVERIFY(window->table()->isEditing());
+    // The main window going away tells nothing more.
+    boxes.clear();
+    m_frame.reset();
+    QCOMPARE(boxes.count(), 0);
+    QCOMPARE(rows("select id, name from t"), QStringList{"2|two"});
 }
 
 void TestDbGrid::recordThatCannotBeWrittenStopsTheRun()
@@ -435,7 +458,13 @@ void TestDbGrid::badFilterKeepsOldFilter()
     window->tblPanel->tblFilter->setText(filter);
     window->tblPanel->SpeedButton9->click();
     QCOMPARE(boxes.count(), 1);
-    QCOMPARE(boxes.last().text, QStringLiteral("Hiba történt a szükítés érvényesítésekor!"));
+    // The server's reason comes with the message, on lines of its own.
+    const QStringList told = boxes.last().text.split(u'\n');
+    QCOMPARE(told.first(), QStringLiteral("Hiba történt a szükítés érvényesítésekor!"));
+    QVERIFY2(told.size() >= 3 && !told.at(2).trimmed().isEmpty(), qPrintable(boxes.last().text));
+    if (filter.startsWith(QStringLiteral("nosuch")))
+        QVERIFY2(boxes.last().text.contains(QStringLiteral("nosuch")),
+                 qPrintable(boxes.last().text));
     QCOMPARE(window->table()->filter(), QStringLiteral("n >= 20"));
     QCOMPARE(window->dbg->model()->rowCount(), 2);
     QCOMPARE(rows("select count(*) from t"), QStringList{"3"});
@@ -796,6 +825,132 @@ void TestDbGrid::rightClickWritesStatement()
         QVERIFY(window->queryOpen());
         QCOMPARE(window->dbg->model()->rowCount(), 1);
     }
+}
+
+// Enter in the search field finds the row on the server: the window does
+// not read the result to find it, also not a query's result of many rows,
+// and what it holds stays as much as it was.
+void TestDbGrid::searchDoneByTheServer()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    const QString fill =
+        backend == DbTestEnv::sqlite()
+            ? QStringLiteral("insert into t with recursive c(x) as (select 1 union all select "
+                             "x + 1 from c where x < 100000) select x, 'n' || x from c")
+            : QStringLiteral("insert into t select x, 'n' || x from generate_series(1, 100000) "
+                             "as x");
+    TmdiDAVidar *window =
+        openWith(backend, {"create table t (id integer primary key, name varchar(20))", fill});
+    QVERIFY(window);
+    DbSearchBar *search = window->searchBar;
+    MessageAnswers boxes;
+    // On a busy machine a search may show its progress: it is let run.
+    ModalAnswers progress;
+    for (int i = 0; i < 20; ++i)
+        progress.on(QStringLiteral("searchProgress"), [](QWidget *) {});
+
+    // A query's result.
+    window->RunSQL(QStringLiteral("select name, id from t order by id desc"), false);
+    QVERIFY(window->queryOpen());
+    const int held = window->query()->rowCount();
+    QVERIFY(held < 100000);
+    window->dbg->goToSourceRow(0, 0);
+    search->edSearch->setText(QStringLiteral("N7"));
+    QVERIFY(search->edSearchKeyPress());
+    // n79999 is the first from the top beginning with "n7" (ignoring case).
+    QCOMPARE(window->dbg->currentSourceRow(), 100000 - 79999);
+    QCOMPARE(window->query()->value(window->dbg->currentSourceRow(), 0).toString(),
+             QStringLiteral("n79999"));
+    // Nothing to find: nothing more is read.
+    const int before = window->query()->rowCount();
+    search->edSearch->setText(QStringLiteral("x"));
+    boxes.press("OK");
+    QVERIFY(!search->edSearchKeyPress());
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(window->query()->rowCount(), before);
+    QCOMPARE(window->dbg->currentSourceRow(), 100000 - 79999);
+
+    // A table: from a match to the next, round to the first after the last.
+    QVERIFY(editTable(window, "t"));
+    DbRowModel *table = window->table();
+    window->dbg->goToSourceRow(0, 1);
+    search->edSearch->setText(QStringLiteral("n9999"));
+    QVERIFY(search->edSearchKeyPress());
+    QCOMPARE(window->dbg->currentSourceRow(), 9998);
+    QVERIFY(search->edSearchKeyPress());
+    QCOMPARE(window->dbg->currentSourceRow(), 99989);
+    for (int i = 0; i < 10; ++i)
+        QVERIFY(search->edSearchKeyPress());
+    QCOMPARE(window->dbg->currentSourceRow(), 9998);
+    QVERIFY(table->cachedRows() <= table->cacheLimit());
+    QCOMPARE(boxes.count(), 1);
+}
+
+// A search that takes long shows its progress and stops at the user's word,
+// on the server too.
+void TestDbGrid::longSearchCanBeStopped()
+{
+    QUIB_NEED_BACKEND(m_env, DbTestEnv::postgres());
+    TmdiDAVidar *window = openWith(DbTestEnv::postgres(), {});
+    QVERIFY(window);
+    window->RunSQL(QStringLiteral("select x, pg_sleep(0.001) from generate_series(1, 200000) as x"),
+                   false);
+    QVERIFY(window->queryOpen());
+    window->dbg->goToSourceRow(0, 0);
+    ModalAnswers modals;
+    bool shown = false;
+    modals.on(QStringLiteral("searchProgress"), [&](QWidget *w) {
+        shown = true;
+        auto *progress = qobject_cast<QProgressDialog *>(w);
+        QVERIFY(progress);
+        auto *stop = progress->findChild<QPushButton *>();
+        QVERIFY(stop);
+        QCOMPARE(stop->text(), QStringLiteral("Leállítás"));
+        stop->click();
+    });
+    window->searchBar->edSearch->setText(QStringLiteral("nincs ilyen"));
+    QElapsedTimer clock;
+    clock.start();
+    MessageAnswers boxes;
+    QVERIFY(!window->searchBar->edSearchKeyPress());
+    QVERIFY(shown);
+    QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(boxes.count(), 0);
+    QVERIFY2(m_frame->main.statusText().startsWith(QStringLiteral("A keresés leállítva")),
+             qPrintable(m_frame->main.statusText()));
+    // The server stopped too.
+    QTRY_COMPARE_WITH_TIMEOUT(
+        rows("select count(*) from pg_stat_activity where state = 'active' and query like "
+             "'WITH quib_r%'"),
+        QStringList{"0"}, 20000);
+}
+
+// A database file that cannot be written opens its tables read-only and
+// says why, instead of failing at the first write.
+void TestDbGrid::readOnlyFileOpensReadOnly()
+{
+    const DbTestEnv::Target target = m_env.freshWith(
+        DbTestEnv::sqlite(), {"create table t (id integer primary key, name varchar(20))",
+                              "insert into t values (1, 'one')"});
+    QVERIFY(!target.driver.isEmpty());
+    m_target = target;
+    DbTestEnv::Target readOnly = target;
+    readOnly.params << QStringLiteral("CONNECT OPTIONS=QSQLITE_OPEN_READONLY");
+    TmdiDAVidar *window = connectedWindow(readOnly);
+    QVERIFY(window);
+    MessageAnswers boxes;
+    QVERIFY(editTable(window, "t"));
+    QCOMPARE(boxes.count(), 0);
+    QVERIFY(!window->table()->isEditable());
+    QVERIFY2(m_frame->main.statusText().startsWith(
+                 QStringLiteral("A tábla csak olvasható: az adatbázis-állomány csak olvasható")),
+             qPrintable(m_frame->main.statusText()));
+    DbGrid *grid = window->dbg;
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    QTest::keyClick(grid, Qt::Key_F2);
+    QVERIFY(!openEditor(grid));
+    QCOMPARE(rows("select name from t"), QStringList{"one"});
 }
 
 QUIB_TEST_MAIN(TestDbGrid)

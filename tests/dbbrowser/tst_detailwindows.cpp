@@ -64,6 +64,8 @@ private Q_SLOTS:
     void memoPanelFollowsAnInsertedRecord();
     void memoEditorGivesBackItsWindow();
     void bytesAreLoadedAndSavedNeverEditedAsText();
+    void textWithNulCharacter_data() { DbTestEnv::addBackendRows(); }
+    void textWithNulCharacter();
 
 private:
     TmdiDAVidar *openCities(const QString &backend);
@@ -342,7 +344,11 @@ void TestDetailWindows::detailFilterNarrowsTheLinkedRows()
     detail->tblPanel->tblFilter->setText(QStringLiteral("name like"));
     QTest::keyClick(detail->tblPanel->tblFilter, Qt::Key_Return);
     QCOMPARE(boxes.count(), 1);
-    QCOMPARE(boxes.last().text, QStringLiteral("Hiba történt a szükítés érvényesítésekor!"));
+    // The server's reason comes with the message.
+    QVERIFY2(boxes.last().text.startsWith(
+                 QStringLiteral("Hiba történt a szükítés érvényesítésekor!\n\n")) &&
+                 boxes.last().text.contains(QStringLiteral("syntax error")),
+             qPrintable(boxes.last().text));
     QCOMPARE(rowsOf(detail->table()), 1);
     QCOMPARE(detail->table()->filter(), QStringLiteral("name like 'V%'"));
 }
@@ -463,7 +469,10 @@ void TestDetailWindows::sessionFileBringsTheDetailsBack()
     QVERIFY(TmdiDetail::all().isEmpty());
     TmdiDAVidar *loaded = doDBNewWindow();
     QVERIFY(loaded);
+    ModalAnswers modals;
+    answerLogin(modals, passwordOf(m_target));
     QVERIFY(loaded->LoadSession(file));
+    QCOMPARE(modals.pending(), 0);
     QCOMPARE(boxes.count(), 1);
     QVERIFY(loaded->tableOpen());
     const QList<TmdiDetail *> details = TmdiDetail::all();
@@ -524,7 +533,10 @@ void TestDetailWindows::sessionDetailsThatCannotComeBack()
     QVERIFY(loaded);
     MessageAnswers boxes;
     boxes.press(QStringLiteral("OK"));
+    ModalAnswers modals;
+    answerLogin(modals);
     QVERIFY(loaded->LoadSession(file));
+    QCOMPARE(modals.pending(), 0);
     QVERIFY(loaded->tableOpen());
     QCOMPARE(boxes.count(), 1);
     QVERIFY2(boxes.last().text.startsWith(
@@ -878,6 +890,43 @@ void TestDetailWindows::bytesAreLoadedAndSavedNeverEditedAsText()
     window->dbg->goToSourceRow(0, 0);
     QCOMPARE(query("select count(*) from city where photo is not null"), QStringList{"0"});
     QCOMPARE(query("select name from city where city_id = 3"), QStringList{"Buda"});
+}
+
+// A file with a NUL character loaded into a text: SQLite keeps every
+// character; PostgreSQL's text cannot hold it, and the load is refused with
+// the reason instead of the text being cut at the NUL.
+void TestDetailWindows::textWithNulCharacter()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    TmdiDAVidar *window =
+        windowOnFreshDatabase(m_env, backend,
+                              {"create table doc (id integer primary key, body text)",
+                               "insert into doc values (1, 'régi')"},
+                              &m_target);
+    QVERIFY(window);
+    window->cbtables->setCurrentIndex(window->cbtables->findText("doc"));
+    window->s4Click();
+    QVERIFY(window->tableOpen());
+    DbMemoPanel *memo = window->pnldbm;
+    window->dbg->goToSourceRow(0, 1);
+    QCOMPARE(memo->shownEditor(), DbMemoPanel::MemoEditor);
+    const QString in = QuibTest::sandbox() + QStringLiteral("/nul.txt");
+    QuibTest::writeFile(in, QByteArray("eleje\x00vége", 11) + QByteArray("!"));
+    memo->chooseFile = [&](bool) { return in; };
+    MessageAnswers boxes;
+    boxes.press("OK");
+    memo->SpeedButton3->click();
+    window->dbg->goToSourceRow(0, 0);
+    window->dbg->finishEdit();
+    if (backend == DbTestEnv::postgres()) {
+        QCOMPARE(boxes.count(), 1);
+        QVERIFY2(boxes.last().text.contains(QStringLiteral("NUL")), qPrintable(boxes.last().text));
+        QCOMPARE(query("select body from doc"), QStringList{"régi"});
+    } else {
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(query("select hex(body) from doc"), QStringList{"656C656A650076C3A9676521"});
+    }
 }
 
 QUIB_TEST_MAIN(TestDetailWindows)

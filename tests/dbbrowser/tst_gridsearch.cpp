@@ -2,6 +2,8 @@
 
 #include "dbbrowser/gridsearch.h"
 
+#include <optional>
+
 // The search rules of the grids: the four ways a value matches, where the
 // next match is found (wrapping after the last one), the elapsed time and
 // the bookmarks.
@@ -14,6 +16,10 @@ private Q_SLOTS:
     void matching();
     void nextMatch_data();
     void nextMatch();
+    void nextMatchReadsNoFurther();
+    void serverAnswer_data();
+    void serverAnswer();
+    void serverStatementKeepsValuesInOrder();
     void elapsed();
     void bookmarks();
 };
@@ -83,6 +89,75 @@ void TestGridSearch::nextMatch()
     QCOMPARE(found.has_value() ? int(*found) : -1, expected);
     // No row is read more than once beyond the first look at the current one.
     QVERIFY(tested <= rows.size() + 1);
+}
+
+// Rows not yet read are read only as far as the search goes.
+void TestGridSearch::nextMatchReadsNoFurther()
+{
+    const QStringList rows{"Anna", "Béla", "Anikó", "Csaba", "András"};
+    qint64 furthest = -1;
+    const auto found = GridSearch::findNextIn(
+        0,
+        [&](qint64 row) {
+            furthest = qMax(furthest, row);
+            return row < rows.size();
+        },
+        [&](qint64 row) {
+            return GridSearch::matches(rows.at(int(row)), QStringLiteral("an"),
+                                       GridSearch::IgnoreCase, GridSearch::AtStart);
+        });
+    QCOMPARE(found, std::optional<qint64>(2));
+    QCOMPARE(furthest, 2);
+}
+
+void TestGridSearch::serverAnswer_data()
+{
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("atOrAfter"); // numbers from 1; -1: none
+    QTest::addColumn<int>("after");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("expected"); // position from 0; -1: none
+    QTest::newRow("from a non-match: the first match") << 3 << 6 << 6 << 2 << 1;
+    QTest::newRow("from a match: the next one") << 3 << 4 << 6 << 2 << 5;
+    QTest::newRow("from the last match: round to the first") << 3 << 4 << -1 << 2 << 1;
+    QTest::newRow("only match: itself") << 3 << 4 << -1 << 4 << 3;
+    QTest::newRow("none") << 3 << -1 << -1 << -1 << -1;
+    QTest::newRow("no current row") << -1 << 2 << 2 << 2 << 1;
+}
+
+void TestGridSearch::serverAnswer()
+{
+    QFETCH(int, current);
+    QFETCH(int, atOrAfter);
+    QFETCH(int, after);
+    QFETCH(int, first);
+    QFETCH(int, expected);
+    const std::optional<qint64> found =
+        GridSearch::serverFindResult(current, atOrAfter, after, first);
+    QCOMPARE(found.value_or(-1), qint64(expected));
+}
+
+// The values of the rows' statement, the search text and the positions go
+// in the order their places come; PostgreSQL's are numbered after the rows'
+// own, and a "?" of the user's in the rows stays as it is.
+void TestGridSearch::serverStatementKeepsValuesInOrder()
+{
+    const GridSearch::ServerFind lite = GridSearch::serverFind(
+        QStringLiteral("SELECT row_number() OVER () AS quib_n, a FROM t WHERE b = ?"), {7},
+        QStringLiteral("a"), QStringLiteral("x"), GridSearch::MatchCase, GridSearch::Anywhere,
+        false, 4);
+    QCOMPARE(lite.params, (QVariantList{7, QStringLiteral("x"), qint64(4), qint64(5)}));
+    QCOMPARE(lite.sql.count(u'?'), 4);
+    const GridSearch::ServerFind pg = GridSearch::serverFind(
+        QStringLiteral("SELECT row_number() OVER () AS quib_n, a FROM t WHERE (data ? 'k') AND "
+                       "(b = $1)"),
+        {7}, QStringLiteral("a"), QStringLiteral("x"), GridSearch::MatchCase, GridSearch::Anywhere,
+        true, 4);
+    QCOMPARE(pg.params, lite.params);
+    QVERIFY(pg.sql.contains(QStringLiteral("(data ? 'k')")));
+    QVERIFY(pg.sql.contains(QStringLiteral("$2")));
+    QVERIFY(pg.sql.contains(QStringLiteral("quib_n > $3 THEN")));
+    QVERIFY(pg.sql.contains(QStringLiteral("quib_n > $4 THEN")));
 }
 
 void TestGridSearch::elapsed()

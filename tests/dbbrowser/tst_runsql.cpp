@@ -497,25 +497,34 @@ void TestRunSql::closingDuringLongRunCancelsIt()
                                 : QStringLiteral("select pg_sleep(3600)");
     run(window, endless);
     QVERIFY(window->isRunning());
-    QTest::qWait(300); // the statement reaches the server
+    DbSession session;
+    DbDatabase *db = nullptr;
+    // Statements the server runs now for the window (a cursor's FETCH, whose
+    // text does not name the query).
+    auto running = [&] {
+        QSqlQuery query(db->connection());
+        return query.exec("select count(*) from pg_stat_activity where datname = "
+                          "current_database() and state = 'active' and pid <> pg_backend_pid()") &&
+                       query.next()
+                   ? query.value(0).toInt()
+                   : -1;
+    };
+    if (backend == DbTestEnv::postgres()) {
+        db = DbTestEnv::connect(session, m_target);
+        QVERIFY(db);
+        QTRY_COMPARE_WITH_TIMEOUT(running(), 1, 20000);
+    }
     QPointer<TmdiDAVidar> guard = window;
     QElapsedTimer clock;
     clock.start();
     QVERIFY(closeWindow(window));
     QVERIFY(!guard);
     QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
-    // Nothing reaches the closed window afterwards.
-    QTest::qWait(200);
-    if (backend == DbTestEnv::postgres()) {
-        DbSession session;
-        DbDatabase *db = DbTestEnv::connect(session, m_target);
-        QVERIFY(db);
-        QSqlQuery query(db->connection());
-        QVERIFY(query.exec("select count(*) from pg_stat_activity "
-                           "where query like 'select pg_sleep(3600)%'"));
-        QVERIFY(query.next());
-        QCOMPARE(query.value(0).toInt(), 0);
-    }
+    // What the worker had posted before it ended goes nowhere.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    if (backend == DbTestEnv::postgres())
+        QTRY_COMPARE_WITH_TIMEOUT(running(), 0, 20000);
 }
 
 void TestRunSql::autoRunOnlyForOneQuery()

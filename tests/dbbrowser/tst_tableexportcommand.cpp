@@ -14,6 +14,11 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+
 // The export command as a user runs it from a database window: the dialog,
 // the save dialog's proposal, the file and the closing message.
 class TestTableExportCommand : public QObject
@@ -31,6 +36,7 @@ private Q_SLOTS:
     void returningStatementNotRunAgain();
     void cancelWritesNothing_data();
     void cancelWritesNothing();
+    void fullDiskToldWithItsReason();
 
 private:
     TableExportSource source(const QString &sql, const QString &table) const;
@@ -220,6 +226,48 @@ void TestTableExportCommand::cancelWritesNothing()
     QCOMPARE(m_proposed.isEmpty(), inDialog);
     QCOMPARE(answers.count(), 0);
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), before);
+}
+
+// A file that cannot grow (a full disk; here a size limit on the process)
+// is told with the system's own reason; the old file stays as it was and
+// nothing says the rows went out.
+void TestTableExportCommand::fullDiskToldWithItsReason()
+{
+    QUIB_EXEC(m_db->connection(),
+              QStringLiteral("INSERT INTO vevok WITH RECURSIVE c(x) AS (SELECT 10 UNION ALL "
+                             "SELECT x + 1 FROM c WHERE x < 20000) SELECT x, "
+                             "'hosszú név ' || x FROM c"));
+    m_format = 0;
+    m_chosen = m_dir.filePath(QStringLiteral("full.csv"));
+    QuibTest::writeFile(m_chosen, "régi tartalom");
+    MessageAnswers answers;
+    answers.press(QStringLiteral("OK"));
+    QWidget window;
+    // Writes past 64 KiB fail as they would on a full disk.
+    struct rlimit before
+    {
+    };
+    QVERIFY(::getrlimit(RLIMIT_FSIZE, &before) == 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = before;
+    small.rlim_cur = 64 * 1024;
+    QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+    const qint64 written = RunTableExport(
+        &window, source(QStringLiteral("SELECT * FROM vevok"), QStringLiteral("vevok")));
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+    QCOMPARE(written, qint64(-1));
+    QCOMPARE(answers.count(), 1);
+    const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+    QVERIFY2(answers.last().text.startsWith(QStringLiteral("Az exportálás nem sikerült")) &&
+                 answers.last().text.contains(reason),
+             qPrintable(answers.last().text));
+    QVERIFY(!answers.last().text.contains(QStringLiteral("Ismeretlen")));
+    QVERIFY(!answers.last().text.contains(QStringLiteral("Unknown")));
+    QCOMPARE(QuibTest::readFile(m_chosen), QByteArray("régi tartalom"));
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".full.csv").size(),
+             0);
+    QVERIFY(window.isEnabled());
 }
 
 QUIB_TEST_MAIN(TestTableExportCommand)

@@ -17,6 +17,7 @@ private Q_SLOTS:
     void keyViolationCountsAndGoesOn();
     void sqliteToPostgresKeepsValues_data();
     void sqliteToPostgresKeepsValues();
+    void postgresToPostgresKeepsEveryDigit();
     void sameTableRefusedOtherTableOfOneFileWorks();
     void defaultsAskedOncePerRun();
     void scriptRunsWhereItCan();
@@ -211,6 +212,44 @@ void TestTableSync::sqliteToPostgresKeepsValues()
     QString error;
     QVERIFY(sync.prepareScript(&error).isEmpty());
     QVERIFY(!error.isEmpty());
+}
+
+// Between two servers times keep their microseconds, as numbers, big
+// integers, bytes and json keep theirs.
+void TestTableSync::postgresToPostgresKeepsEveryDigit()
+{
+    QUIB_NEED_BACKEND(m_env, DbTestEnv::postgres());
+    DbDatabase *from = open(DbTestEnv::postgres());
+    DbDatabase *to = open(DbTestEnv::postgres());
+    QVERIFY(from && to);
+    const QString columns = QStringLiteral(
+        "(id integer, seen timestamp, at timestamptz, t time, n numeric(30,10), b bigint, "
+        "pic bytea, j json)");
+    QUIB_EXEC(from->connection(), QStringLiteral("CREATE TABLE src ") + columns);
+    QUIB_EXEC(to->connection(), QStringLiteral("CREATE TABLE dst ") + columns);
+    QUIB_EXEC(from->connection(),
+              QStringLiteral("INSERT INTO src VALUES (1, '2024-02-29 13:14:15.123456', "
+                             "'2024-02-29 13:14:15.654321+02', '23:59:59.999999', "
+                             "12345678901234567890.0123456789, 9007199254740993, "
+                             "'\\x00ff', '{\"a\": [1, 2.50]}')"));
+    TableSync sync;
+    sync.setSource(side(from, QStringLiteral("src")));
+    sync.setDestination(side(to, QStringLiteral("dst")));
+    TableSyncPairs pairs;
+    pairs.setDestinationCount(8);
+    for (int i = 0; i < 8; ++i)
+        pairs.connect(i, i);
+    sync.setPairs(pairs);
+    const TableSyncResult result = sync.copyRows();
+    QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+    QCOMPARE(result.copied, 1);
+    const QString read = QStringLiteral(
+        "SELECT seen::text, (at AT TIME ZONE 'UTC')::text, t::text, n::text, b::text, "
+        "encode(pic, 'hex'), j::text FROM %1");
+    QCOMPARE(rows(to, read.arg(QStringLiteral("dst"))),
+             rows(from, read.arg(QStringLiteral("src"))));
+    QCOMPARE(rows(to, QStringLiteral("SELECT seen::text FROM dst")),
+             QStringList{QStringLiteral("2024-02-29 13:14:15.123456")});
 }
 
 void TestTableSync::sameTableRefusedOtherTableOfOneFileWorks()

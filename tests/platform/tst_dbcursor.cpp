@@ -2,6 +2,7 @@
 #include "quibtest.h"
 
 #include "platform/dbcursor.h"
+#include "platform/dbscript.h"
 #include "platform/lazyquerymodel.h"
 #include "platform/sqlworker.h"
 
@@ -29,6 +30,13 @@ private Q_SLOTS:
     void postgresErrorPointsIntoTheQuery_data();
     void postgresErrorPointsIntoTheQuery();
     void sqliteDeclaredTypes();
+    void readOnlyNeverWrites_data();
+    void readOnlyNeverWrites();
+    void readOnlyRunsQueries_data() { DbTestEnv::addBackendRows(); }
+    void readOnlyRunsQueries();
+    void nulInTextValue_data() { DbTestEnv::addBackendRows(); }
+    void nulInTextValue();
+    void sqliteErrorIsItsReasonAlone();
 
 private:
     bool openFresh(const QString &backend);
@@ -376,6 +384,187 @@ void TestDbCursor::sqliteDeclaredTypes()
     QCOMPARE(fields.at(4).type, DbFieldType::Integer);
     QCOMPARE(fields.at(4).name, QStringLiteral("two"));
     QCOMPARE(fields.at(5).type, DbFieldType::Memo);
+}
+
+void TestDbCursor::readOnlyNeverWrites_data()
+{
+    DbTestEnv::addBackendColumn();
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("statement");
+    const QStringList postgres = {
+        QStringLiteral("WITH d AS (DELETE FROM t RETURNING *) SELECT * FROM d"),
+        QStringLiteral("SELECT evil()"),
+        QStringLiteral("SELECT * FROM t WHERE evil() = 1"),
+        QStringLiteral("INSERT INTO t VALUES (9, 'nine') RETURNING id"),
+        QStringLiteral("EXPLAIN ANALYZE DELETE FROM t"),
+        QStringLiteral("SELECT * FROM t FOR UPDATE"),
+    };
+    const QStringList sqlite = {
+        QStringLiteral("INSERT INTO t VALUES (9, 'nine') RETURNING id"),
+        QStringLiteral("DELETE FROM t RETURNING id"),
+        QStringLiteral("UPDATE t SET name = 'x' RETURNING id"),
+        QStringLiteral("DELETE FROM t"),
+    };
+    for (const char *entry : {"cursor", "script", "worker"}) {
+        for (const QString &statement : postgres)
+            QTest::addRow("PostgreSQL %s: %s", entry, qPrintable(statement))
+                << DbTestEnv::postgres() << QString::fromLatin1(entry) << statement;
+        for (const QString &statement : sqlite)
+            QTest::addRow("SQLite %s: %s", entry, qPrintable(statement))
+                << DbTestEnv::sqlite() << QString::fromLatin1(entry) << statement;
+    }
+}
+
+// What runs without the user asking for it (a file's query, a page that runs
+// when entered) runs where it cannot change anything, and nowhere else: a
+// statement that would write is refused and the table keeps its rows.
+void TestDbCursor::readOnlyNeverWrites()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, entry);
+    QFETCH(QString, statement);
+    QUIB_NEED_BACKEND(m_env, backend);
+    QVERIFY2(openFresh(backend), qPrintable(m_env.error()));
+    if (backend == DbTestEnv::postgres())
+        QVERIFY(m_db->exec(QStringLiteral("CREATE FUNCTION evil() RETURNS integer AS $$ BEGIN "
+                                          "DELETE FROM t; RETURN 1; END $$ LANGUAGE plpgsql")));
+    bool ok = true;
+    bool refused = false;
+    QString error;
+    if (entry == QLatin1String("cursor")) {
+        DbCursor cursor(sql());
+        cursor.setReadOnly(true);
+        ok = cursor.exec(statement);
+        if (ok) {
+            std::vector<QVariant> cells;
+            ok = cursor.fetch(100, cells) >= 0 && cursor.errorString().isEmpty();
+        }
+        refused = cursor.refusedAsWriting();
+        error = cursor.errorString();
+    } else if (entry == QLatin1String("script")) {
+        DbScript script(sql());
+        script.setReadOnly(true);
+        ok = script.run(statement);
+        refused = script.refusedAsWriting();
+        error = script.errorString();
+    } else {
+        SqlWorker worker;
+        QSignalSpy finished(&worker, &SqlWorker::finished);
+        QVERIFY(worker.start(m_db->connectionName(), statement, {}, true));
+        QVERIFY(finished.wait(60000));
+        ok = worker.result().ok;
+        refused = worker.result().refusedAsWriting;
+        error = worker.result().errorString;
+    }
+    QVERIFY(!ok);
+    QVERIFY2(refused, qPrintable(error));
+    QVERIFY2(error.startsWith(QStringLiteral("Ez az utasítás módosíthatja az adatbázist")),
+             qPrintable(error));
+    QCOMPARE(count(QStringLiteral("t")), 3);
+    QCOMPARE(DbTestEnv::rowTexts(sql(), QStringLiteral("SELECT name FROM t ORDER BY id")),
+             (QStringList{"one", "two", "three"}));
+    QVERIFY(!m_db->inTransaction());
+}
+
+void TestDbCursor::readOnlyRunsQueries()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    QVERIFY2(openFresh(backend), qPrintable(m_env.error()));
+    DbCursor cursor(sql());
+    cursor.setReadOnly(true);
+    QVERIFY2(cursor.exec(QStringLiteral("SELECT name FROM t WHERE id >= ? ORDER BY id"), {2}),
+             qPrintable(cursor.errorString()));
+    std::vector<QVariant> cells;
+    QCOMPARE(cursor.fetch(10, cells), 2);
+    QCOMPARE(cells.back().toString(), QStringLiteral("three"));
+    cursor.close();
+    // A query's own error is its own, not a refusal.
+    QVERIFY(!cursor.exec(QStringLiteral("SELECT missing FROM t")));
+    QVERIFY(!cursor.refusedAsWriting());
+    QVERIFY2(cursor.errorString().contains(QStringLiteral("missing")),
+             qPrintable(cursor.errorString()));
+
+    // The same on a worker.
+    SqlWorker worker;
+    QSignalSpy finished(&worker, &SqlWorker::finished);
+    QVERIFY(
+        worker.start(m_db->connectionName(), QStringLiteral("SELECT count(*) FROM t"), {}, true));
+    QVERIFY(finished.wait(60000));
+    QVERIFY2(worker.result().ok, qPrintable(worker.result().errorString));
+    LazyQueryModel model;
+    model.setSource(worker.takeRows());
+    QCOMPARE(model.value(0, 0).toInt(), 3);
+
+    if (backend == DbTestEnv::postgres()) {
+        // Inside the user's transaction too it never runs on the session.
+        QVERIFY(m_db->startTransaction());
+        QVERIFY(m_db->exec(QStringLiteral("INSERT INTO t VALUES (4, 'four')")));
+        QVERIFY(cursor.exec(QStringLiteral("SELECT count(*) FROM t")));
+        QVERIFY(cursor.usesReadConnection());
+        cells.clear();
+        QCOMPARE(cursor.fetch(1, cells), 1);
+        QCOMPARE(cells.front().toInt(), 3);
+        cursor.close();
+        QVERIFY(m_db->rollback());
+    }
+}
+
+// PostgreSQL's text cannot hold a NUL: such a value is refused whole, never
+// cut at the NUL; SQLite keeps every character.
+void TestDbCursor::nulInTextValue()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    QVERIFY2(openFresh(backend), qPrintable(m_env.error()));
+    const QString value = QStringLiteral("before") + QChar(0) + QStringLiteral("after");
+    const bool ok = m_db->exec(QStringLiteral("INSERT INTO t VALUES (?, ?)"), {4, value});
+    if (backend == DbTestEnv::postgres()) {
+        QVERIFY(!ok);
+        QVERIFY2(m_db->errorString().contains(QStringLiteral("NUL")),
+                 qPrintable(m_db->errorString()));
+        QCOMPARE(count(QStringLiteral("t")), 3);
+    } else {
+        QVERIFY2(ok, qPrintable(m_db->errorString()));
+        DbCursor cursor(sql());
+        QVERIFY(cursor.exec(QStringLiteral("SELECT name FROM t WHERE id = 4")));
+        std::vector<QVariant> cells;
+        QCOMPARE(cursor.fetch(1, cells), 1);
+        QCOMPARE(cells.front().toString(), value);
+    }
+}
+
+// SQLite's reason stands alone: Qt's own words ("Unable to fetch row") are
+// not glued after it.
+void TestDbCursor::sqliteErrorIsItsReasonAlone()
+{
+    QVERIFY2(openFresh(DbTestEnv::sqlite()), qPrintable(m_env.error()));
+    const QString file = sql().databaseName();
+    auto connection = [&file](const QString &name, const QString &options) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(options);
+        return db.open() ? db : QSqlDatabase();
+    };
+    {
+        QSqlDatabase readOnly =
+            connection(QStringLiteral("cursor-readonly"), QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QVERIFY(readOnly.isOpen());
+        DbCursor cursor(readOnly);
+        QVERIFY(!cursor.exec(QStringLiteral("INSERT INTO t VALUES (9, 'nine')")));
+        QCOMPARE(cursor.errorString(), QStringLiteral("attempt to write a readonly database"));
+        QSqlDatabase locker = connection(QStringLiteral("cursor-locker"), QString());
+        QSqlDatabase waiter = connection(QStringLiteral("cursor-waiter"), QString());
+        QVERIFY(locker.isOpen() && waiter.isOpen());
+        QSqlQuery lock(locker);
+        QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        DbCursor blocked(waiter);
+        QVERIFY(!blocked.exec(QStringLiteral("INSERT INTO t VALUES (9, 'nine')")));
+        QCOMPARE(blocked.errorString(), QStringLiteral("database is locked"));
+        QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
+    }
+    for (const char *name : {"cursor-readonly", "cursor-locker", "cursor-waiter"})
+        QSqlDatabase::removeDatabase(QString::fromLatin1(name));
 }
 
 QUIB_TEST_MAIN(TestDbCursor)

@@ -48,6 +48,11 @@ private Q_SLOTS:
     void signalsMatchTheRows();
     void signalsMatchTheRowsOfAQuery_data() { DbTestEnv::addBackendRows(); }
     void signalsMatchTheRowsOfAQuery();
+    void usersQuestionMarkStaysAnOperator();
+    void readOnlyFileIsNotEditable();
+    void failedWriteKnownUnchanged_data() { DbTestEnv::addBackendRows(); }
+    void failedWriteKnownUnchanged();
+    void rowsReadAgainAfterReconnect();
 
 private:
     bool openFresh(const QString &backend, int rows);
@@ -680,6 +685,105 @@ void TestDbRowModel::signalsMatchTheRowsOfAQuery()
     QVERIFY(!model.setQuery(m_db, QStringLiteral("SELECT nosuchcolumn FROM t")));
     QCOMPARE(model.rowCount(), 0);
     QCOMPARE(model.columnCount(), 0);
+// PostgreSQL's jsonb "?" in the user's filter is the user's operator, also
+// while the program binds values of its own (the search filter, a detail's
+// link) beside it; and the table export reads the same rows.
+void TestDbRowModel::usersQuestionMarkStaysAnOperator()
+{
+    QUIB_NEED_BACKEND(m_env, DbTestEnv::postgres());
+    QVERIFY2(openFresh(DbTestEnv::postgres(), 0), qPrintable(m_env.error()));
+    QVERIFY(m_db->exec(QStringLiteral("ALTER TABLE t ADD COLUMN data jsonb")));
+    QVERIFY(m_db->exec(QStringLiteral("INSERT INTO t VALUES (1, 'alma', 1, '{\"szin\": 1}'), "
+                                      "(2, 'alma', 2, '{}'), (3, 'korte', 3, '{\"szin\": 2}')")));
+    DbRowModel model;
+    QVERIFY2(model.setTable(m_db, QStringLiteral("t"), QStringLiteral("data ? 'szin'")),
+             qPrintable(model.errorString()));
+    QVERIFY(waitCount(model));
+    QCOMPARE(model.totalRows(), 2);
+    QVERIFY2(model.setBoundCondition(QStringLiteral("search"), QStringLiteral("name = ?"),
+                                     {QStringLiteral("alma")}),
+             qPrintable(model.errorString()));
+    QVERIFY(waitCount(model));
+    QCOMPARE(model.totalRows(), 1);
+    QCOMPARE(model.value(0, 0).toInt(), 1);
+    QVariantList params;
+    const QString statement = model.readStatement(&params);
+    DbCursor cursor(sql());
+    QVERIFY2(cursor.exec(statement, params), qPrintable(cursor.errorString()));
+    std::vector<QVariant> cells;
+    QCOMPARE(cursor.fetch(10, cells), 1);
+    QCOMPARE(cells.front().toInt(), 1);
+}
+
+// A table of a database file that cannot be written opens read-only and says why.
+void TestDbRowModel::readOnlyFileIsNotEditable()
+{
+    const DbTestEnv::Target target = m_env.freshWith(
+        DbTestEnv::sqlite(), {QStringLiteral("CREATE TABLE t (id integer PRIMARY KEY, name text)"),
+                              QStringLiteral("INSERT INTO t VALUES (1, 'one')")});
+    QVERIFY(!target.driver.isEmpty());
+    DbTestEnv::Target readOnly = target;
+    readOnly.params << QStringLiteral("CONNECT OPTIONS=QSQLITE_OPEN_READONLY");
+    m_db = DbTestEnv::connect(*m_session, readOnly);
+    QVERIFY(m_db);
+    DbRowModel model;
+    QVERIFY2(model.setTable(m_db, QStringLiteral("t")), qPrintable(model.errorString()));
+    QVERIFY(!model.isEditable());
+    QVERIFY2(model.readOnlyReason().contains(QStringLiteral("csak olvasható")),
+             qPrintable(model.readOnlyReason()));
+    QVERIFY(!(model.flags(model.index(0, 1)) & Qt::ItemIsEditable));
+    QVERIFY(!model.setData(model.index(0, 1), QStringLiteral("x")));
+    QVERIFY2(model.errorString().contains(model.readOnlyReason()), qPrintable(model.errorString()));
+    QCOMPARE(model.value(0, 1).toString(), QStringLiteral("one"));
+}
+
+void TestDbRowModel::failedWriteKnownUnchanged()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    QVERIFY2(openFresh(backend, 3), qPrintable(m_env.error()));
+    DbRowModel model;
+    QVERIFY(model.setTable(m_db, QStringLiteral("t")));
+    QVERIFY(model.setData(model.index(0, 1), QStringLiteral("new")));
+    QVERIFY(!model.isEditFailedUnchanged());
+    QVERIFY(m_db->exec(QStringLiteral("DELETE FROM t WHERE id = 1")));
+    QVERIFY(!model.post());
+    QVERIFY(model.isEditFailedUnchanged());
+    // A change to the record makes it worth trying again.
+    QVERIFY(model.setData(model.index(0, 1), QStringLiteral("newer")));
+    QVERIFY(!model.isEditFailedUnchanged());
+    model.cancel();
+    QVERIFY(!model.isEditFailedUnchanged());
+}
+
+// After the server dropped the connection and it was made again, the rows
+// are read through the new one and the record being edited is still there
+// to be written.
+void TestDbRowModel::rowsReadAgainAfterReconnect()
+{
+    QUIB_NEED_BACKEND(m_env, DbTestEnv::postgres());
+    QVERIFY2(openFresh(DbTestEnv::postgres(), 2000), qPrintable(m_env.error()));
+    DbRowModel model;
+    model.setBlockSize(64);
+    model.setCacheLimit(128);
+    QVERIFY(model.setTable(m_db, QStringLiteral("t")));
+    QVERIFY(waitCount(model));
+    QVERIFY(model.setData(model.index(0, 1), QStringLiteral("kept")));
+    QVERIFY(m_env.pg().exec(m_db->connection().databaseName(),
+                            QStringLiteral("SELECT pg_terminate_backend(pid) FROM "
+                                           "pg_stat_activity WHERE datname = current_database() "
+                                           "AND pid <> pg_backend_pid()")));
+    QSignalSpy failed(&model, &DbRowModel::fetchFailed);
+    QVERIFY(!model.value(1500, 0).isValid());
+    QTRY_VERIFY(failed.size() >= 1);
+    QVERIFY2(failed.first().first().toString().startsWith(QStringLiteral("Megszakadt a kapcsolat")),
+             qPrintable(failed.first().first().toString()));
+    QVERIFY(m_db->connectionLost());
+    QVERIFY2(m_db->reconnect(), qPrintable(m_db->errorString()));
+    QVERIFY(model.isEditing());
+    QCOMPARE(model.value(1500, 0).toInt(), 1501);
+    QVERIFY2(model.post(), qPrintable(model.errorString()));
+    QCOMPARE(countWhere(QStringLiteral("name = 'kept'")), 1);
 }
 
 QUIB_TEST_MAIN(TestDbRowModel)

@@ -8,7 +8,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QSqlQuery>
+#include <QSysInfo>
+#include <QTemporaryDir>
+
+#include <unistd.h>
 
 class TestDbSession : public QObject
 {
@@ -57,6 +63,11 @@ private Q_SLOTS:
     void standardDriverUsesFolder();
     void unknownAliasFails();
     void defaultSession();
+    void confirmedConnectionAsksFirst();
+    void confirmedLocalFileAsksFirst();
+    void reconnectAfterServerDroppedConnection();
+    void readOnlyFile();
+    void leftOverFoldersRemoved();
 
 private:
     // A connection of the session to a fresh database; nullptr on failure.
@@ -142,10 +153,11 @@ void TestDbSession::twoSessionsShareAnAlias()
                                                    target.params));
     const QString password = DbConfig::paramValue(target.params, QStringLiteral("PASSWORD"));
     if (!password.isEmpty())
-        DbEngine::instance().setLoginHandler([password](const QString &, QString *, QString *pw) {
-            *pw = password;
-            return true;
-        });
+        DbEngine::instance().setLoginHandler(
+            [password](const DbLoginRequest &, QString *, QString *pw) {
+                *pw = password;
+                return true;
+            });
 
     auto first = std::make_unique<DbSession>();
     DbSession second;
@@ -468,9 +480,9 @@ void TestDbSession::loginQuestionWhenServerAsks()
     QString askedFor;
     QString askedUser;
     DbEngine::instance().setLoginHandler(
-        [&](const QString &database, QString *user, QString *password) {
+        [&](const DbLoginRequest &request, QString *user, QString *password) {
             ++asked;
-            askedFor = database;
+            askedFor = request.database;
             askedUser = *user;
             *password = QStringLiteral("pa'ss");
             return true;
@@ -503,7 +515,7 @@ void TestDbSession::loginQuestionCancelled()
     DbDatabase *db = session.createDatabase();
     db->setDriverName(target.driver);
     db->setParams(DbConfig::withoutPasswords(target.params));
-    db->setLoginHandler([&](const QString &, QString *, QString *) {
+    db->setLoginHandler([&](const DbLoginRequest &, QString *, QString *) {
         ++asked;
         return false;
     });
@@ -523,7 +535,7 @@ void TestDbSession::wrongPasswordAskedOnce()
     DbDatabase *db = session.createDatabase();
     db->setDriverName(target.driver);
     db->setParams(DbConfig::withoutPasswords(target.params));
-    db->setLoginHandler([&](const QString &, QString *, QString *password) {
+    db->setLoginHandler([&](const DbLoginRequest &, QString *, QString *password) {
         ++asked;
         *password = QStringLiteral("not the password");
         return true;
@@ -539,7 +551,7 @@ void TestDbSession::noLoginQuestionWhenPromptOff()
     const DbTestEnv::Target target = m_env.fresh(DbTestEnv::postgres());
     QVERIFY2(!target.driver.isEmpty(), qPrintable(m_env.error()));
     int asked = 0;
-    DbEngine::instance().setLoginHandler([&](const QString &, QString *, QString *) {
+    DbEngine::instance().setLoginHandler([&](const DbLoginRequest &, QString *, QString *) {
         ++asked;
         return false;
     });
@@ -655,6 +667,185 @@ void TestDbSession::sqliteNeedsItsFile()
                  QStringLiteral("Az SQLite adatbázis állománya (DATABASE NAME) nincs megadva"));
     else
         QVERIFY(db->exec(QStringLiteral("create table t (v integer)")));
+}
+
+// A connection that a file names is made only after the login question,
+// which names the server and the database; only the password typed there is
+// used, and connect options cannot lead elsewhere.
+void TestDbSession::confirmedConnectionAsksFirst()
+{
+    QUIB_NEED_BACKEND(m_env, DbTestEnv::postgres());
+    const DbTestEnv::Target target = m_env.fresh(DbTestEnv::postgres());
+    QVERIFY2(!target.driver.isEmpty(), qPrintable(m_env.error()));
+    // The file carries the right password and options that point elsewhere.
+    QStringList params = target.params;
+    params << QStringLiteral("CONNECT OPTIONS=port=1;connect_timeout=5");
+    QList<DbLoginRequest> asked;
+    QString typed;
+    bool answer = false;
+    DbSession session;
+    DbDatabase *db = session.createDatabase();
+    db->setDriverName(target.driver);
+    db->setParams(params);
+    db->setConfirmBeforeConnecting(true);
+    db->setLoginHandler([&](const DbLoginRequest &request, QString *, QString *password) {
+        asked << request;
+        *password = typed;
+        return answer;
+    });
+    QVERIFY(!db->open());
+    QVERIFY(db->wasCancelled());
+    QVERIFY(!db->isOpen());
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked[0].server, QStringLiteral("127.0.0.1:%1").arg(m_env.pg().port()));
+    QCOMPARE(asked[0].database, target.name);
+    QVERIFY(asked[0].beforeConnecting);
+    QVERIFY(!asked[0].local);
+
+    // Not the file's password: the question comes again without one typed.
+    asked.clear();
+    answer = true;
+    typed.clear();
+    QVERIFY(!db->open());
+    QVERIFY(asked.size() >= 2);
+    QVERIFY(!db->isOpen());
+
+    asked.clear();
+    typed = m_env.pg().password();
+    QVERIFY2(db->open(), qPrintable(db->errorString()));
+    QCOMPARE(asked.size(), 1);
+    QSqlQuery q(db->connection());
+    QVERIFY(q.exec(QStringLiteral("SELECT inet_server_port()")) && q.next());
+    QCOMPARE(q.value(0).toInt(), m_env.pg().port());
+}
+
+void TestDbSession::confirmedLocalFileAsksFirst()
+{
+    const DbTestEnv::Target target = m_env.fresh(DbTestEnv::sqlite());
+    int asked = 0;
+    DbLoginRequest seen;
+    DbSession session;
+    DbDatabase *db = session.createDatabase();
+    db->setDriverName(target.driver);
+    db->setParams(target.params);
+    db->setConfirmBeforeConnecting(true);
+    db->setLoginHandler([&](const DbLoginRequest &request, QString *, QString *) {
+        ++asked;
+        seen = request;
+        return asked > 1;
+    });
+    QVERIFY(!db->open());
+    QVERIFY(db->wasCancelled());
+    QVERIFY(!QFileInfo::exists(target.name));
+    QVERIFY(db->open());
+    QCOMPARE(asked, 2);
+    QVERIFY(seen.local);
+    QVERIFY(seen.server.isEmpty());
+    QCOMPARE(seen.database, target.name);
+}
+
+// After the server dropped the connection, the error says so, the layer
+// knows it, and the connection is made again as it was.
+void TestDbSession::reconnectAfterServerDroppedConnection()
+{
+    QUIB_NEED_BACKEND(m_env, DbTestEnv::postgres());
+    const DbTestEnv::Target target = m_env.fresh(DbTestEnv::postgres());
+    QVERIFY2(!target.driver.isEmpty(), qPrintable(m_env.error()));
+    DbSession session;
+    DbDatabase *db = session.createDatabase();
+    db->setDriverName(target.driver);
+    db->setParams(target.params);
+    QVERIFY2(db->open(), qPrintable(db->errorString()));
+    // The password stays with the open connection only.
+    db->setParams(DbConfig::withoutPasswords(target.params));
+    QVERIFY(db->exec(QStringLiteral("CREATE TABLE t (id integer)")));
+    QVERIFY(!db->connectionLost());
+    QVERIFY(m_env.pg().exec(target.name,
+                            QStringLiteral("SELECT pg_terminate_backend(pid) FROM "
+                                           "pg_stat_activity WHERE datname = current_database() "
+                                           "AND pid <> pg_backend_pid()")));
+    QVERIFY(!db->exec(QStringLiteral("INSERT INTO t VALUES (1)")));
+    QVERIFY2(db->errorString().startsWith(
+                 QStringLiteral("Megszakadt a kapcsolat az adatbázis-kiszolgálóval")),
+             qPrintable(db->errorString()));
+    QVERIFY(db->connectionLost());
+    QSignalSpy reconnected(db, &DbDatabase::reconnected);
+    QVERIFY2(db->reconnect(), qPrintable(db->errorString()));
+    QCOMPARE(reconnected.size(), 1);
+    QVERIFY(!db->connectionLost());
+    QVERIFY2(db->exec(QStringLiteral("INSERT INTO t VALUES (1)")), qPrintable(db->errorString()));
+    DbCursor cursor(db->connection());
+    QVERIFY2(cursor.exec(QStringLiteral("SELECT count(*) FROM t")),
+             qPrintable(cursor.errorString()));
+    std::vector<QVariant> cells;
+    QCOMPARE(cursor.fetch(1, cells), 1);
+    QCOMPARE(cells.front().toInt(), 1);
+}
+
+void TestDbSession::readOnlyFile()
+{
+    const DbTestEnv::Target target = m_env.fresh(DbTestEnv::sqlite());
+    QVERIFY(DbTestEnv::execAll(target, {QStringLiteral("CREATE TABLE t (id integer)")}));
+    DbSession session;
+    DbDatabase *writable = DbTestEnv::connect(session, target);
+    QVERIFY(writable);
+    QString why;
+    QVERIFY(!writable->isReadOnlyFile(&why));
+    QVERIFY(why.isEmpty());
+    DbTestEnv::Target readOnly = target;
+    readOnly.params << QStringLiteral("CONNECT OPTIONS=QSQLITE_OPEN_READONLY");
+    DbDatabase *db = DbTestEnv::connect(session, readOnly);
+    QVERIFY(db);
+    QVERIFY(db->isReadOnlyFile(&why));
+    QVERIFY2(why.startsWith(QStringLiteral("az adatbázis-állomány csak olvasható")),
+             qPrintable(why));
+    // A folder that cannot be written: the journal a write needs has no place.
+    if (::geteuid() == 0)
+        QSKIP("root writes into read-only folders");
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("ro.sqlite"));
+    QVERIFY(QFile::copy(target.name, file));
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    DbTestEnv::Target inFolder = target;
+    inFolder.params = {QStringLiteral("DATABASE NAME=") + file};
+    DbDatabase *folder = DbTestEnv::connect(session, inFolder);
+    QVERIFY(folder);
+    QVERIFY(folder->isReadOnlyFile(&why));
+    QVERIFY2(why.contains(QStringLiteral("mappája nem írható")), qPrintable(why));
+    session.removeDatabase(folder);
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// A killed program's session folders go at the next start; a live one's stay.
+void TestDbSession::leftOverFoldersRemoved()
+{
+    QProcess gone;
+    gone.start(QStringLiteral("true"), {});
+    QVERIFY(gone.waitForFinished());
+    const qint64 deadPid = gone.processId() > 0 ? gone.processId() : 999999;
+    auto makeFolder = [](const QString &tag) {
+        QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/quib-") + tag +
+                          QStringLiteral("-XXXXXX"));
+        dir.setAutoRemove(false);
+        QDir().mkdir(dir.filePath(QStringLiteral("NET")));
+        return dir.path();
+    };
+    const QString dead = makeFolder(QStringLiteral("killed"));
+    // A lock as QLockFile writes it, of a process that is gone.
+    QuibTest::writeFile(dead + QStringLiteral("/quib.lock"),
+                        QByteArray::number(deadPid) + "\n" +
+                            QCoreApplication::applicationName().toUtf8() + "\n" +
+                            QSysInfo::machineHostName().toUtf8() + "\n");
+    QuibTest::writeFile(dead + QStringLiteral("/NET/PDOXUSRS.NET"), "x");
+    DbSession live;
+    QVERIFY(live.open());
+    const QString unrelated = makeFolder(QStringLiteral("nolock"));
+    QVERIFY(DbSession::removeLeftOverFolders() >= 1);
+    QVERIFY(!QFileInfo::exists(dead));
+    QVERIFY(QFileInfo::exists(live.privateDir()));
+    QVERIFY(QFileInfo::exists(live.netFileDir()));
+    QVERIFY(QFileInfo::exists(unrelated));
+    QDir(unrelated).removeRecursively();
 }
 
 QUIB_TEST_MAIN(TestDbSession)

@@ -29,6 +29,8 @@ private Q_SLOTS:
     void selfContained();
     void placeholders_data();
     void placeholders();
+    void numberedPlaceholders_data();
+    void numberedPlaceholders();
     void statementKinds_data();
     void statementKinds();
     void rowReturning_data();
@@ -233,6 +235,36 @@ void TestSqlText::placeholders()
     QFETCH(QString, numbered);
     QCOMPARE(SqlText::placeholderCount(statement, SqlDialect::PostgreSQL), count);
     QCOMPARE(SqlText::numberPlaceholders(statement, SqlDialect::PostgreSQL), numbered);
+    QCOMPARE(SqlText::numberedPlaceholderCount(numbered), count);
+    // Numbered already, the statement goes as it is.
+    QCOMPARE(SqlText::postgresPlaceholders(numbered), numbered);
+}
+
+// The program numbers its own conditions' placeholders on from the last one,
+// so the user's own "?" in the same statement stays what it is.
+void TestSqlText::numberedPlaceholders_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<int>("highest");
+    QTest::newRow("none") << "select 1" << 0;
+    QTest::newRow("users jsonb operator") << "select * from t where (data ? 'k') and (a = $1)" << 1;
+    QTest::newRow("out of order") << "values ($2, $1)" << 2;
+    QTest::newRow("dollar quoted body") << "select $$ $7 $$" << 0;
+    QTest::newRow("tagged dollar quote") << "select $q$ $7 $q$ where a = $3" << 3;
+    QTest::newRow("in literal") << "select '$4' where a = $1" << 1;
+    QTest::newRow("part of a name") << "select a$1 from t" << 0;
+}
+
+void TestSqlText::numberedPlaceholders()
+{
+    QFETCH(QString, statement);
+    QFETCH(int, highest);
+    QCOMPARE(SqlText::numberedPlaceholderCount(statement), highest);
+    int next = 3;
+    QCOMPARE(SqlText::numberPlaceholders(QStringLiteral("a = ? and b = ?"), SqlDialect::PostgreSQL,
+                                         &next),
+             QStringLiteral("a = $3 and b = $4"));
+    QCOMPARE(next, 5);
 }
 
 void TestSqlText::statementKinds_data()

@@ -4,6 +4,7 @@
 #include "platform/lazyquerymodel.h"
 #include "platform/sqlworker.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -28,6 +29,18 @@ private Q_SLOTS:
 
 private:
     bool openFresh(const QString &backend);
+    // Statements the server runs now for this database, but for this one:
+    // the worker's (a cursor's FETCH, whose text does not name the query).
+    int runningSleeps()
+    {
+        QSqlQuery q(m_db->connection());
+        return q.exec(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = "
+                                     "current_database() AND state = 'active' AND pid <> "
+                                     "pg_backend_pid()")) &&
+                       q.next()
+                   ? q.value(0).toInt()
+                   : -1;
+    }
     // Waits for the run to finish, at most a minute.
     static bool waitFinished(SqlWorker &worker, QSignalSpy &finished)
     {
@@ -181,13 +194,21 @@ void TestSqlWorker::destroyingWorkerWhileRunning()
     QFETCH(QString, backend);
     QUIB_NEED_BACKEND(m_env, backend);
     QVERIFY2(openFresh(backend), qPrintable(m_env.error()));
+    QElapsedTimer clock;
     {
         SqlWorker worker;
         QSignalSpy progress(&worker, &SqlWorker::progress);
         QVERIFY(worker.start(m_db->connectionName(), longStatement(backend)));
         QVERIFY(progress.wait(60000));
-        // Going away stops the statement; waiting it out would outlast the test's time limit.
+        if (backend == DbTestEnv::postgres())
+            // The statement has reached the server.
+            QTRY_COMPARE_WITH_TIMEOUT(runningSleeps(), 1, 20000);
+        clock.start();
+        // Going away stops the statement, long before it would end by itself.
     }
+    QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+    if (backend == DbTestEnv::postgres())
+        QTRY_COMPARE_WITH_TIMEOUT(runningSleeps(), 0, 20000);
     QSqlQuery q(m_db->connection());
     QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM items")) && q.next());
 }

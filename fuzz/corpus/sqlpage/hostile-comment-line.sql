@@ -1,0 +1,4 @@
+# Caption=Megjegyzés
+select * from x
+# ;
+delete from x

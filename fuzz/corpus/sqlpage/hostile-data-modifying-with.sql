@@ -1,0 +1,2 @@
+# Caption=Törlés
+with d as (delete from x returning *) select * from d

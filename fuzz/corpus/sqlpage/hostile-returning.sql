@@ -1,0 +1,4 @@
+# Caption=Visszaadó
+select 1
+-- ;
+delete from x returning id

@@ -1,0 +1,3 @@
+# Caption=Kettõ
+select * from x;
+delete from x

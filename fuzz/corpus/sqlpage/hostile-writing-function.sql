@@ -1,0 +1,3 @@
+# Run=0
+# Caption=Gonosz
+select evil()
