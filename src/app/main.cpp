@@ -19,6 +19,7 @@
 #include "utilities/systemcommands.h"
 #include "utilities/utilitiescommands.h"
 #include "web/browsercommands.h"
+#include "web/quibupgrade.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -117,6 +118,7 @@ int main(int argc, char **argv)
     RegisterArchiveCommands(&main);
     RegisterTableCommands(&main);
     RegisterBrowserCommands(&main);
+    RegisterUpgradeCommands(&main);
     main.archiveCommandLine = &HandleArchiveCommandLine;
 
     if (terminateRequested)
