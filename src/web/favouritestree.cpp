@@ -10,6 +10,9 @@ FavouritesTree::FavouritesTree(QWidget *parent) : QTreeWidget(parent)
 {
     setColumnCount(1);
     header()->hide();
+    // Long names scroll sideways instead of being cut.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     setIndentation(19);
     setDragEnabled(true);
     setAcceptDrops(true);

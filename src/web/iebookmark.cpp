@@ -52,7 +52,7 @@ TIEBookmark::TIEBookmark(QWidget *parent)
     buttons->addWidget(btnSave);
     buttons->addWidget(btnCancel);
     grid->addLayout(buttons, 3, 0, 1, 2);
-    resize(440, 130);
+    resize(440, 110);
 
     TranslateComponentTexts(this, true);
 }

@@ -138,7 +138,7 @@ QWidget *TmdiIE::createFavouritesPanel(QWidget *parent)
                               "Az URL törlése a favoritokból");
     EditBookmark =
         panelButton(ocFavorite, "EditBookmark", fullimage(ImgEditText), "Az URL szerkesztése");
-    SpeedButton1 = panelButton(ocFavorite, "SpeedButton1", fullimage(ImgExport),
+    SpeedButton1 = panelButton(ocFavorite, "SpeedButton1", fullimage(ImgSaveAs),
                                "Favorite-ok exportálása HTML formátumba");
     auto *searchLabel = tagged(new QLabel(QStringLiteral("Keresés"), ocFavorite), "Label8");
     bkmSearch = tagged(new QLineEdit(ocFavorite), "bkmSearch");
