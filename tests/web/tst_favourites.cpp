@@ -616,7 +616,7 @@ private Q_SLOTS:
         QTreeWidgetItem *node = child(root, thirty);
         window->tvFav->scrollToItem(node);
         QTest::mouseClick(window->tvFav->viewport(), Qt::LeftButton, {},
-                          window->tvFav->visualItemRect(node).center());
+                          window->tvFav->visualItemRect(node).topLeft() + QPoint(24, 6));
         QCOMPARE(frame.main.statusText(), QStringLiteral("http://127.0.0.1:9/harminc"));
         window->ocFavorite->setSizeWhenOpened(220);
         QTRY_COMPARE(frame.main.statusText(), QString());
