@@ -22,6 +22,7 @@
 #include "utilities/utilitiescommands.h"
 #include "web/browsercommands.h"
 #include "web/newscommands.h"
+#include "web/quibupgrade.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -123,6 +124,7 @@ int main(int argc, char **argv)
     RegisterNewsCommands(&main);
     RegisterCdCatalogCommands(&main);
     RegisterStructureCommands(&main);
+    RegisterUpgradeCommands(&main);
     main.archiveCommandLine = &HandleArchiveCommandLine;
 
     if (terminateRequested)

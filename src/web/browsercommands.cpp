@@ -1,5 +1,6 @@
 #include "browsercommands.h"
 
+#include "iebookmark.h"
 #include "mdiie.h"
 
 #include "editor/mdieditor.h"
@@ -65,6 +66,8 @@ void doOpenExplorer()
 
 void RegisterBrowserCommands(TQuibMain *main)
 {
+    if (!IEBookmark)
+        new TIEBookmark(main); // the favourites' dialog, registers itself
     auto on = [main](const char *name, auto slot) {
         if (QAction *action = main->connectCommand(QString::fromLatin1(name)))
             QObject::connect(action, &QAction::triggered, main, slot);

@@ -12,6 +12,7 @@
 #include "frame/translate.h"
 #include "shared/messagedialog.h"
 #include "shared/paneloc.h"
+#include "shared/splitterbar.h"
 #include "shared/timequestiondlg.h"
 
 #include <QAction>
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -154,6 +156,7 @@ TmdiIE::TmdiIE(QWidget *parent) : MdiChild(parent)
     TranslateComponentTexts(this, true);
     cbStat->setCurrentIndex(0);
     PanelOC1->Close();
+    ocFavorite->Close();
     PageControl1->setCurrentIndex(PageTab);
     setFocusProxy(url);
     reportKind();
@@ -183,6 +186,8 @@ QWidget *TmdiIE::createPageTab()
     pageRow = new QHBoxLayout;
     pageRow->setContentsMargins(0, 0, 0, 0);
     pageRow->setSpacing(0);
+    pageRow->addWidget(createFavouritesPanel(tsIE));
+    pageRow->addWidget(Splitter2);
     pageRow->addWidget(WebBrowser1, 1);
     layout->addLayout(pageRow, 1);
     return tsIE;
@@ -613,12 +618,17 @@ void TmdiIE::closeEvent(QCloseEvent *event)
     NMHTTP1->abort();
     WebBrowser1->stop();
     lbPars->clear();
+    pmFav->clear();
     if (QuibMain)
         QuibMain->setStatusText(QString());
 }
 
 bool TmdiIE::eventFilter(QObject *watched, QEvent *event)
 {
+    // A click on a favourite shows its address until the panel changes size.
+    if (watched == ocFavorite && event->type() == QEvent::Resize && ocFavorite->isVisible() &&
+        QuibMain)
+        QuibMain->setStatusText(QString());
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;

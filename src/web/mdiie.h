@@ -11,9 +11,12 @@ class QCheckBox;
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
+class FavouritesTree;
+class QAction;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
+class QMenu;
 class QProgressBar;
 class QPushButton;
 class QSplitter;
@@ -21,14 +24,16 @@ class QTabWidget;
 class QTextEdit;
 class QToolButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 class QWebEngineNewWindowRequest;
 class QWebEngineView;
+class SplitterBar;
 class TPanelOC;
 
 // The browser window: web pages and local files in a web view, with an
-// address box that keeps this window's history; the page source as the
-// server sends it on the second tab, and the address parameter editor on the
-// third.
+// address box that keeps this window's history and the user's favourites in
+// a panel beside the page; the page source as the server sends it on the
+// second tab, and the address parameter editor on the third.
 class TmdiIE : public MdiChild
 {
     Q_OBJECT
@@ -97,6 +102,53 @@ public:
     // The stored address of a parameter group; empty when there is none.
     QString groupAddress(const QString &name) const;
 
+    // --- favourites ---
+    // Reads the favourites folder into the tree and the popup menu; the
+    // whole tree is expanded when the panel opens.
+    void LoadFavourites(bool expandAll);
+    // Moves node, just added to its parent, to its place among its siblings.
+    void PlaceFavouriteNode(QTreeWidgetItem *node, bool isFolder);
+    void RebuildFavouritesMenu();
+    // Another window reloads its favourites when it becomes active; this
+    // one rebuilds its menu.
+    void ReloadAllFavourites();
+    // The node's folder, or (withNode) the node's own file or folder.
+    QString FavouriteFilePath(const QTreeWidgetItem *node, bool withNode,
+                              bool trailingSeparator) const;
+    // Opens a favourite of the popup menu.
+    void FavouriteMenuClick(const QAction *item);
+    // Writes the tree as an HTML page to fileName and opens it; false (after
+    // the error box) when the file could not be written.
+    bool ExportFavouritesHtml(const QString &fileName);
+    void DoAddBookmark();
+    void DoEditBookmark();
+    void DoDelBookmark();
+    void SpeedButton1Click(); // the export, after its save dialog
+    // A drag of the selected node over pos (viewport coordinates) of the
+    // tree: a collapsed folder opens when the mouse is on its expand button.
+    bool tvFavDragOver(QTreeWidgetItem *dragged, const QPoint &pos);
+    // The dragged node dropped at pos: its file or folder moves into the
+    // folder there.
+    void tvFavDragDrop(QTreeWidgetItem *dragged, const QPoint &pos);
+    void tvFavClick(QTreeWidgetItem *node);
+    void tvFavDblClick(QTreeWidgetItem *node);
+    // Enter in the search box: the next node whose text holds the search.
+    void bkmSearchKeyPress();
+    void ocFavoriteBeforeOpen();
+    void ocFavoriteContextPopup(const QPoint &pos);
+    bool Splitter2CanResize(int *newSize) const;
+
+    // What a node of the tree stands for.
+    static bool isFavourite(const QTreeWidgetItem *node);
+    static QString favouriteUrl(const QTreeWidgetItem *node);
+    QTreeWidgetItem *favouritesRoot() const;
+    QString favoritesFolder() const { return FavoritesFolder; }
+    bool favouritesChanged() const { return FavouritesChanged; }
+
+    // Becoming the active window: favourites that another window changed
+    // are read again.
+    void FormActivate();
+
     QWebEngineView *view() const { return WebBrowser1; }
     bool closingBrowser() const { return ClosingBrowser; }
 
@@ -125,6 +177,15 @@ public:
     // favourites beside it.
     QHBoxLayout *pageRow = nullptr;
     QWebEngineView *WebBrowser1 = nullptr;
+    TPanelOC *ocFavorite = nullptr;
+    SplitterBar *Splitter2 = nullptr;
+    QToolButton *AddBookmark = nullptr;
+    QToolButton *DelBookmark = nullptr;
+    QToolButton *EditBookmark = nullptr;
+    QToolButton *SpeedButton1 = nullptr;
+    QLineEdit *bkmSearch = nullptr;
+    FavouritesTree *tvFav = nullptr;
+    QMenu *pmFav = nullptr;
 
     QSplitter *Splitter1 = nullptr;
     QListWidget *lbStatus = nullptr;
@@ -150,6 +211,7 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -157,6 +219,14 @@ private:
     QWidget *createTopPanel(QWidget *parent);
     QWidget *createSourceTab();
     QWidget *createEditorTab();
+    QWidget *createFavouritesPanel(QWidget *parent);
+    QTreeWidgetItem *addFavouriteNode(QTreeWidgetItem *parent, const QString &text,
+                                      const QString &fileName, const QString &url, bool folder);
+    void AddFavouriteMenuItems(QMenu *menu, const QTreeWidgetItem *node);
+    // Renames the node's file or folder; false when that failed.
+    bool renameFavourite(QTreeWidgetItem *node, const QString &name);
+    void tvFavEdited(QTreeWidgetItem *node, int column);
+    void favouriteFailed(int message);
     void connectView();
 
     void WebBrowser1NewWindow2(QWebEngineNewWindowRequest &request);
@@ -175,6 +245,11 @@ private:
     bool importAddress(const QString &address);
     QString builtAddress() const;
 
+    QString FavoritesFolder;
+    bool FavouritesChanged = false;
+    // The tree is being filled: its changes are not the user's.
+    bool m_fillingFavourites = false;
+    bool m_activationWatched = false;
     bool ClosingBrowser = false;
     int m_questionsOpen = 0;
     bool m_closePending = false;
