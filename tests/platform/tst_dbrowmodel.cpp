@@ -685,6 +685,8 @@ void TestDbRowModel::signalsMatchTheRowsOfAQuery()
     QVERIFY(!model.setQuery(m_db, QStringLiteral("SELECT nosuchcolumn FROM t")));
     QCOMPARE(model.rowCount(), 0);
     QCOMPARE(model.columnCount(), 0);
+}
+
 // PostgreSQL's jsonb "?" in the user's filter is the user's operator, also
 // while the program binds values of its own (the search filter, a detail's
 // link) beside it; and the table export reads the same rows.

@@ -110,7 +110,7 @@ private:
         if (!config.addAlias(kAlias, target.driver, target.params))
             return false;
         const QString password = m_env.pg().password();
-        DbEngine::instance().setLoginHandler([password](const QString &, QString *, QString *pw) {
+        DbEngine::instance().setLoginHandler([password](const DbLoginRequest &, QString *, QString *pw) {
             *pw = password;
             return true;
         });
