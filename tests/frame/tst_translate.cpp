@@ -183,7 +183,7 @@ private Q_SLOTS:
     void qtTextsFollowTheLanguage_data();
     void qtTextsFollowTheLanguage();
     void qtSocketErrorsInHungarian();
-    void qtSqlDriverErrorsInHungarian();
+    void databaseReasonWithoutDriverWords();
 
 private:
     QString dir() const { return m_dir->path(); }
@@ -684,7 +684,7 @@ void TestTranslate::qtSocketErrorsInHungarian()
     QCOMPARE(second.errorString(), hungarian);
 }
 
-void TestTranslate::qtSqlDriverErrorsInHungarian()
+void TestTranslate::databaseReasonWithoutDriverWords()
 {
     const char *context = "QSQLiteResult";
     const char *failed = "Unable to execute statement";
@@ -695,7 +695,8 @@ void TestTranslate::qtSqlDriverErrorsInHungarian()
     QVERIFY(InstallQtTranslations(QLocale(QLocale::English, QLocale::UnitedStates)));
 
     // A statement the database refuses: the engine's own words stay as it
-    // gives them, the Qt driver's words beside them are Hungarian.
+    // gives them, and the Qt driver's words, which add nothing, are not glued
+    // to them in either language.
     DbSession session;
     DbDatabase *db = session.createDatabase();
     QVERIFY(db);
@@ -705,7 +706,7 @@ void TestTranslate::qtSqlDriverErrorsInHungarian()
     QVERIFY(!db->exec(QStringLiteral("insert into nincs values (1)")));
     QVERIFY2(db->errorString().contains(QStringLiteral("no such table: nincs")),
              qPrintable(db->errorString()));
-    QVERIFY2(db->errorString().endsWith(hungarian), qPrintable(db->errorString()));
+    QVERIFY2(!db->errorString().contains(hungarian), qPrintable(db->errorString()));
     QVERIFY(!db->errorString().contains(QString::fromLatin1(failed)));
 }
 
