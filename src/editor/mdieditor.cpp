@@ -12,6 +12,7 @@
 #include "shared/messagedialog.h"
 #include "shared/rtfreader.h"
 #include "shared/rtfwriter.h"
+#include "shared/stringutils.h"
 
 #include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
@@ -310,7 +311,7 @@ void TmdiEditor::tbFontSizeChange(const QString &size)
     const int points = size.trimmed().toInt(&ok);
     // Qt fonts take sizes from 1 point up to what RTF can hold.
     if (!ok || points < 1 || points > 1638) {
-        ShowMessageDialog(QStringLiteral("'%1' is not a valid integer value").arg(size),
+        ShowMessageDialog(NotAnIntegerText(size),
                           MsgDlgType::Error, mbOK);
         reSelectionChange();
         return;

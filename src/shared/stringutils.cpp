@@ -207,3 +207,8 @@ QStringList TextLines(const QString &text)
         lines << text.mid(start);
     return lines;
 }
+
+QString NotAnIntegerText(const QString &text)
+{
+    return QStringLiteral("'%1' nem érvényes egész szám").arg(text);
+}

@@ -50,3 +50,7 @@ QString ShownText(const QString &text);
 // LF and a lone CR each end a line, and a break at the very end starts no
 // further line.
 QStringList TextLines(const QString &text);
+
+// The number conversion's complaint about text that is no whole number, in
+// the program's own language.
+QString NotAnIntegerText(const QString &text);

@@ -13,6 +13,7 @@
 #include "shared/messagedialog.h"
 #include "shared/paneloc.h"
 #include "shared/splitterbar.h"
+#include "shared/stringutils.h"
 #include "shared/timequestiondlg.h"
 
 #include <QAction>
@@ -57,11 +58,6 @@ namespace {
 constexpr int NewWindowQuestion = 424;
 constexpr int PageTab = 0;
 constexpr int SourceTab = 1;
-
-QString notAnInteger(const QString &text)
-{
-    return QStringLiteral("'%1' is not a valid integer value").arg(text);
-}
 
 // The panel's source options, shown only while it is open.
 template<typename W> W *tagged(W *widget)
@@ -669,7 +665,7 @@ void TmdiIE::btnTEXTClick()
     if (cbProxy->isChecked()) {
         const uint port = edPort->text().trimmed().toUInt(&ok);
         if (!ok || port > 65535) {
-            ShowMessageDialog(notAnInteger(edPort->text()), MsgDlgType::Error, mbOK);
+            ShowMessageDialog(NotAnIntegerText(edPort->text()), MsgDlgType::Error, mbOK);
             return;
         }
         settings.useProxy = true;
@@ -678,7 +674,7 @@ void TmdiIE::btnTEXTClick()
     }
     settings.timeoutMs = TimeOut->text().trimmed().toInt(&ok);
     if (!ok || settings.timeoutMs < 0) {
-        ShowMessageDialog(notAnInteger(TimeOut->text()), MsgDlgType::Error, mbOK);
+        ShowMessageDialog(NotAnIntegerText(TimeOut->text()), MsgDlgType::Error, mbOK);
         return;
     }
     const int level = qMax(0, cbStat->currentIndex());

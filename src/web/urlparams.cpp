@@ -1,6 +1,7 @@
 #include "urlparams.h"
 
 #include "platform/codepage.h"
+#include "shared/stringutils.h"
 
 namespace UrlParams {
 
@@ -106,7 +107,7 @@ Imported importAddress(const QString &address)
         QString bad;
         if (!decode(equals < 0 ? piece : piece.left(equals), &param.name, &bad) ||
             (equals >= 0 && !decode(piece.mid(equals + 1), &param.value, &bad))) {
-            result.error = QStringLiteral("'%1' is not a valid integer value").arg(bad);
+            result.error = NotAnIntegerText(bad);
             return result;
         }
         result.params.append(param);

@@ -265,13 +265,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("complaint");
         QTest::newRow("time-out") << false << "x1"
                                   << "húsz"
-                                  << "'húsz' is not a valid integer value";
+                                  << "'húsz' nem érvényes egész szám";
         QTest::newRow("proxy port") << true << "x1"
                                     << "20000"
-                                    << "'x1' is not a valid integer value";
+                                    << "'x1' nem érvényes egész szám";
         QTest::newRow("port too large") << true << "70000"
                                         << "20000"
-                                        << "'70000' is not a valid integer value";
+                                        << "'70000' nem érvényes egész szám";
     }
     void numbersAreCheckedBeforeFetching()
     {

@@ -585,7 +585,7 @@ private Q_SLOTS:
         window->url->setEditText(QStringLiteral("u?a=1&b=50%&c=3"));
         window->Button4->click();
         QCOMPARE(answered.count(), 1);
-        QCOMPARE(answered.last().text, QStringLiteral("'$' is not a valid integer value"));
+        QCOMPARE(answered.last().text, QStringLiteral("'$' nem érvényes egész szám"));
         QCOMPARE(window->lvPars->topLevelItemCount(), 1);
         QCOMPARE(window->lvPars->topLevelItem(0)->text(0), QStringLiteral("a"));
     }

@@ -147,7 +147,7 @@ private Q_SLOTS:
         const UrlParams::Imported imported =
             UrlParams::importAddress(QStringLiteral("u?a=1&b=50%&c=3"));
         QCOMPARE(paramsText(imported.params), QStringLiteral("a -> 1"));
-        QCOMPARE(imported.error, QStringLiteral("'$' is not a valid integer value"));
+        QCOMPARE(imported.error, QStringLiteral("'$' nem érvényes egész szám"));
     }
 
     void builds_data()
