@@ -278,10 +278,19 @@ void TestMainMenuDefs::shortcutsAreUnique()
             continue;
         const QKeySequence sequence =
             QKeySequence::fromString(text(item.shortcut), QKeySequence::PortableText);
-        QVERIFY2(!owners.contains(sequence),
+        // A key may serve two items that are never enabled together: each
+        // belongs to a window kind of its own.
+        const MenuItemDef *owner = owners.contains(sequence)
+                                       ? findMainMenuItem(qPrintable(owners.value(sequence)))
+                                       : nullptr;
+        QVERIFY2(!owner || (owner->tag != 0 && item.tag != 0 && owner->tag != item.tag &&
+                            !(owner->tag <= 2 && item.tag <= 2)),
                  qPrintable(text(item.name) + " and " + owners.value(sequence)));
         owners.insert(sequence, QLatin1String(item.name));
     }
+    QCOMPARE(text(findMainMenuItem("m6Table2mdiStructure")->shortcut),
+             QStringLiteral("Ctrl+Alt+R"));
+    QCOMPARE(text(findMainMenuItem("m2RightAlign")->shortcut), QStringLiteral("Ctrl+Alt+R"));
     QCOMPARE(text(findMainMenuItem("m5CDSearch")->shortcut), QStringLiteral("Ctrl+F2"));
     QCOMPARE(text(findMainMenuItem("m4MaximizeWindow")->shortcut), QString());
 }
@@ -303,7 +312,7 @@ void TestMainMenuDefs::sharedKeysStayWithTheEarlierItem()
     }
     QCOMPARE(text(findMainMenuItem("m4MaximizeWindow")->yieldedShortcut),
              QStringLiteral("Ctrl+F2"));
-    QCOMPARE(shared, 3);
+    QCOMPARE(shared, 2);
 }
 
 void TestMainMenuDefs::recentFileMenus()
