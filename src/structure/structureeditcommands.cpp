@@ -31,7 +31,7 @@ namespace {
 
 bool ask(int id, const QVariantList &args = {})
 {
-    return ShowMessageDialog(MessageTable::instance().format(id, args), MsgDlgType::Confirmation,
+    return ShowMessageDialog(Message(id, args), MsgDlgType::Confirmation,
                              mbYes | mbNo) == mrYes;
 }
 
@@ -296,11 +296,11 @@ void TmdiStructure::EditCols()
                 if (!yesToAll) {
                     const ttabla *table = m_model.FindTable(other->TableId);
                     const int answer = ShowMessageDialog(
-                        MessageTable::instance().format(
-                            95, {lfcr + lfcr, (table ? table->Name : QString()) + lfcr,
-                                 oldName + QStringLiteral(" -> ") + newName + lfcr,
-                                 oldType + QStringLiteral(" -> ") + newType + lfcr,
-                                 oldSize + QStringLiteral(" -> ") + newSize + lfcr}),
+                        Message(95, {QString(lfcr + lfcr),
+                                     QString((table ? table->Name : QString()) + lfcr),
+                                     QString(oldName + QStringLiteral(" -> ") + newName + lfcr),
+                                     QString(oldType + QStringLiteral(" -> ") + newType + lfcr),
+                                     QString(oldSize + QStringLiteral(" -> ") + newSize + lfcr)}),
                         MsgDlgType::Confirmation, mbYes | mbNo | mbYesToAll);
                     if (!self)
                         return;

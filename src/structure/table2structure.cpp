@@ -35,7 +35,7 @@ QString structureType(DbFieldType type)
         break;
     }
     const QString name = DbTypes::columnTypeName(type);
-    return name.isEmpty() ? MessageTable::instance().format(368) : name;
+    return name.isEmpty() ? Message(368) : name;
 }
 
 // The size text: the bytes a value takes less one for the types with a
@@ -71,7 +71,7 @@ void FillStructureWindow(TmdiDAVidar *source, TmdiStructure *target)
     if (!source || !target || !source->tableOpen() || !source->table())
         return;
     const QString table = source->tableName();
-    source->log(MessageTable::instance().format(389, {table}));
+    source->log(Message(389, {table}));
     const QList<DbField> fields = source->table()->fields();
 
     // The key's columns when the table is shown in the order of its primary index.

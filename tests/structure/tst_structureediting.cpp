@@ -446,6 +446,9 @@ private Q_SLOTS:
         dialogs.on("StructureColumn", [](QWidget *d) {
             auto *c = qobject_cast<TStructureColumn *>(d);
             QCOMPARE(c->edSize->text(), QStringLiteral("0"));
+            c->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(c));
+            c->edColName->setFocus();
             QTest::keyClicks(c->edColName, "nev");
             // Leaving the name fills the empty description.
             c->edMegn->setFocus();

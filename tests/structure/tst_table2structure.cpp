@@ -154,6 +154,9 @@ private Q_SLOTS:
         ModalAnswers dialogs;
         dialogs.on("DAVidarStructure",
                    [](QWidget *d) { qobject_cast<TDAVidarStructure *>(d)->OKBtn->click(); });
+        // The connect dialog had the focus: the main window takes it back.
+        QApplication::setActiveWindow(&f.main);
+        QVERIFY(QTest::qWaitForWindowActive(&f.main));
         window->setFocus();
         QTest::keyClick(f.main.focusWidget() ? f.main.focusWidget() : window, Qt::Key_R,
                         Qt::ControlModifier | Qt::AltModifier);
