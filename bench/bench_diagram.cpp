@@ -156,9 +156,8 @@ int main(int argc, char **argv)
     for (int i = 0; i < window.model().tables.size(); ++i)
         everyTable.insert(i);
     QStringList script;
-    print("script_ms", median(5, [&] {
-              script = StructureScript::Lines(window.model(), everyTable, {});
-          }));
+    print("script_ms",
+          median(5, [&] { script = StructureScript::Lines(window.model(), everyTable, {}); }));
     print("script_lines", script.size());
 
     QPrinter printer(QPrinter::HighResolution);

@@ -509,9 +509,8 @@ void TmdiStructure::pbPaint(const QRect &exposed)
     // Optimised drawing draws what the exposed area needs; otherwise every
     // record in view is drawn again. A drag repaints where its feedback was
     // and is.
-    const QRect area = cbOpt->isChecked() || dragging()
-                           ? exposed
-                           : exposed | pb->visibleRegion().boundingRect();
+    const QRect area =
+        cbOpt->isChecked() || dragging() ? exposed : exposed | pb->visibleRegion().boundingRect();
     if (area.isEmpty())
         return;
     QPainter painter(pb);
@@ -762,9 +761,9 @@ void TmdiStructure::pbMouseDown(const QPoint &point)
         if (m_drag.shadow < 0) {
             for (int t = int(m_model.tables.size()) - 1; t >= 0; --t) {
                 const ttabla &table = m_model.tables[t];
-                if (table.Visible && holds(table.X + table.Width - kCorner,
-                                           table.Y + table.Height - kCorner, kCorner, kCorner,
-                                           point)) {
+                if (table.Visible &&
+                    holds(table.X + table.Width - kCorner, table.Y + table.Height - kCorner,
+                          kCorner, kCorner, point)) {
                     m_drag.resize = t;
                     m_drag.resizeX = point.x();
                     break;
@@ -911,8 +910,8 @@ void TmdiStructure::pbMouseUp(const QPoint &point)
         shadow.Selected = true;
         const tcols *source = m_model.FindColumn(shadow.SourceId);
         const ttabla *table = source ? m_model.FindTable(source->TableId) : nullptr;
-        setStatus(message(433, {table ? table->Name : QString(),
-                                source ? source->Name : QString()}));
+        setStatus(
+            message(433, {table ? table->Name : QString(), source ? source->Name : QString()}));
         repaint = true;
         modified = !m_drag.delta.isNull();
     } else if (m_drag.resize >= 0 && m_drag.resize < m_model.tables.size()) {
@@ -954,8 +953,8 @@ void TmdiStructure::pbMouseUp(const QPoint &point)
                 auto columnName = [](const StructureModel::End &e) {
                     return e.source ? e.source->Name : QString();
                 };
-                setStatus(message(436,
-                                  {tableName(from), columnName(from), tableName(to), columnName(to)}));
+                setStatus(message(
+                    436, {tableName(from), columnName(from), tableName(to), columnName(to)}));
             }
             repaint = repaint || k.Selected != selected;
             k.Selected = selected;

@@ -171,15 +171,15 @@ private:
     bool HasFile = false;
     struct Drag
     {
-        QPoint start;       // where the press was (a new reference: its start point)
-        QPoint delta;       // shadow and table drags: how far the box moved
-        QPoint end;         // a new reference: its end point
-        int shadow = -1;    // column index of a dragged shadow
-        int resize = -1;    // table index of a resized table
-        int table = -1;     // table index of a dragged table
-        int column = -1;    // column index where a new reference starts
+        QPoint start;    // where the press was (a new reference: its start point)
+        QPoint delta;    // shadow and table drags: how far the box moved
+        QPoint end;      // a new reference: its end point
+        int shadow = -1; // column index of a dragged shadow
+        int resize = -1; // table index of a resized table
+        int table = -1;  // table index of a dragged table
+        int column = -1; // column index where a new reference starts
         int columnTable = -1;
-        int resizeX = 0;    // the pointer's x while resizing
+        int resizeX = 0; // the pointer's x while resizing
         bool targetOk = false;
     };
     Drag m_drag;

@@ -42,25 +42,12 @@ TStructureColumn::TStructureColumn(QWidget *parent) : QDialog(parent, DbForm::Di
     setModal(true);
 
     cbtables = StructureForm::recordPicker(this, "cbtables");
-    cbtables->setPainter(18, [this](QPainter *painter, const QRect &rect, int row, bool selected) {
-        const int t = cbtables->itemText(row).toInt();
-        QString text;
-        if (m_window && t >= 0 && t < m_window->model().tables.size()) {
-            const ttabla &table = m_window->model().tables[t];
-            text = StructureForm::recordText(table.Name, table.Description);
-        }
-        StructureForm::drawRecord(painter, rect, selected, text);
-    });
+    auto model = [this]() -> const StructureModel * {
+        return m_window ? &m_window->model() : nullptr;
+    };
+    StructureForm::paintTables(cbtables, model);
     cbcols = StructureForm::recordPicker(this, "cbcols");
-    cbcols->setPainter(18, [this](QPainter *painter, const QRect &rect, int row, bool selected) {
-        const int c = cbcols->itemText(row).toInt();
-        QString text;
-        if (m_window && c >= 0 && c < m_window->model().columns.size()) {
-            const tcols &column = m_window->model().columns[c];
-            text = StructureForm::recordText(column.Name, column.Description);
-        }
-        StructureForm::drawRecord(painter, rect, selected, text);
-    });
+    StructureForm::paintColumns(cbcols, model);
     connect(cbtables, &QComboBox::activated, this, &TStructureColumn::cbtablesChange);
     connect(cbcols, &QComboBox::activated, this, &TStructureColumn::cbcolsChange);
 
@@ -124,7 +111,7 @@ TStructureColumn::TStructureColumn(QWidget *parent) : QDialog(parent, DbForm::Di
     layout->addWidget(pnlSpec);
     layout->addStretch(1);
     layout->addLayout(DbForm::buttonRow({OKBtn, CancelBtn}));
-    setFixedSize(460, 400);
+    setFixedSize(460, 330);
 
     reloadLists();
     edType->setCurrentIndex(-1);

@@ -23,16 +23,15 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
-#include <QScrollBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextEdit>
 
 namespace {
 
 bool ask(int id, const QVariantList &args = {})
 {
-    return ShowMessageDialog(Message(id, args), MsgDlgType::Confirmation,
-                             mbYes | mbNo) == mrYes;
+    return ShowMessageDialog(Message(id, args), MsgDlgType::Confirmation, mbYes | mbNo) == mrYes;
 }
 
 // The ids of the records of list that are selected, in list order.

@@ -1,5 +1,7 @@
 #include "structureforms.h"
 
+#include "structuremodel.h"
+
 #include "shared/drawnlist.h"
 
 #include <QComboBox>
@@ -41,6 +43,30 @@ DrawnComboBox *recordPicker(QWidget *parent, const char *name)
     box->setObjectName(QString::fromLatin1(name));
     box->setMaxVisibleItems(16);
     return box;
+}
+
+void paintTables(DrawnComboBox *box, const std::function<const StructureModel *()> &model)
+{
+    box->setPainter(18, [box, model](QPainter *painter, const QRect &rect, int row, bool selected) {
+        const StructureModel *m = model();
+        const int t = box->itemText(row).toInt();
+        QString text;
+        if (m && t >= 0 && t < m->tables.size())
+            text = recordText(m->tables[t].Name, m->tables[t].Description);
+        drawRecord(painter, rect, selected, text);
+    });
+}
+
+void paintColumns(DrawnComboBox *box, const std::function<const StructureModel *()> &model)
+{
+    box->setPainter(18, [box, model](QPainter *painter, const QRect &rect, int row, bool selected) {
+        const StructureModel *m = model();
+        const int c = box->itemText(row).toInt();
+        QString text;
+        if (m && c >= 0 && c < m->columns.size())
+            text = recordText(m->columns[c].Name, m->columns[c].Description);
+        drawRecord(painter, rect, selected, text);
+    });
 }
 
 void completeTyped(QComboBox *box, int key)

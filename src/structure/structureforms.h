@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <functional>
+
+class StructureModel;
+
 class DrawnComboBox;
 class QComboBox;
 class QLineEdit;
@@ -21,6 +25,11 @@ QLineEdit *upperCaseEdit(QWidget *parent, const char *name);
 DrawnComboBox *recordPicker(QWidget *parent, const char *name);
 QString recordText(const QString &name, const QString &description);
 void drawRecord(QPainter *painter, const QRect &rect, bool selected, const QString &text);
+// Makes box a picker of window's tables: each item a table-list index,
+// shown as the table's name and description. The window may be gone.
+void paintTables(DrawnComboBox *box, const std::function<const StructureModel *()> &model);
+// The same for columns.
+void paintColumns(DrawnComboBox *box, const std::function<const StructureModel *()> &model);
 
 // Type-ahead in an editable combo box after a key was released: a digit or
 // a letter completes the text to the first item that begins with it

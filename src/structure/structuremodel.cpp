@@ -157,12 +157,10 @@ void StructureModel::RemoveColumn(qint32 id)
         if (column.IsShadow && column.SourceId == id && column.Id != id)
             gone.append(column.Id);
     }
-    constrs.removeIf([&gone](const tconstr &k) {
-        return gone.contains(k.FromId) || gone.contains(k.ToId);
-    });
-    columns.removeIf([&gone, id](const tcols &c) {
-        return c.Id == id || (c.IsShadow && gone.contains(c.Id));
-    });
+    constrs.removeIf(
+        [&gone](const tconstr &k) { return gone.contains(k.FromId) || gone.contains(k.ToId); });
+    columns.removeIf(
+        [&gone, id](const tcols &c) { return c.Id == id || (c.IsShadow && gone.contains(c.Id)); });
 }
 
 void StructureModel::RemoveTable(int index)

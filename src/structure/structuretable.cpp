@@ -34,14 +34,8 @@ TStructureTable::TStructureTable(QWidget *parent) : QDialog(parent, DbForm::Dial
     setModal(true);
 
     cbtables = StructureForm::recordPicker(this, "cbtables");
-    cbtables->setPainter(18, [this](QPainter *painter, const QRect &rect, int row, bool selected) {
-        const int t = cbtables->itemText(row).toInt();
-        QString text;
-        if (m_window && t >= 0 && t < m_window->model().tables.size()) {
-            const ttabla &table = m_window->model().tables[t];
-            text = StructureForm::recordText(table.Name, table.Description);
-        }
-        StructureForm::drawRecord(painter, rect, selected, text);
+    StructureForm::paintTables(cbtables, [this]() -> const StructureModel * {
+        return m_window ? &m_window->model() : nullptr;
     });
     connect(cbtables, &QComboBox::activated, this, &TStructureTable::cbtablesChange);
 
@@ -66,7 +60,7 @@ TStructureTable::TStructureTable(QWidget *parent) : QDialog(parent, DbForm::Dial
     layout->addLayout(form);
     layout->addStretch(1);
     layout->addLayout(DbForm::buttonRow({OKBtn, CancelBtn}));
-    setFixedSize(420, 210);
+    setFixedSize(420, 190);
 
     TranslateComponentTexts(this, true);
 }

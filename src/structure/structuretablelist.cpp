@@ -3,7 +3,6 @@
 #include "structuremodel.h"
 
 #include "dbbrowser/dbformparts.h"
-#include "frame/fullimage.h"
 #include "frame/quibmain.h"
 #include "frame/translate.h"
 
@@ -58,17 +57,15 @@ TStructureTableList::TStructureTableList(QWidget *parent) : QDialog(parent, DbFo
     comments->setChecked(true);
     connect(drops, &QCheckBox::clicked, this, &TStructureTableList::dropsClick);
 
-    auto tool = [this](const char *name, const char *caption, int image) {
+    auto tool = [this](const char *name, const char *caption) {
         auto *button = new QToolButton(this);
         button->setObjectName(QString::fromLatin1(name));
         button->setText(QString::fromUtf8(caption));
-        button->setIcon(fullimage(image));
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        button->setAutoRaise(true);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
         return button;
     };
-    SpeedButton1 = tool("SpeedButton1", "Minden jelölve", ImgRequired);
-    SpeedButton2 = tool("SpeedButton2", "Minden törölve", ImgClear);
+    SpeedButton1 = tool("SpeedButton1", "Minden jelölve");
+    SpeedButton2 = tool("SpeedButton2", "Minden törölve");
     connect(SpeedButton1, &QToolButton::clicked, this, &TStructureTableList::SpeedButton1Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &TStructureTableList::SpeedButton2Click);
     btnOK = DbForm::okButton(this, "btnOK");

@@ -42,26 +42,8 @@ QString structureType(DbFieldType type)
 // length, -1 for the others.
 QString structureSize(const DbField &field)
 {
-    switch (field.type) {
-    case DbFieldType::Unknown:
-    case DbFieldType::String:
-    case DbFieldType::BCD:
-    case DbFieldType::Bytes:
-    case DbFieldType::VarBytes:
-    case DbFieldType::TypedBinary:
-    case DbFieldType::Cursor:
-    case DbFieldType::FixedChar:
-    case DbFieldType::WideString:
-    case DbFieldType::ADT:
-    case DbFieldType::Array:
-    case DbFieldType::Reference:
-        return QString::number(field.dataSize - 1);
-    default:
-        break;
-    }
-    if (int(field.type) > int(DbFieldType::DataSet))
-        return QString::number(field.dataSize - 1);
-    return QStringLiteral("-1");
+    return DbTypes::hasLength(field.type) ? QString::number(field.dataSize - 1)
+                                          : QStringLiteral("-1");
 }
 
 } // namespace

@@ -167,8 +167,8 @@ private Q_SLOTS:
         Frame f;
         TmdiStructure *w = f.window(threeTables());
         const StructureModel &m = w->model();
-        const tcols bId = m.columns[2]; // INTEGER
-        const tcols aId = m.columns[0]; // INTEGER
+        const tcols bId = m.columns[2];   // INTEGER
+        const tcols aId = m.columns[0];   // INTEGER
         const tcols aName = m.columns[1]; // STRING(30)
         // INTEGER -> STRING: nothing, and the pointer says so on the way.
         press(w, rowPoint(bId, 5));
@@ -209,7 +209,7 @@ private Q_SLOTS:
         StructureModel model = threeTables();
         model.constrs.append(tconstr{1005, 1002, 0, 0, false, ckPhysical});
         TmdiStructure *w = f.window(model);
-        const tconstr link = w->model().constrs[0];   // the shadow's fixed link
+        const tconstr link = w->model().constrs[0]; // the shadow's fixed link
         const tconstr k = w->model().constrs[1];
         click(w, QPoint(link.X + 7, link.Y + 7));
         QVERIFY(!w->model().constrs[0].Selected);
@@ -306,14 +306,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("answers");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("yes to all")
-            << QStringList{"Yes", "YesToAll"}
-            << QStringList{"KOD", "NAME", "KOD", "A_ID", "KOD", "~Shadow"};
-        QTest::newRow("no to one")
-            << QStringList{"Yes", "Yes", "No"}
-            << QStringList{"KOD", "NAME", "KOD", "A_ID", "ID", "~Shadow"};
-        QTest::newRow("no to all") << QStringList{"No"}
-                                   << QStringList{"KOD", "NAME", "ID", "A_ID", "ID", "~Shadow"};
+        QTest::newRow("yes to all") << QStringList{"Yes", "YesToAll"}
+                                    << QStringList{"KOD", "NAME", "KOD", "A_ID", "KOD", "~Shadow"};
+        QTest::newRow("no to one") << QStringList{"Yes", "Yes", "No"}
+                                   << QStringList{"KOD", "NAME", "KOD", "A_ID", "ID", "~Shadow"};
+        QTest::newRow("no to all")
+            << QStringList{"No"} << QStringList{"KOD", "NAME", "ID", "A_ID", "ID", "~Shadow"};
     }
     void renameAsksForEveryNamesake()
     {
@@ -341,7 +339,8 @@ private Q_SLOTS:
                  QStringLiteral("Kívánja az összes megegyező nevü oszlop adatait hasonlóan "
                                 "módosítani?"));
         if (answers.size() > 1)
-            QVERIFY2(boxes.shown()[1].text.contains("Tábla: B\n"), qPrintable(boxes.shown()[1].text));
+            QVERIFY2(boxes.shown()[1].text.contains("Tábla: B\n"),
+                     qPrintable(boxes.shown()[1].text));
         QVERIFY(dialogs.unexpected().isEmpty());
     }
 
@@ -369,9 +368,11 @@ private Q_SLOTS:
         m.columns[2].Selected = true; // B.ID, the first of B
         TmdiStructure *w = f.window(m);
         f.trigger("m9ColUp");
-        QCOMPARE(columnNames(w->model()), (QStringList{"ID", "NAME", "ID", "A_ID", "ID", "~Shadow"}));
+        QCOMPARE(columnNames(w->model()),
+                 (QStringList{"ID", "NAME", "ID", "A_ID", "ID", "~Shadow"}));
         f.trigger("m9ColDown");
-        QCOMPARE(columnNames(w->model()), (QStringList{"ID", "NAME", "A_ID", "ID", "ID", "~Shadow"}));
+        QCOMPARE(columnNames(w->model()),
+                 (QStringList{"ID", "NAME", "A_ID", "ID", "ID", "~Shadow"}));
         QCOMPARE(w->model().columns[3].TableId, 1003);
         f.trigger("m9ReqCol");
         QVERIFY(!w->model().columns[3].Required);

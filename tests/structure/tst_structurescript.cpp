@@ -95,13 +95,15 @@ private Q_SLOTS:
         StructureModel m;
         const qint32 t = m.AddTable("DB", "T", "T", 0, 0);
         m.AddColumn(t, "A_COLUMN_NAME_OF_28_LETTERS_", "d", "INTEGER", "", true, false);
-        const qint32 c = m.AddColumn(t, "B", "d", "A_TYPE_NAME_LONG_ENOUGH_TO_PASS_FIFTY", "10,2",
-                                     false, false);
+        const qint32 c =
+            m.AddColumn(t, "B", "d", "A_TYPE_NAME_LONG_ENOUGH_TO_PASS_FIFTY", "10,2", false, false);
         m.FindColumn(c)->Default = QStringLiteral("0");
         const QStringList lines = StructureScript::Lines(m, all(m), only(false, false, false));
-        QCOMPARE(lines.at(1), QStringLiteral("  A_COLUMN_NAME_OF_28_LETTERS_ INTEGER            NOT NULL,"));
+        QCOMPARE(lines.at(1),
+                 QStringLiteral("  A_COLUMN_NAME_OF_28_LETTERS_ INTEGER            NOT NULL,"));
         QCOMPARE(lines.at(2),
-                 QStringLiteral("  B                           A_TYPE_NAME_LONG_ENOUGH_TO_PASS_FIFTY(10,2) DEFAULT 0"));
+                 QStringLiteral("  B                           "
+                                "A_TYPE_NAME_LONG_ENOUGH_TO_PASS_FIFTY(10,2) DEFAULT 0"));
     }
 
     void namesThatAreNoPlainWordAreQuoted()
@@ -121,23 +123,28 @@ private Q_SLOTS:
         m.AddTable("DB", "T", "first", 0, 0);
         m.AddTable("DB", "T", "second", 0, 0);
         // One of them chosen: both blocks of that name.
-        QCOMPARE(StructureScript::Lines(m, {1}, only(false, false, false)).count("CREATE TABLE T ("),
-                 2);
+        QCOMPARE(
+            StructureScript::Lines(m, {1}, only(false, false, false)).count("CREATE TABLE T ("), 2);
         // Both chosen: the name twice, every block twice.
-        QCOMPARE(StructureScript::Lines(m, {0, 1}, only(false, false, false))
-                     .count("CREATE TABLE T ("),
-                 4);
+        QCOMPARE(
+            StructureScript::Lines(m, {0, 1}, only(false, false, false)).count("CREATE TABLE T ("),
+            4);
     }
 
     void sizes_data()
     {
         QTest::addColumn<QString>("size");
         QTest::addColumn<QString>("written");
-        QTest::newRow("none") << "" << "INTEGER";
-        QTest::newRow("zero") << "0" << "INTEGER";
-        QTest::newRow("browser's none") << "-1" << "INTEGER";
-        QTest::newRow("length") << "12" << "INTEGER(12)";
-        QTest::newRow("precision") << "10,2" << "INTEGER(10,2)";
+        QTest::newRow("none") << ""
+                              << "INTEGER";
+        QTest::newRow("zero") << "0"
+                              << "INTEGER";
+        QTest::newRow("browser's none") << "-1"
+                                        << "INTEGER";
+        QTest::newRow("length") << "12"
+                                << "INTEGER(12)";
+        QTest::newRow("precision") << "10,2"
+                                   << "INTEGER(10,2)";
     }
     void sizes()
     {
