@@ -1,7 +1,8 @@
 // A generated structure of 500 tables, 10,000 columns and 2,000 references
 // in a structure window: loading and saving its file, laying it out, one
-// repaint of the whole view and one of a small exposed area, and printing it
-// to a PDF file at 600 dpi. Times in milliseconds.
+// repaint of the whole view and one of a small exposed area, one frame of a
+// table dragged with the mouse, writing the SQL script of every table, and
+// printing it to a PDF file at 600 dpi. Times in milliseconds.
 //
 // bench_diagram [tables, default 500]
 
@@ -10,6 +11,7 @@
 #include "shared/messagedialog.h"
 #include "structure/mdistructure.h"
 #include "structure/structurefile.h"
+#include "structure/structurescript.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -134,6 +136,29 @@ int main(int argc, char **argv)
     window.cbOpt->setChecked(true);
     const QRect exposed(2700, 6100, 200, 150);
     print("exposed_repaint_ms", median(15, [&] { window.pb->repaint(exposed); }));
+
+    // A table in the view dragged: each frame is a pointer move and the
+    // repaint of where the focus rectangle was and is.
+    window.cbOpt->setChecked(false);
+    const int dragged = std::min(int(window.model().tables.size()) - 1, 5 * 25 + 10);
+    const ttabla table = window.model().tables[dragged];
+    const QPoint grip(table.X + 20, table.Y + 10);
+    window.pbMouseDown(grip);
+    int step = 0;
+    print("drag_frame_ms", median(31, [&] {
+              ++step;
+              window.pbMouseMove(grip + QPoint(step % 40, (step * 3) % 50));
+              QCoreApplication::processEvents();
+          }));
+    window.pbMouseUp(grip + QPoint(step % 40, (step * 3) % 50));
+
+    QSet<int> everyTable;
+    for (int i = 0; i < window.model().tables.size(); ++i)
+        everyTable.insert(i);
+    QStringList script;
+    print("script_ms",
+          median(5, [&] { script = StructureScript::Lines(window.model(), everyTable, {}); }));
+    print("script_lines", script.size());
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);

@@ -1326,6 +1326,11 @@ bool TmdiDAVidar::reconnectDatabase()
 
 // --- the log -------------------------------------------------------------------------
 
+QString TmdiDAVidar::tableIndexName() const
+{
+    return m_tableOpen && tblPanel ? tblPanel->indexName() : QString();
+}
+
 void TmdiDAVidar::log(const QString &line)
 {
     if (sqld && sqld->isChecked() && debm)

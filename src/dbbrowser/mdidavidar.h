@@ -151,6 +151,8 @@ public:
     bool tableOpen() const { return m_tableOpen; }
     // The table's rows (also while the grid shows nothing).
     DbRowModel *table() const { return dbtable; }
+    // The index the open table is ordered by (empty: none chosen).
+    QString tableIndexName() const;
     void cancelRun();
 
     // --- tables ---

@@ -197,10 +197,10 @@ constexpr MenuItemDef kMainMenu[] = {
     cmd(DAVidar, "m6MasterDetail", "Szülő&gyermek kapcsolat", "", ImgNewWindow, 4,
         "Gyermek-tábla ablak a kiválasztott táblához"),
     sep(DAVidar, "N19"),
-    // Ctrl+Alt+R stays with right alignment, which comes first in the menu.
-    yields(cmd(DAVidar, "m6Table2mdiStructure", "Tábla exportálása struktúra ablakba", "",
-               ImgStructure, 4, "A tábla szerkezetének átvitele struktúra ablakba"),
-           "Ctrl+Alt+R"),
+    // Ctrl+Alt+R is also right alignment's: the two are never enabled in the
+    // same kind of window, so the key reaches the one that is.
+    cmd(DAVidar, "m6Table2mdiStructure", "Tábla exportálása struktúra ablakba", "Ctrl+Alt+R",
+        ImgStructure, 4, "A tábla szerkezetének átvitele struktúra ablakba"),
 
     // CD catalogue
     sub(Top, DURazed, "&DURazed"),
@@ -285,7 +285,7 @@ constexpr MenuItemDef kMainMenu[] = {
     cmd(StructRef, "m9ChangeConstrStyle", "Hi&vatkozás típusváltása", "Ctrl+Shift+F9", ImgRotate, 6,
         "A hivatkozás típusának váltása"),
     sep(Structure, "N29"),
-    cmd(Structure, "m9SQLCreate", "SQL Script &generálása", "", ImgScript, 0,
+    cmd(Structure, "m9SQLCreate", "SQL Script &generálása", "", ImgScript, 6,
         "SQL script a kiválasztott táblákról"),
     cmd(Structure, "m9Merge", "Struktúra állományok összefűzése", "", ImgInsertObject, 6,
         "Struktúra állomány hozzáfűzése az aktív struktúrához"),

@@ -410,6 +410,23 @@ int leadingDepth(const QString &statement)
     return depth;
 }
 
+// Whether token is the only thing on its line (blanks aside).
+bool aloneOnLine(const QString &text, const Token &token)
+{
+    auto blank = [](QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r');
+    };
+    for (qsizetype i = token.start - 1; i >= 0 && text.at(i) != QLatin1Char('\n'); --i) {
+        if (!blank(text.at(i)))
+            return false;
+    }
+    for (qsizetype i = token.end; i < text.size() && text.at(i) != QLatin1Char('\n'); ++i) {
+        if (!blank(text.at(i)))
+            return false;
+    }
+    return true;
+}
+
 enum class Kind { None, Query, Returning };
 
 Kind classify(const QString &statement)
@@ -519,6 +536,13 @@ QStringList splitStatements(const QString &script, SqlDialect dialect)
 
     while (lexer.next(&token)) {
         if (token.kind == Token::Semicolon && blockDepth == 0) {
+            finish(lastEnd);
+            continue;
+        }
+        // A line holding only "/" ends a statement (and a block body) as in
+        // scripts written for Oracle's tools.
+        if (token.kind == Token::Punct && token.end - token.start == 1 &&
+            script.at(token.start) == QLatin1Char('/') && aloneOnLine(script, token)) {
             finish(lastEnd);
             continue;
         }

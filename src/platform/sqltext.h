@@ -28,7 +28,8 @@ QString quoteLiteral(const QString &value);
 // Whether quoteIdentifier() leaves the name bare.
 bool isBareIdentifier(const QString &name, SqlDialect dialect = SqlDialect::Generic);
 
-// Splits a script at the ";" that end statements. Semicolons inside string
+// Splits a script at the ";" that end statements and at lines that hold
+// nothing but "/". Semicolons inside string
 // literals, quoted identifiers, dollar-quoted bodies, comments and the
 // BEGIN ... END body of a trigger do not split. Each statement is returned
 // trimmed, without its ";"; pieces holding only blanks and comments are dropped.

@@ -452,6 +452,21 @@ bool TmdiStructure::eventFilter(QObject *watched, QEvent *event)
         pbPaint(static_cast<QPaintEvent *>(event)->rect());
         return true;
     }
+    if (watched == pb) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            pbMouseDown(static_cast<QMouseEvent *>(event)->position().toPoint());
+            return true;
+        case QEvent::MouseMove:
+            pbMouseMove(static_cast<QMouseEvent *>(event)->position().toPoint());
+            return true;
+        case QEvent::MouseButtonRelease:
+            pbMouseUp(static_cast<QMouseEvent *>(event)->position().toPoint());
+            return true;
+        default:
+            break;
+        }
+    }
     if (watched == PanelOC1) {
         if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
             FormResize();
@@ -492,8 +507,10 @@ void TmdiStructure::pbPaint(const QRect &exposed)
     const DiagramLayout &layout = Layout();
     m_painting = false;
     // Optimised drawing draws what the exposed area needs; otherwise every
-    // record in view is drawn again.
-    const QRect area = cbOpt->isChecked() ? exposed : exposed | pb->visibleRegion().boundingRect();
+    // record in view is drawn again. A drag repaints where its feedback was
+    // and is.
+    const QRect area =
+        cbOpt->isChecked() || dragging() ? exposed : exposed | pb->visibleRegion().boundingRect();
     if (area.isEmpty())
         return;
     QPainter painter(pb);
@@ -502,6 +519,7 @@ void TmdiStructure::pbPaint(const QRect &exposed)
     PaintPageGrid(painter, pages.pageWidth, pages.pageHeight, pb->size(), colors, m_fonts.regular,
                   area);
     DrawStructure(painter, m_model, layout, diagramOptions(), colors, m_fonts, area);
+    paintDragFeedback(painter);
 }
 
 void TmdiStructure::printit(QPrinter *printer)
@@ -668,4 +686,336 @@ bool TmdiStructure::queryClose()
     if (answer == mrYes)
         return saveCommand(false);
     return true;
+}
+
+// --- the mouse ------------------------------------------------------------------
+
+namespace {
+
+constexpr int kHandleSize = 15;
+constexpr int kCorner = 10;
+constexpr int kBand = 10;
+// Narrower than this a table cannot be made.
+constexpr int kMinTableWidth = 20;
+
+// Strictly inside: a point on an edge is outside.
+bool holds(int x, int y, int w, int h, const QPoint &p)
+{
+    return p.x() > x && p.x() < x + w && p.y() > y && p.y() < y + h;
+}
+
+} // namespace
+
+bool TmdiStructure::dragging() const
+{
+    return m_drag.shadow >= 0 || m_drag.resize >= 0 || m_drag.table >= 0 || m_drag.column >= 0;
+}
+
+void TmdiStructure::setStatus(const QString &text)
+{
+    if (QuibMain)
+        QuibMain->setStatusText(text);
+}
+
+int TmdiStructure::linkTargetAt(const QPoint &point, const tcols &start) const
+{
+    for (int c = 0; c < m_model.columns.size(); ++c) {
+        const tcols &column = m_model.columns[c];
+        if (column.W <= 0 || !holds(column.X, column.Y, column.W, column.H, point))
+            continue;
+        if (!column.IsShadow) {
+            const ttabla *table = m_model.FindTable(column.TableId);
+            if (!table || !table->Visible)
+                continue;
+        }
+        if (m_model.LinkCompatible(start, column))
+            return c;
+    }
+    return -1;
+}
+
+void TmdiStructure::pbMouseDown(const QPoint &point)
+{
+    Layout();
+    m_drag = Drag();
+    m_selectedTable = -1;
+    bool handleHit = false;
+    for (const tconstr &k : std::as_const(m_model.constrs)) {
+        if ((k.Kind == ckPhysical || k.Kind == ckLogical) &&
+            holds(k.X, k.Y, kHandleSize, kHandleSize, point)) {
+            handleHit = true;
+            break;
+        }
+    }
+    int hitTable = -1;
+    int hitColumn = -1;
+    bool changed = false;
+    if (!handleHit) {
+        for (int c = int(m_model.columns.size()) - 1; c >= 0; --c) {
+            const tcols &shadow = m_model.columns[c];
+            if (shadow.IsShadow && holds(shadow.X, shadow.Y, shadow.W, shadow.H, point)) {
+                m_drag.shadow = c;
+                break;
+            }
+        }
+        if (m_drag.shadow < 0) {
+            for (int t = int(m_model.tables.size()) - 1; t >= 0; --t) {
+                const ttabla &table = m_model.tables[t];
+                if (table.Visible &&
+                    holds(table.X + table.Width - kCorner, table.Y + table.Height - kCorner,
+                          kCorner, kCorner, point)) {
+                    m_drag.resize = t;
+                    m_drag.resizeX = point.x();
+                    break;
+                }
+            }
+        }
+        if (m_drag.shadow < 0 && m_drag.resize < 0) {
+            for (int t = int(m_model.tables.size()) - 1; t >= 0; --t) {
+                const ttabla &table = m_model.tables[t];
+                if (table.Visible && holds(table.X, table.Y, table.Width, table.Height, point)) {
+                    hitTable = t;
+                    break;
+                }
+            }
+        }
+        if (hitTable >= 0) {
+            ttabla &table = m_model.tables[hitTable];
+            changed = changed || !table.Selected;
+            table.Selected = true;
+            m_drag.table = hitTable;
+            for (int c = 0; c < m_model.columns.size(); ++c) {
+                const tcols &column = m_model.columns[c];
+                if (!column.IsShadow && column.TableId == table.Id && point.y() > column.Y &&
+                    point.y() < column.Y + m_layout.rowHeight) {
+                    hitColumn = c;
+                    break;
+                }
+            }
+            if (hitColumn >= 0) {
+                m_drag.table = -1;
+                m_drag.column = hitColumn;
+                m_drag.columnTable = hitTable;
+                const tcols &column = m_model.columns[hitColumn];
+                const int x = point.x() < column.X + column.W / 2 ? column.X : column.X + column.W;
+                m_drag.start = QPoint(x, column.Y + column.H / 2);
+                m_drag.end = m_drag.start;
+            }
+        }
+        if (m_drag.column < 0)
+            m_drag.start = point;
+    }
+    for (int t = 0; t < m_model.tables.size(); ++t) {
+        if (t != hitTable && m_model.tables[t].Selected) {
+            m_model.tables[t].Selected = false;
+            changed = true;
+        }
+    }
+    if (!handleHit) {
+        // A column row pressed is the one selected column; elsewhere none is.
+        for (int c = 0; c < m_model.columns.size(); ++c) {
+            tcols &column = m_model.columns[c];
+            if (column.IsShadow)
+                continue;
+            const bool selected = c == hitColumn;
+            changed = changed || column.Selected != selected;
+            column.Selected = selected;
+        }
+    }
+    if (changed)
+        pb->update();
+
+    FocusHidden = false;
+    m_lastFeedback = QRect();
+    if (m_drag.shadow >= 0 || m_drag.table >= 0)
+        pb->setCursor(Qt::SizeAllCursor);
+    else if (m_drag.resize >= 0)
+        pb->setCursor(Qt::SplitHCursor);
+    else if (m_drag.column >= 0)
+        pb->setCursor(Qt::DragLinkCursor);
+    updateFeedback();
+}
+
+bool TmdiStructure::autoScroll(const QPoint &point)
+{
+    QScrollBar *v = sb->verticalScrollBar();
+    QScrollBar *h = sb->horizontalScrollBar();
+    const int ry = point.y() - v->value();
+    const int rx = point.x() - h->value();
+    const int height = sb->viewport()->height();
+    const int width = sb->viewport()->width();
+    if (ry > height - kBand && ry < height)
+        v->setValue(v->value() + v->singleStep());
+    else if (rx > width - kBand && rx < width)
+        h->setValue(h->value() + h->singleStep());
+    else if (ry > 0 && ry < kBand && v->value() - v->singleStep() > 0)
+        v->setValue(v->value() - v->singleStep());
+    else if (rx > 0 && rx < kBand && h->value() - h->singleStep() > 0)
+        h->setValue(h->value() - h->singleStep());
+    else
+        return false;
+    return true;
+}
+
+void TmdiStructure::pbMouseMove(const QPoint &point)
+{
+    if (m_drag.shadow >= 0 || m_drag.table >= 0) {
+        if (autoScroll(point)) {
+            // The box stays where it was while the view moves under it.
+            FocusHidden = true;
+        } else {
+            FocusHidden = false;
+            m_drag.delta = point - m_drag.start;
+        }
+        updateFeedback();
+        return;
+    }
+    if (m_drag.resize >= 0) {
+        m_drag.resizeX = point.x();
+        updateFeedback();
+        return;
+    }
+    if (m_drag.column < 0)
+        return;
+    autoScroll(point);
+    const tcols &start = m_model.columns[m_drag.column];
+    const bool rightHalf = point.x() >= start.X + start.W / 2;
+    m_drag.start = QPoint(rightHalf ? start.X + start.W : start.X, start.Y + start.H / 2);
+    const int target = linkTargetAt(point, start);
+    m_drag.targetOk = target >= 0;
+    if (target >= 0) {
+        const tcols &to = m_model.columns[target];
+        const bool pointerRight = point.x() > start.X + start.W / 2;
+        m_drag.end = QPoint(pointerRight ? to.X : to.X + to.W, to.Y + to.H / 2);
+        pb->setCursor(Qt::DragLinkCursor);
+    } else {
+        m_drag.end = point;
+        pb->setCursor(Qt::ForbiddenCursor);
+    }
+    updateFeedback();
+}
+
+void TmdiStructure::pbMouseUp(const QPoint &point)
+{
+    pb->unsetCursor();
+    bool repaint = false;
+    bool modified = false;
+    if (m_drag.shadow >= 0 && m_drag.shadow < m_model.columns.size()) {
+        tcols &shadow = m_model.columns[m_drag.shadow];
+        // A box never goes left of or above the diagram's origin.
+        shadow.X = std::max(0, shadow.X + m_drag.delta.x());
+        shadow.Y = std::max(0, shadow.Y + m_drag.delta.y());
+        for (tcols &column : m_model.columns)
+            column.Selected = false;
+        shadow.Selected = true;
+        const tcols *source = m_model.FindColumn(shadow.SourceId);
+        const ttabla *table = source ? m_model.FindTable(source->TableId) : nullptr;
+        setStatus(
+            message(433, {table ? table->Name : QString(), source ? source->Name : QString()}));
+        repaint = true;
+        modified = !m_drag.delta.isNull();
+    } else if (m_drag.resize >= 0 && m_drag.resize < m_model.tables.size()) {
+        ttabla &table = m_model.tables[m_drag.resize];
+        table.Width = std::max(kMinTableWidth, point.x() - table.X);
+        table.AutoSize = false;
+        repaint = modified = true;
+    } else if (m_drag.table >= 0 && m_drag.table < m_model.tables.size()) {
+        ttabla &table = m_model.tables[m_drag.table];
+        table.X = std::max(0, table.X + m_drag.delta.x());
+        table.Y = std::max(0, table.Y + m_drag.delta.y());
+        m_selectedTable = m_drag.table;
+        setStatus(message(434, {table.Name, table.Description}));
+        repaint = modified = !m_drag.delta.isNull();
+    } else if (m_drag.column >= 0 && m_drag.column < m_model.columns.size()) {
+        const tcols start = m_model.columns[m_drag.column];
+        const ttabla *table = m_model.FindTable(start.TableId);
+        setStatus(message(435, {table ? table->Name : QString(), start.Name, start.Description}));
+        const int target = linkTargetAt(point, start);
+        if (target >= 0 && m_model.columns[target].Id != start.Id) {
+            m_model.constrs.append(
+                tconstr{start.Id, m_model.columns[target].Id, -1, -1, false, ckPhysical});
+            repaint = modified = true;
+        }
+    } else {
+        Layout();
+        const StructureIndex index(m_model);
+        bool found = false;
+        for (tconstr &k : m_model.constrs) {
+            bool selected = false;
+            if (!found && (k.Kind == ckPhysical || k.Kind == ckLogical) &&
+                holds(k.X, k.Y, kHandleSize, kHandleSize, point)) {
+                selected = found = true;
+                const StructureModel::End from = index.end(k.FromId);
+                const StructureModel::End to = index.end(k.ToId);
+                auto tableName = [](const StructureModel::End &e) {
+                    return e.table ? e.table->Name : QString();
+                };
+                auto columnName = [](const StructureModel::End &e) {
+                    return e.source ? e.source->Name : QString();
+                };
+                setStatus(message(
+                    436, {tableName(from), columnName(from), tableName(to), columnName(to)}));
+            }
+            repaint = repaint || k.Selected != selected;
+            k.Selected = selected;
+        }
+    }
+    const QRect feedback = m_lastFeedback;
+    m_drag = Drag();
+    m_lastFeedback = QRect();
+    FocusHidden = false;
+    if (repaint)
+        Changed(modified);
+    else
+        pb->update(feedback);
+    RefreshCombos();
+}
+
+QRect TmdiStructure::dragFeedbackRect() const
+{
+    if (FocusHidden)
+        return {};
+    if (m_drag.shadow >= 0 && m_drag.shadow < m_model.columns.size()) {
+        const tcols &c = m_model.columns[m_drag.shadow];
+        return QRect(c.X + m_drag.delta.x(), c.Y + m_drag.delta.y(), c.W, c.H);
+    }
+    if (m_drag.table >= 0 && m_drag.table < m_model.tables.size()) {
+        const ttabla &t = m_model.tables[m_drag.table];
+        return QRect(t.X + m_drag.delta.x(), t.Y + m_drag.delta.y(), t.Width, t.Height);
+    }
+    if (m_drag.resize >= 0 && m_drag.resize < m_model.tables.size()) {
+        const ttabla &t = m_model.tables[m_drag.resize];
+        return QRect(QPoint(t.X, t.Y), QPoint(m_drag.resizeX, t.Y + t.Height)).normalized();
+    }
+    if (m_drag.column >= 0)
+        return QRect(m_drag.start, m_drag.end).normalized();
+    return {};
+}
+
+void TmdiStructure::updateFeedback()
+{
+    const QRect now = dragFeedbackRect();
+    const QRect dirty = (now | m_lastFeedback).adjusted(-3, -3, 3, 3);
+    m_lastFeedback = now;
+    if (!dirty.isEmpty())
+        pb->update(dirty);
+}
+
+void TmdiStructure::paintDragFeedback(QPainter &painter)
+{
+    if (!dragging() || FocusHidden)
+        return;
+    painter.save();
+    painter.setClipping(false);
+    painter.setBrush(Qt::NoBrush);
+    if (m_drag.column >= 0) {
+        // The rubber band of a new reference, dark on the light paper.
+        painter.setPen(QPen(QColor(0, 0, 128), 2, Qt::DashLine));
+        painter.drawLine(m_drag.start, m_drag.end);
+    } else {
+        painter.setPen(QPen(QColor(0, 128, 0), 1, Qt::DotLine));
+        const QRect r = dragFeedbackRect();
+        painter.drawRect(r.adjusted(0, 0, -1, -1));
+    }
+    painter.restore();
 }

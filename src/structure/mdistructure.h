@@ -81,6 +81,36 @@ public:
     QString fileName() const { return FileName; }
     bool hasFile() const { return HasFile; }
 
+    // --- the structure menu's editing commands ---
+    void NewTable();
+    void EditTable();
+    void DelTable();
+    void CopyTable();
+    void NewCols();
+    void EditCols();
+    void DelCols();
+    void CopyCol();
+    void ColUp();
+    void ColDown();
+    void ReqCol();
+    void ColPKEY();
+    void AddShadow();
+    void DelShadow();
+    void DelConstr();
+    void ChangeConstr();
+    void ChangeConstrStyle();
+    // The SQL script of the tables the user chooses, in a new editor window.
+    void SQLCreate();
+
+    // --- the mouse on the diagram (paint area coordinates) ---
+    void pbMouseDown(const QPoint &point);
+    void pbMouseMove(const QPoint &point);
+    void pbMouseUp(const QPoint &point);
+    // The table whose body was last clicked: NewCols adds to it; -1 when none.
+    int selectedTableIndex() const { return m_selectedTable; }
+    // Whether a drag is under way.
+    bool dragging() const;
+
     TPanelOC *PanelOC1 = nullptr;
     DrawnComboBox *cbLook = nullptr;
     QComboBox *cbtables = nullptr;
@@ -111,6 +141,25 @@ private:
     void errorBox(const QString &text);
     QPrinter *gridPrinter();
     void resizePaintBox();
+    // The first selected column that is no shadow, -1 when none; from: the
+    // first one after index from.
+    int selectedColumn(int from = -1) const;
+    // The index of the first compatible column (or shadow) whose row holds
+    // point, for a reference from start; -1 when none.
+    int linkTargetAt(const QPoint &point, const tcols &start) const;
+    // The focus rectangle of a shadow or table drag and the rubber band of
+    // a new reference, where they are drawn now (paint area coordinates).
+    QRect dragFeedbackRect() const;
+    void paintDragFeedback(QPainter &painter);
+    // Scrolls while the pointer is in a band at the view's edge; true when
+    // it scrolled.
+    bool autoScroll(const QPoint &point);
+    void updateFeedback();
+    void setStatus(const QString &text);
+    // Fills the column dialog from a column.
+    void fillColumnDialog(const tcols &column);
+    // The column dialog's fields into the column (and the learned lists).
+    void storeColumnDialog(tcols &column);
 
     StructureModel m_model;
     DiagramLayout m_layout;
@@ -120,6 +169,24 @@ private:
     bool m_modified = false;
     QString FileName;
     bool HasFile = false;
+    struct Drag
+    {
+        QPoint start;    // where the press was (a new reference: its start point)
+        QPoint delta;    // shadow and table drags: how far the box moved
+        QPoint end;      // a new reference: its end point
+        int shadow = -1; // column index of a dragged shadow
+        int resize = -1; // table index of a resized table
+        int table = -1;  // table index of a dragged table
+        int column = -1; // column index where a new reference starts
+        int columnTable = -1;
+        int resizeX = 0; // the pointer's x while resizing
+        bool targetOk = false;
+    };
+    Drag m_drag;
+    int m_selectedTable = -1;
+    // The focus rectangle is not shown because the view scrolled.
+    bool FocusHidden = false;
+    QRect m_lastFeedback;
     // Where no main window keeps a printer (tests), the page grid's own.
     std::unique_ptr<QPrinter> m_ownPrinter;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+
 class TQuibMain;
 class TmdiStructure;
 
@@ -12,3 +14,6 @@ TmdiStructure *NewStructureWindow();
 
 // The active child when it is a structure window, else null.
 TmdiStructure *ActiveStructureWindow();
+
+// The structure windows of the main frame, in window order.
+QList<TmdiStructure *> StructureWindows();

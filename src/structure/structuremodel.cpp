@@ -149,6 +149,82 @@ qint32 StructureModel::AddShadow(qint32 sourceId, qint32 x, qint32 y)
     return shadow.Id;
 }
 
+void StructureModel::RemoveColumn(qint32 id)
+{
+    // The ids going: the column and its shadows.
+    QList<qint32> gone{id};
+    for (const tcols &column : std::as_const(columns)) {
+        if (column.IsShadow && column.SourceId == id && column.Id != id)
+            gone.append(column.Id);
+    }
+    constrs.removeIf(
+        [&gone](const tconstr &k) { return gone.contains(k.FromId) || gone.contains(k.ToId); });
+    columns.removeIf(
+        [&gone, id](const tcols &c) { return c.Id == id || (c.IsShadow && gone.contains(c.Id)); });
+}
+
+void StructureModel::RemoveTable(int index)
+{
+    if (index < 0 || index >= tables.size())
+        return;
+    const qint32 tableId = tables[index].Id;
+    QList<qint32> own;
+    for (const tcols &column : std::as_const(columns)) {
+        if (!column.IsShadow && column.TableId == tableId)
+            own.append(column.Id);
+    }
+    for (const qint32 id : std::as_const(own))
+        RemoveColumn(id);
+    tables.removeAt(index);
+}
+
+void StructureModel::RemoveShadow(int index)
+{
+    if (index < 0 || index >= columns.size() || !columns[index].IsShadow)
+        return;
+    const tcols shadow = columns[index];
+    for (int i = int(constrs.size()) - 1; i >= 0; --i) {
+        tconstr &k = constrs[i];
+        if (k.FromId == shadow.Id && k.Kind == ckShadowLink) {
+            constrs.removeAt(i);
+            continue;
+        }
+        if (k.FromId == shadow.Id)
+            k.FromId = shadow.SourceId;
+        if (k.ToId == shadow.Id)
+            k.ToId = shadow.SourceId;
+    }
+    columns.removeAt(index);
+}
+
+bool StructureModel::MoveColumn(int index, bool up)
+{
+    if (index < 0 || index >= columns.size())
+        return false;
+    const qint32 tableId = columns[index].TableId;
+    const int step = up ? -1 : 1;
+    for (int i = index + step; i >= 0 && i < columns.size(); i += step) {
+        if (columns[i].TableId == tableId) {
+            columns.swapItemsAt(index, i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool StructureModel::LinkCompatible(const tcols &start, const tcols &target) const
+{
+    if (target.Id == start.Id)
+        return false;
+    const tcols *judged = &target;
+    if (target.IsShadow) {
+        judged = FindColumn(target.SourceId);
+        if (!judged || judged->Id == start.Id)
+            return false;
+    }
+    return judged->Type == start.Type && judged->Size == start.Size;
+}
+
 StructureIndex::StructureIndex(const StructureModel &model) : m_model(model)
 {
     // Walked from the end, so the first record of an id is the one kept.

@@ -117,6 +117,24 @@ public:
     // shadow.
     qint32 AddShadow(qint32 sourceId, qint32 x, qint32 y);
 
+    // Removes the column with that id together with every shadow of it and
+    // every reference touching the column or one of its shadows, wherever
+    // they stand in their lists; nothing is left naming a removed record.
+    void RemoveColumn(qint32 id);
+    // Removes the table at index with all its columns (as RemoveColumn).
+    void RemoveTable(int index);
+    // Removes the shadow at index: its fixed link goes, references from it
+    // start at its source instead and references to it end there.
+    void RemoveShadow(int index);
+    // Exchanges the column at index with the nearest earlier (up) or later
+    // column of the same table; false when there is none.
+    bool MoveColumn(int index, bool up);
+
+    // Whether a new reference may run from start to target: another column
+    // whose Type and Size equal start's (letter case counts); a shadow is
+    // judged by its source, which must not be start itself.
+    bool LinkCompatible(const tcols &start, const tcols &target) const;
+
     // The table and column of a reference end: a shadow end stands for its
     // source column, whose table is the end's table.
     struct End

@@ -37,7 +37,8 @@ const QMap<int, QStringList> &taggedItems()
         {6,
          {"m9NewTable", "m9DelTable", "m9EditTable", "m9CopyTable", "m9NewCols", "m9DelCols",
           "m9EditCols", "m9CopyCol", "m9ReqCol", "m9ColPKEY", "m9ColDown", "m9ColUp", "m9AddShadow",
-          "m9DelShadow", "m9DelConstr", "m9ChangeConstr", "m9ChangeConstrStyle", "m9Merge"}},
+          "m9DelShadow", "m9DelConstr", "m9ChangeConstr", "m9ChangeConstrStyle", "m9Merge",
+          "m9SQLCreate"}},
         {7, {"m7unZip", "m7zipDelete", "m7zipAddFile", "m7Stop"}},
         {9,
          {"m9GrafStart", "m9TextStart", "m9GoBack", "m9GoForward", "m9Refresh", "m9Stop",
@@ -278,10 +279,19 @@ void TestMainMenuDefs::shortcutsAreUnique()
             continue;
         const QKeySequence sequence =
             QKeySequence::fromString(text(item.shortcut), QKeySequence::PortableText);
-        QVERIFY2(!owners.contains(sequence),
+        // A key may serve two items that are never enabled together: each
+        // belongs to a window kind of its own.
+        const MenuItemDef *owner = owners.contains(sequence)
+                                       ? findMainMenuItem(qPrintable(owners.value(sequence)))
+                                       : nullptr;
+        QVERIFY2(!owner || (owner->tag != 0 && item.tag != 0 && owner->tag != item.tag &&
+                            !(owner->tag <= 2 && item.tag <= 2)),
                  qPrintable(text(item.name) + " and " + owners.value(sequence)));
         owners.insert(sequence, QLatin1String(item.name));
     }
+    QCOMPARE(text(findMainMenuItem("m6Table2mdiStructure")->shortcut),
+             QStringLiteral("Ctrl+Alt+R"));
+    QCOMPARE(text(findMainMenuItem("m2RightAlign")->shortcut), QStringLiteral("Ctrl+Alt+R"));
     QCOMPARE(text(findMainMenuItem("m5CDSearch")->shortcut), QStringLiteral("Ctrl+F2"));
     QCOMPARE(text(findMainMenuItem("m4MaximizeWindow")->shortcut), QString());
 }
@@ -303,7 +313,7 @@ void TestMainMenuDefs::sharedKeysStayWithTheEarlierItem()
     }
     QCOMPARE(text(findMainMenuItem("m4MaximizeWindow")->yieldedShortcut),
              QStringLiteral("Ctrl+F2"));
-    QCOMPARE(shared, 3);
+    QCOMPARE(shared, 2);
 }
 
 void TestMainMenuDefs::recentFileMenus()

@@ -157,6 +157,15 @@ void TestSqlText::splitStatements_data()
         << QStringList{"begin", "insert into t values (1)", "commit"};
     QTest::newRow("positional parameter is no dollar quote")
         << "select $1; select 2" << SqlDialect::PostgreSQL << QStringList{"select $1", "select 2"};
+    // A line holding only "/" ends a statement, as the structure scripts write them.
+    QTest::newRow("slash lines")
+        << "CREATE TABLE T (\n  ID INTEGER\n)\n/\n\nCOMMENT ON TABLE T IS 'a/b'\n  /  \r\n"
+           "select 4\n/ 2 from x\n/"
+        << SqlDialect::Generic
+        << QStringList{"CREATE TABLE T (\n  ID INTEGER\n)", "COMMENT ON TABLE T IS 'a/b'",
+                       "select 4\n/ 2 from x"};
+    QTest::newRow("slash inside a literal")
+        << "select '\n/\n' from t\n/" << SqlDialect::Generic << QStringList{"select '\n/\n' from t"};
 }
 
 void TestSqlText::splitStatements()
