@@ -447,11 +447,15 @@ private Q_SLOTS:
         dialogs.on("StructureColumn", [](QWidget *d) {
             auto *c = qobject_cast<TStructureColumn *>(d);
             QCOMPARE(c->edSize->text(), QStringLiteral("0"));
-            c->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(c));
+            // The structure window may still take the activation the dialog
+            // asked for; focus moves only inside the active window.
+            QApplication::setActiveWindow(c);
+            QTRY_VERIFY(c->isActiveWindow());
             c->edColName->setFocus();
             QTest::keyClicks(c->edColName, "nev");
+            QCOMPARE(c->edColName->text(), QStringLiteral("NEV"));
             // Leaving the name fills the empty description.
+            QApplication::setActiveWindow(c);
             c->edMegn->setFocus();
             QTRY_COMPARE(c->edMegn->text(), QStringLiteral("NEV"));
             c->edType->setEditText("VARCHAR2");
