@@ -31,7 +31,6 @@
 
 namespace {
 
-using DURazedUi::message;
 using DURazedUi::namedLabel;
 
 QString text(const char *key, const char *builtIn)
@@ -308,21 +307,21 @@ void TDURazedArchiveDisc::doStartArchiving()
     if (Busy || !m_window)
         return;
     if (dname->text().isEmpty()) {
-        ShowMessageDialog(message(38), MsgDlgType::Error, mbOK);
+        ShowMessageDialog(Message(38), MsgDlgType::Error, mbOK);
         return;
     }
     if (ddate->text().isEmpty()) {
-        ShowMessageDialog(message(39), MsgDlgType::Error, mbOK);
+        ShowMessageDialog(Message(39), MsgDlgType::Error, mbOK);
         return;
     }
     const DiscDrives::ArchiveDrive *drive = selectedDrive();
     if (!drive) {
-        ShowMessageDialog(message(40), MsgDlgType::Error, mbOK);
+        ShowMessageDialog(Message(40), MsgDlgType::Error, mbOK);
         return;
     }
     if (!drive->volume.isMounted()) {
         ShowMessageDialog(
-            message(0,
+            Message(0,
                     {text("NotMounted", "A meghajtóban nincs csatolt lemez: %1").arg(drive->text)}),
             MsgDlgType::Error, mbOK);
         return;
@@ -465,13 +464,13 @@ void TDURazedArchiveDisc::doSaveArchiveDisc()
     if (QFileInfo(fileName).suffix().isEmpty())
         fileName += QStringLiteral(".cdq");
     if (QFileInfo::exists(fileName) &&
-        ShowMessageDialog(message(41), MsgDlgType::Confirmation, mbYes | mbNo) != mrYes)
+        ShowMessageDialog(Message(41), MsgDlgType::Confirmation, mbYes | mbNo) != mrYes)
         return;
     if (!self || !m_window)
         return;
     QString error;
     if (!m_window->WriteCatalogue(fileName, dname->text(), ddate->text(), &error)) {
-        ShowMessageDialog(message(0, {error}), MsgDlgType::Error, mbOK);
+        ShowMessageDialog(Message(0, {error}), MsgDlgType::Error, mbOK);
         return;
     }
     // The serial is the drive's own, not read back from the caption.
@@ -480,7 +479,7 @@ void TDURazedArchiveDisc::doSaveArchiveDisc()
         const QString problem =
             registerDisc(drive->serial, dname->text(), QFileInfo(fileName).absoluteFilePath());
         if (!problem.isEmpty())
-            ShowMessageDialog(message(0, {problem}), MsgDlgType::Error, mbOK);
+            ShowMessageDialog(Message(0, {problem}), MsgDlgType::Error, mbOK);
     }
     if (self)
         doCloseIt();
@@ -492,7 +491,7 @@ void TDURazedArchiveDisc::doCloseIt()
         return;
     if (showgrids->isChecked()) {
         const QPointer<TDURazedArchiveDisc> self(this);
-        const int answer = ShowMessageDialog(message(42), MsgDlgType::Confirmation, mbYes | mbNo);
+        const int answer = ShowMessageDialog(Message(42), MsgDlgType::Confirmation, mbYes | mbNo);
         if (!self)
             return;
         if (answer != mrYes) {

@@ -1,16 +1,10 @@
 #include "durazedui.h"
 
-#include "frame/messagetable.h"
 #include "frame/translate.h"
 
 #include <QLabel>
 
 namespace DURazedUi {
-
-QString message(int id, const QVariantList &args)
-{
-    return MessageTable::instance().format(id, args);
-}
 
 QString text(const char *form, const char *key, const char *builtIn)
 {

@@ -6,12 +6,11 @@
 class QLabel;
 class QWidget;
 
-// What the catalogue's forms share for their texts: messages from the
-// message table, their own texts through the translation engine, and
-// labels that show what they are given as plain text.
+// What the catalogue's forms share for their texts: their own texts through
+// the translation engine, and labels that show what they are given as plain
+// text.
 namespace DURazedUi {
 
-QString message(int id, const QVariantList &args = {});
 // The translation of "<form>.<key>", else builtIn (UTF-8).
 QString text(const char *form, const char *key, const char *builtIn);
 QLabel *namedLabel(QWidget *parent, const char *name, const QString &caption);

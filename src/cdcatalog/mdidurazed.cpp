@@ -40,7 +40,6 @@
 
 namespace {
 
-using DURazedUi::message;
 using DURazedUi::namedLabel;
 
 QString text(const char *key, const char *builtIn)
@@ -375,7 +374,7 @@ bool TmdiDURazed::loadOne(const QString &fileName, int index, int count)
     if (!self || isClosing())
         return false;
     if (!catalogue) {
-        ShowMessageDialog(message(43, {fileName}), MsgDlgType::Error, mbOK);
+        ShowMessageDialog(Message(43, {fileName}), MsgDlgType::Error, mbOK);
         return self && !isClosing();
     }
 
@@ -456,7 +455,7 @@ void TmdiDURazed::ShowControlsByTag(int tag, bool hide)
 
 void TmdiDURazed::showSearchCaption(const QString &fragment)
 {
-    setWindowTitle(QStringLiteral("DURazed - ") + message(365) + QStringLiteral(": ") + fragment);
+    setWindowTitle(QStringLiteral("DURazed - ") + Message(365) + QStringLiteral(": ") + fragment);
 }
 
 // --- sorting ---------------------------------------------------------------
@@ -520,12 +519,12 @@ void TmdiDURazed::doRunItem(QTreeWidgetItem *item)
     if (!ItemOpener::validParts(parts)) {
         const QString refused = text("BadPath", "Az elérési útvonal nem megengedett: %1")
                                     .arg(parts.join(QLatin1Char('\\')));
-        ShowMessageDialog(message(0, {refused}), MsgDlgType::Error, mbOK);
+        ShowMessageDialog(Message(0, {refused}), MsgDlgType::Error, mbOK);
         return;
     }
 
     const QPointer<TmdiDURazed> self(this);
-    if (ShowMessageDialog(message(44, {QString(kLineBreak + disc)}), MsgDlgType::Confirmation,
+    if (ShowMessageDialog(Message(44, {QString(kLineBreak + disc)}), MsgDlgType::Confirmation,
                           mbOK | mbCancel) != mrOk)
         return;
     QString path;
@@ -540,7 +539,7 @@ void TmdiDURazed::doRunItem(QTreeWidgetItem *item)
                 break;
             }
         }
-        if (ShowMessageDialog(message(45, {kTwoBreaks, QString(kLineBreak + disc)}),
+        if (ShowMessageDialog(Message(45, {kTwoBreaks, QString(kLineBreak + disc)}),
                               MsgDlgType::Error, mbOK | mbCancel) != mrOk)
             return;
     }
@@ -554,7 +553,7 @@ void TmdiDURazed::doRunItem(QTreeWidgetItem *item)
 
 void TmdiDURazed::runFolder(const QString &path)
 {
-    if (ShowMessageDialog(message(46, {kTwoBreaks}), MsgDlgType::Confirmation, mbYes | mbNo) ==
+    if (ShowMessageDialog(Message(46, {kTwoBreaks}), MsgDlgType::Confirmation, mbYes | mbNo) ==
         mrYes) {
         ItemOpener::open(path);
         return;
@@ -566,7 +565,7 @@ void TmdiDURazed::runFolder(const QString &path)
 void TmdiDURazed::runFile(const QString &path)
 {
     const QString application = ItemOpener::applicationFor(path);
-    if (ShowMessageDialog(message(47, {kTwoBreaks, kTwoBreaks, application}),
+    if (ShowMessageDialog(Message(47, {kTwoBreaks, kTwoBreaks, application}),
                           MsgDlgType::Confirmation, mbYes | mbNo) == mrYes) {
         // A program or script would run: that takes a question of its own.
         if (ItemOpener::isProgram(path) &&

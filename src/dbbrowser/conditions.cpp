@@ -96,7 +96,7 @@ bool ColumnTypeOf(const QString &table, const QList<DbField> &fields, const QStr
             info->ColumnName = field.name;
             info->TypeName = DbTypes::columnTypeName(field.type);
             if (info->TypeName.isEmpty())
-                info->TypeName = MessageTable::instance().text(368);
+                info->TypeName = Message(368);
             info->IsText = IsTextColumnType(field.type);
         }
         return true;

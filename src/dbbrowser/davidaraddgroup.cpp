@@ -59,7 +59,7 @@ TDAVidarAddGroup::TDAVidarAddGroup(QWidget *parent) : QDialog(parent, DbForm::Di
     col->setObjectName(QStringLiteral("col"));
     for (int color : kColors)
         col->addItem(QString::number(color));
-    col->addItem(MessageTable::instance().text(350));
+    col->addItem(Message(350));
     col->addItem(QString::number(kTooltipColor));
     col->setPainter(16, [this](QPainter *painter, const QRect &rect, int row, bool selected) {
         Q_UNUSED(selected)
@@ -72,7 +72,7 @@ TDAVidarAddGroup::TDAVidarAddGroup(QWidget *parent) : QDialog(parent, DbForm::Di
             painter->drawRect(rect.adjusted(2, 2, -3, -3));
         } else {
             painter->drawText(rect.left() + 2, rect.top() + 2 + painter->fontMetrics().ascent(),
-                              MessageTable::instance().text(350));
+                              Message(350));
         }
     });
     connect(col, &QComboBox::activated, this, &TDAVidarAddGroup::colChange);

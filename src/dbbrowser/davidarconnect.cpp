@@ -39,19 +39,14 @@ const QString kStandard = QStringLiteral("STANDARD");
 constexpr int kPanelWidth = 300;
 constexpr int kTreeWidth = 190;
 
-QString message(int id, const QVariantList &args = {})
-{
-    return MessageTable::instance().format(id, args);
-}
-
 void errorBox(int id, const QString &detail)
 {
-    ShowMessageDialog(message(id, {QString(kBreak + detail)}), MsgDlgType::Error, mbOK);
+    ShowMessageDialog(Message(id, {QString(kBreak + detail)}), MsgDlgType::Error, mbOK);
 }
 
 void infoBox(int id)
 {
-    ShowMessageDialog(message(id), MsgDlgType::Information, mbOK);
+    ShowMessageDialog(Message(id), MsgDlgType::Information, mbOK);
 }
 
 QWidget *panel(QWidget *parent, const char *name)
@@ -235,7 +230,7 @@ void TDAVidarConnect::clearGrid()
 {
     Params->clearContents();
     Params->setRowCount(1);
-    Params->setHorizontalHeaderLabels({message(351), message(352)});
+    Params->setHorizontalHeaderLabels({Message(351), Message(352)});
     for (int column = 0; column < 2; ++column) {
         auto *item = new QTableWidgetItem;
         item->setFlags(column == 0 ? Qt::ItemIsEnabled
@@ -248,7 +243,7 @@ void TDAVidarConnect::fillGrid(const QStringList &lines)
 {
     Params->clearContents();
     Params->setRowCount(qMax(1, int(lines.size())));
-    Params->setHorizontalHeaderLabels({message(351), message(352)});
+    Params->setHorizontalHeaderLabels({Message(351), Message(352)});
     for (int row = 0; row < Params->rowCount(); ++row) {
         const QString line = lines.value(row);
         auto *name = new QTableWidgetItem(ConnectParams::name(line));
@@ -344,8 +339,8 @@ TDAVidarConnect::Outcome TDAVidarConnect::ShowConnect(DbSession *session, DbData
     cbDriver->setCurrentIndex(-1);
     rebuildTree();
 
-    btnConnetParams->setText(message(353) + QStringLiteral(" >>"));
-    btnALiasCreate->setText(message(354) + QStringLiteral(" >>"));
+    btnConnetParams->setText(Message(353) + QStringLiteral(" >>"));
+    btnALiasCreate->setText(Message(354) + QStringLiteral(" >>"));
     pnl2->hide();
     pnl3->hide();
 
@@ -435,7 +430,7 @@ void TDAVidarConnect::btnDoAliasCreateClick()
     if (!config().hasAlias(name)) {
         const QString driver = cbDriver->currentIndex() >= 0 ? cbDriver->currentText() : QString();
         if (driver.isEmpty()) {
-            ShowMessageDialog(message(119), MsgDlgType::Error, mbOK);
+            ShowMessageDialog(Message(119), MsgDlgType::Error, mbOK);
             return;
         }
         if (!config().addAlias(name, driver, gridLines()) || !config().save()) {
@@ -459,7 +454,7 @@ void TDAVidarConnect::btnDeleteAliasClick()
     const QString alias = cbAlias->currentIndex() >= 0 ? cbAlias->currentText() : QString();
     if (alias.isEmpty())
         return;
-    if (ShowMessageDialog(message(120), MsgDlgType::Confirmation, mbYes | mbNo) != mrYes)
+    if (ShowMessageDialog(Message(120), MsgDlgType::Confirmation, mbYes | mbNo) != mrYes)
         return;
     if (!config().deleteAlias(alias) || !config().save()) {
         errorBox(122, config().errorString());
@@ -480,7 +475,7 @@ void TDAVidarConnect::Button1Click()
     data.created = QDateTime::currentDateTime();
     const QString alias = cbAlias->currentIndex() >= 0 ? cbAlias->currentText() : QString();
     if (!alias.isEmpty() &&
-        ShowMessageDialog(message(123), MsgDlgType::Confirmation, mbYes | mbNo) == mrYes)
+        ShowMessageDialog(Message(123), MsgDlgType::Confirmation, mbYes | mbNo) == mrYes)
         data.aliasName = alias;
     data.driverName = cbDriver->currentText();
     for (int row = 0; row < Params->rowCount(); ++row) {
@@ -490,13 +485,13 @@ void TDAVidarConnect::Button1Click()
     }
     data.userName = edUserName->text();
     if (!data.userName.isEmpty() &&
-        ShowMessageDialog(message(124), MsgDlgType::Confirmation, mbYes | mbNo) == mrYes) {
+        ShowMessageDialog(Message(124), MsgDlgType::Confirmation, mbYes | mbNo) == mrYes) {
         data.withLogin = true;
         data.password = edPassword->text();
     }
     QString error;
     if (!ConnectParams::writeIni(fileName, data, &error))
-        ShowMessageDialog(message(0, {error}), MsgDlgType::Error, mbOK);
+        ShowMessageDialog(Message(0, {error}), MsgDlgType::Error, mbOK);
 }
 
 DbDatabase *TDAVidarConnect::databaseNamed(const QString &name)

@@ -187,9 +187,8 @@ bool TDAVidarLOV::reopen()
 {
     if (openQuery())
         return true;
-    ShowMessageDialog(
-        MessageTable::instance().format(128, {QString(kLovBreak + ValueList::statement(m_lines))}),
-        MsgDlgType::Error, mbOK);
+    ShowMessageDialog(Message(128, {QString(kLovBreak + ValueList::statement(m_lines))}),
+                      MsgDlgType::Error, mbOK);
     return false;
 }
 

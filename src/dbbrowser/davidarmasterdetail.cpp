@@ -131,7 +131,7 @@ void TDAVidarMasterDetail::tblDETAILCOLUMNChange()
             return;
         }
     }
-    ShowMessageDialog(MessageTable::instance().text(127), MsgDlgType::Information, mbOK);
+    ShowMessageDialog(Message(127), MsgDlgType::Information, mbOK);
 }
 
 void TDAVidarMasterDetail::updateButtons()

@@ -18,11 +18,6 @@ namespace {
 constexpr int kParameterColumnWidths[] = {114, 80, 80, 132};
 constexpr int kParameterRowHeight = 16;
 
-QString parameterText(int id)
-{
-    return MessageTable::instance().text(id);
-}
-
 } // namespace
 
 TDAVidarStoredParameters::TDAVidarStoredParameters(QWidget *parent)
@@ -37,8 +32,7 @@ TDAVidarStoredParameters::TDAVidarStoredParameters(QWidget *parent)
     // The titles and one empty row.
     sg = new QTableWidget(1, 4, this);
     sg->setObjectName(QStringLiteral("sg"));
-    sg->setHorizontalHeaderLabels(
-        {parameterText(355), parameterText(356), parameterText(357), parameterText(358)});
+    sg->setHorizontalHeaderLabels({Message(355), Message(356), Message(357), Message(358)});
     sg->verticalHeader()->hide();
     sg->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     sg->verticalHeader()->setDefaultSectionSize(
@@ -79,11 +73,11 @@ QString TDAVidarStoredParameters::directionText(DbProcParam::Direction direction
     case DbProcParam::InputOutput:
         return QStringLiteral("I/O");
     case DbProcParam::Result:
-        return parameterText(412);
+        return Message(412);
     case DbProcParam::Unknown:
         break;
     }
-    return parameterText(368);
+    return Message(368);
 }
 
 void TDAVidarStoredParameters::fill(const QList<DbProcParam> &params)

@@ -77,15 +77,15 @@ void m6TableInfoClick()
     TmdiDAVidar *window = activeDatabaseWindow();
     if (!window)
         return;
-    const QString table = window->cbtables->currentText();
+    const QString table = window->chosenTable();
     if (!window->isConnected() || table.isEmpty()) {
-        ShowMessageDialog(MessageTable::instance().format(21, {}), MsgDlgType::Error, mbOK);
+        ShowMessageDialog(Message(21), MsgDlgType::Error, mbOK);
         return;
     }
     window->doTableInfo();
     if (!tsdlg)
         return;
-    tsdlg->setWindowTitle(MessageTable::instance().format(320, {window->databaseTitle(), table}));
+    tsdlg->setWindowTitle(Message(320, {window->databaseTitle(), table}));
     tsdlg->show();
     tsdlg->raise();
     tsdlg->activateWindow();
@@ -108,7 +108,7 @@ TmdiDAVidar *doDBNewWindow()
     // not the one that had it before the question.
     if (QMdiSubWindow *sub = window->subWindow(); sub && sub->mdiArea())
         sub->mdiArea()->setActiveSubWindow(sub);
-    window->sqltext->setFocus();
+    window->focusEditor();
     return window;
 }
 
@@ -134,8 +134,8 @@ bool OpenDatabaseFile(const QString &fileName, bool session, int *askInActive)
     }
     TmdiDAVidar *window = activeDatabaseWindow();
     if (window && (!askInActive || *askInActive != mrYesToAll)) {
-        const int answer = ShowMessageDialog(MessageTable::instance().format(15, {}),
-                                             MsgDlgType::Confirmation, mbYes | mbNo | mbYesToAll);
+        const int answer =
+            ShowMessageDialog(Message(15), MsgDlgType::Confirmation, mbYes | mbNo | mbYesToAll);
         if (askInActive)
             *askInActive = answer;
         if (answer != mrYes && answer != mrYesToAll)

@@ -37,7 +37,7 @@ QString gridText(const char *key, const char *builtIn)
 
 void gridErrorBox(const QString &error)
 {
-    ShowMessageDialog(MessageTable::instance().format(0, {error}), MsgDlgType::Error, mbOK);
+    ShowMessageDialog(Message(0, {error}), MsgDlgType::Error, mbOK);
 }
 
 // Numbers stand at the right of their cells.
@@ -540,8 +540,8 @@ bool DbGrid::finishEdit()
     // The question below lets events run; a second leave must not ask again.
     m_finishing = true;
     bool ok = true;
-    if (!m_autoCommit && ShowMessageDialog(MessageTable::instance().format(68, {}),
-                                           MsgDlgType::Confirmation, mbYes | mbNo) != mrYes) {
+    if (!m_autoCommit &&
+        ShowMessageDialog(Message(68), MsgDlgType::Confirmation, mbYes | mbNo) != mrYes) {
         rows->cancel();
     } else if (!rows->post()) {
         ok = false;

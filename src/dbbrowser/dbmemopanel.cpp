@@ -343,7 +343,7 @@ bool DbMemoPanel::saveFile(const QString &fileName)
 void DbMemoPanel::SpeedButton10Click()
 {
     if (!clearField())
-        ShowMessageDialog(MessageTable::instance().format(0, {m_error}), MsgDlgType::Error, mbOK);
+        ShowMessageDialog(Message(0, {m_error}), MsgDlgType::Error, mbOK);
 }
 
 void DbMemoPanel::SpeedButton3Click()
@@ -352,7 +352,7 @@ void DbMemoPanel::SpeedButton3Click()
     if (fileName.isEmpty() || !QFile::exists(fileName))
         return;
     if (!loadFile(fileName))
-        ShowMessageDialog(MessageTable::instance().format(0, {m_error}), MsgDlgType::Error, mbOK);
+        ShowMessageDialog(Message(0, {m_error}), MsgDlgType::Error, mbOK);
 }
 
 void DbMemoPanel::SpeedButton11Click()
@@ -361,7 +361,7 @@ void DbMemoPanel::SpeedButton11Click()
     if (fileName.isEmpty())
         return;
     if (!saveFile(fileName))
-        ShowMessageDialog(MessageTable::instance().format(0, {m_error}), MsgDlgType::Error, mbOK);
+        ShowMessageDialog(Message(0, {m_error}), MsgDlgType::Error, mbOK);
 }
 
 bool DbMemoPanel::editInEditorWindow(QWidget *source, const QString &caption)

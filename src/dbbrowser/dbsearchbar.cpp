@@ -34,11 +34,6 @@ void showSearchStatus(const QString &text)
         QuibMain->setStatusText(text);
 }
 
-QString searchText(int id, const QVariantList &args = {})
-{
-    return MessageTable::instance().format(id, args);
-}
-
 } // namespace
 
 DbSearchBar::DbSearchBar(QWidget *parent) : QWidget(parent)
@@ -179,16 +174,16 @@ bool DbSearchBar::edSearchKeyPress()
     const QString elapsed = GridSearch::elapsedText(started.elapsed());
     if (outcome == Outcome::Found && guard) {
         goToRow(model, found, column);
-        showSearchStatus(searchText(420, {elapsed}));
+        showSearchStatus(Message(420, {elapsed}));
     } else if (outcome == Outcome::Stopped) {
         showSearchStatus(TranslateText(QStringLiteral("pnlSearch.msgStopped"),
                                        QStringLiteral("A keresés leállítva (%1).").arg(elapsed)));
     } else {
-        showSearchStatus(searchText(419, {elapsed}));
+        showSearchStatus(Message(419, {elapsed}));
         // The record the search started from stays the current one.
         if (guard && m_grid && currentRow >= 0 && m_grid->currentSourceRow() != currentRow)
             m_grid->goToSourceRow(currentRow, column);
-        ShowMessageDialog(searchText(79), MsgDlgType::Error, mbOK);
+        ShowMessageDialog(Message(79), MsgDlgType::Error, mbOK);
     }
     if (self)
         edSearch->selectAll();
@@ -413,7 +408,7 @@ bool DbSearchBar::applyFilter()
     if (rows->setBoundCondition(QStringLiteral("search"), condition, params))
         return true;
     const QString error = rows->errorString();
-    showSearchStatus(searchText(0, {error}));
+    showSearchStatus(Message(0, {error}));
     rows->setBoundCondition(QStringLiteral("search"), QString(), {});
     return false;
 }

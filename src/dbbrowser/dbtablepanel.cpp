@@ -29,11 +29,6 @@ namespace {
 const QColor kUniqueColor(0xDF, 0xDF, 0xFF);
 const QColor kPrimaryColor(0xFF, 0xDF, 0xDF);
 
-QString panelMessage(int id, const QVariantList &args = {})
-{
-    return MessageTable::instance().format(id, args);
-}
-
 QString panelText(const char *key, const char *builtIn)
 {
     return TranslateText(QStringLiteral("tblPanel.") + QLatin1String(key),
@@ -141,7 +136,7 @@ void DbTablePanel::cbindDropDown()
     if (m_indexesRead || !m_rows->database())
         return;
     if (QuibMain)
-        QuibMain->setStatusText(panelMessage(414));
+        QuibMain->setStatusText(Message(414));
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const DbMetadata metadata = m_rows->database()->metadata();
     m_indexes = metadata.indexes(m_rows->tableName());
@@ -168,7 +163,7 @@ void DbTablePanel::cbindChange()
     }
     if (index.expression || !m_rows->setOrderBy(order)) {
         if (!index.expression)
-            ShowMessageDialog(panelMessage(0, {m_rows->errorString()}), MsgDlgType::Error, mbOK);
+            ShowMessageDialog(Message(0, {m_rows->errorString()}), MsgDlgType::Error, mbOK);
         // An expression key cannot order the rows here; the old order stays.
         m_rows->setOrderBy(m_indexFields);
         cbind->setCurrentIndex(cbind->findText(m_indexName));
@@ -194,8 +189,8 @@ bool DbTablePanel::doRefreshFilter()
     }
     // The server's reason with it: the user must see what to mend.
     const QString reason = m_rows->errorString();
-    ShowMessageDialog(reason.isEmpty() ? panelMessage(71)
-                                       : panelMessage(71) + QStringLiteral("\n\r\n\r") + reason,
+    ShowMessageDialog(reason.isEmpty() ? Message(71)
+                                       : Message(71) + QStringLiteral("\n\r\n\r") + reason,
                       MsgDlgType::Error, mbOK);
     m_rows->setFilter(previous);
     setupGridColumns();
@@ -216,7 +211,7 @@ bool DbTablePanel::orderByColumn(int column)
         return false;
     const QStringList order{fields.at(column).name};
     if (!m_rows->setOrderBy(order)) {
-        ShowMessageDialog(panelMessage(0, {m_rows->errorString()}), MsgDlgType::Error, mbOK);
+        ShowMessageDialog(Message(0, {m_rows->errorString()}), MsgDlgType::Error, mbOK);
         m_rows->setOrderBy(m_indexFields);
         return false;
     }

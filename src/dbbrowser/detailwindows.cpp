@@ -25,11 +25,6 @@ namespace {
 
 const QString kDetailBreak = QStringLiteral("\n\r\n\r");
 
-QString linkText(int id, const QVariantList &args = {})
-{
-    return MessageTable::instance().format(id, args);
-}
-
 void linkErrorBox(const QString &text)
 {
     ShowMessageDialog(text, MsgDlgType::Error, mbOK);
@@ -50,14 +45,6 @@ TmdiDetail *showNewDetail(TmdiDetail *detail)
     else
         detail->show();
     return detail;
-}
-
-QStringList windowTableItems(const TmdiDAVidar *window)
-{
-    QStringList tables;
-    for (int i = 0; i < window->cbtables->count(); ++i)
-        tables << window->cbtables->itemText(i);
-    return tables;
 }
 
 // The field shown in the grid's current column; empty without one.
@@ -116,12 +103,12 @@ TmdiDetail *createMasterDetail(TmdiDAVidar *window, TmdiDetail *parent)
         masterName = parent->tableName();
         indexFields = parent->tblPanel->indexFields();
     } else if (window->tableOpen()) {
-        masterGrid = window->dbg;
+        masterGrid = window->grid();
         masterName = window->tableName();
-        indexFields = window->tblPanel->indexFields();
+        indexFields = window->tableIndexFields();
     } else if (window->queryOpen()) {
-        masterGrid = window->dbg;
-        masterName = linkText(415);
+        masterGrid = window->grid();
+        masterName = Message(415);
         queryMaster = true;
     } else {
         return nullptr;
@@ -129,7 +116,7 @@ TmdiDetail *createMasterDetail(TmdiDAVidar *window, TmdiDetail *parent)
     if (!DAVidarMasterDetail)
         new TDAVidarMasterDetail(QuibMain);
     TDAVidarMasterDetail *dialog = DAVidarMasterDetail;
-    dialog->setup(window->database(), windowTableItems(window), masterName,
+    dialog->setup(window->database(), window->tableNames(), masterName,
                   TDAVidarMasterDetail::indexFieldsText(indexFields), queryMaster);
     TDAVidarMasterDetail::Link link;
     if (!dialog->choose(&link))
@@ -145,7 +132,7 @@ TmdiDetail *createMasterDetail(TmdiDAVidar *window, TmdiDetail *parent)
         !detail->linkTo(masterGrid, link.linkColumn)) {
         const QString error = detail->errorString();
         closeHalfMadeDetail(detail);
-        linkErrorBox(linkText(parent ? 126 : 75, {QString(kDetailBreak + error)}));
+        linkErrorBox(Message(parent ? 126 : 75, {QString(kDetailBreak + error)}));
         return nullptr;
     }
     window->showTransactionState();
@@ -157,16 +144,16 @@ TmdiDetail *detachTableEditor(TmdiDAVidar *window, bool fromCombo)
     if (!window)
         return nullptr;
     if (!fromCombo && !window->tableOpen()) {
-        linkErrorBox(linkText(77));
+        linkErrorBox(Message(77));
         return nullptr;
     }
-    const QString table = fromCombo ? window->cbtables->currentText() : window->tableName();
+    const QString table = fromCombo ? window->chosenTable() : window->tableName();
     auto *detail = new TmdiDetail(window, nullptr);
     showNewDetail(detail);
     if (!detail->openTable(window->database(), table)) {
         const QString error = detail->errorString();
         closeHalfMadeDetail(detail);
-        linkErrorBox(linkText(76, {QString(kDetailBreak + error)}));
+        linkErrorBox(Message(76, {QString(kDetailBreak + error)}));
         return nullptr;
     }
     detail->setDetachedCaption();
@@ -182,12 +169,12 @@ void masterClosing(TmdiDAVidar *window, DbGrid *grid)
     QString captions;
     for (const TmdiDetail *detail : details)
         captions += QStringLiteral("\n\r") + detail->windowTitle();
-    ShowMessageDialog(linkText(78, {captions}), MsgDlgType::Information, mbOK);
+    ShowMessageDialog(Message(78, {captions}), MsgDlgType::Information, mbOK);
     for (TmdiDetail *detail : details) {
         detail->unlink();
         detail->setDetachedCaption();
     }
-    if (QuibMain && grid == window->dbg)
+    if (QuibMain && grid == window->grid())
         QuibMain->EnableCommandsForKind(4);
 }
 
@@ -202,7 +189,7 @@ void restoreBlock(TmdiDAVidar *window, const SessionFile::Detail &block, TmdiDet
     TmdiDetail *made = nullptr;
     if (detail->openTable(window->database(), block.tableName)) {
         made = detail;
-        DbGrid *master = parent ? parent->dbg : window->dbg;
+        DbGrid *master = parent ? parent->dbg : window->grid();
         if (block.hasMaster && !parentLost && detail->linkTo(master, block.linkColumn))
             detail->setWindowTitle(block.caption);
         else
@@ -211,8 +198,8 @@ void restoreBlock(TmdiDAVidar *window, const SessionFile::Detail &block, TmdiDet
         const QString error = detail->errorString();
         closeHalfMadeDetail(detail);
         linkErrorBox(
-            linkText(block.hasMaster ? (parent ? 126 : 75) : 76,
-                     {QString(kDetailBreak + block.tableName + QStringLiteral(": ") + error)}));
+            Message(block.hasMaster ? (parent ? 126 : 75) : 76,
+                    {QString(kDetailBreak + block.tableName + QStringLiteral(": ") + error)}));
     }
     for (const SessionFile::Detail &child : block.children)
         restoreBlock(window, child, made, made == nullptr);
@@ -263,7 +250,7 @@ void editButton(TmdiDAVidar *window, DbGrid *grid)
     const SqlDialect dialect = db ? db->dialect() : SqlDialect::Generic;
 
     // A value from the rows of a detail linked by this column.
-    if (grid == window->dbg) {
+    if (grid == window->grid()) {
         for (TmdiDetail *detail : linkedTo(window, grid)) {
             if (detail->linkColumn() != field.name)
                 continue;
@@ -285,7 +272,7 @@ void editButton(TmdiDAVidar *window, DbGrid *grid)
             if (lov->openQuery() && lov->choose(1, &value))
                 rows->setData(current, value.toString());
             else if (!lov->errorString().isEmpty() && !lov->isQueryOpen())
-                linkErrorBox(linkText(
+                linkErrorBox(Message(
                     128, {QString(kDetailBreak + ValueList::statement(lov->queryLines()))}));
             lov->closeQuery();
             return;
@@ -306,7 +293,7 @@ void editButton(TmdiDAVidar *window, DbGrid *grid)
                 rows->setData(current, value.toString());
         } else {
             linkErrorBox(
-                linkText(128, {QString(kDetailBreak + ValueList::statement(lov->queryLines()))}));
+                Message(128, {QString(kDetailBreak + ValueList::statement(lov->queryLines()))}));
         }
         lov->closeQuery();
         return;

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "conditions.h"
-#include "shared/drawnlist.h"
 #include "sessionfile.h"
 #include "sqlpage.h"
 
 #include "frame/mdichild.h"
 
-#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -16,41 +14,33 @@
 
 #include <memory>
 
+class DAVidarSessionFiles;
 class DbDatabase;
 class DbGrid;
 class DbGridPrint;
-class DbMemoPanel;
-class DbSearchBar;
-class QSplitter;
-class TmdiDetail;
 class DbRowModel;
 class DbSession;
-class DbTablePanel;
+class GridMemo;
 class LazyQueryModel;
-class QAbstractItemModel;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QPlainTextEdit;
-class QStackedWidget;
-class QTabWidget;
-class QToolButton;
-class QTreeWidget;
 class QTreeWidgetItem;
-class QWidget;
-class SqlWorker;
+class SchemaCommands;
+class SqlPageTree;
+class SqlRunController;
+class TableListCommands;
+class TmdiDetail;
+struct DAVidarForm;
 struct TableExportSource;
-class TDAVidarThreadInfo;
-class TQueryBuilderPage;
-class TPanelOC;
 
 // The database browser window ("DAVidar"). It works inside one engine session
 // and one connection: a private session with temporary folders of its own,
 // or the session and connection of another database window that it borrows.
-// It keeps SQL pages in a tree, shows the selected one in its editor, runs
-// SQL on its own thread or on a worker thread and shows the result in its
-// grid, keeps an SQL log and saves its pages and its session.
+//
+// The window is a form over parts that each keep one concern: its controls
+// (DAVidarForm), its SQL pages (SqlPageTree), what its grid shows and how SQL
+// runs (SqlRunController), its table list (TableListCommands), the schema
+// commands (SchemaCommands) and its session files (DAVidarSessionFiles). Its controls are its own;
+// other windows (detail windows, table synchronisation, grid printing, the structure designer) use
+// the public interface below.
 class TmdiDAVidar : public MdiChild
 {
     Q_OBJECT
@@ -74,7 +64,7 @@ public:
     bool queryClose() override;
     bool saveCommand(bool saveAs) override;
     void saveAllCommand(QHash<int, int> &answers) override;
-    QString projectFileName() const override { return FSessionFile; }
+    QString projectFileName() const override;
     // The main menu's print command: the query's text or the grid.
     void printDocument(QPrinter *printer) override;
 
@@ -101,7 +91,10 @@ public:
     void doFilterTablelist();
     void btnSaveClick();
     void btnCancelClick();
-    QString tableFilter() const { return FTableFilter; }
+    QString tableFilter() const;
+    // The tables the table list offers, and the one chosen in it.
+    QStringList tableNames() const;
+    QString chosenTable() const;
 
     // --- SQL pages ---
     void doAddPage();
@@ -113,8 +106,13 @@ public:
     QString SaveSQLPage(int PageNode, bool Ask, bool SaveAs, bool OnlyIfFile);
     // A page read from a page file, added and selected (the file dispatch).
     tsqls *addPageFromFile(const QString &fileName);
+    // SQL text on a new page, its caption asked for as the new page command
+    // asks; false when the user cancelled.
+    bool putSqlOnNewPage(const QString &sql);
     // The editor's text into the page it shows.
     void storeEditorText();
+    // The keyboard goes to the SQL editor.
+    void focusEditor();
     void SpeedButton6Click(); // older history entry
     void SpeedButton7Click(); // newer history entry
     void doInsertTableName();
@@ -124,10 +122,7 @@ public:
     QList<tsqls *> pages() const;
     // The page of the selected tree node (nullptr when none is selected).
     tsqls *selectedPage() const;
-    // What the grid shows, for the table export: the open table, else the
-    // query's result; false when neither is open.
-    bool exportSource(TableExportSource *source) const;
-    tsqls *currentPage() const { return FCurrentPage; }
+    tsqls *currentPage() const;
     // The page at tree position (1 the first page); nullptr when none.
     tsqls *pageAt(int position) const;
     int pagePosition(const tsqls *page) const;
@@ -135,44 +130,47 @@ public:
     void selectPage(tsqls *page);
     int pageImage(const tsqls *page) const;
 
-    // --- running SQL ---
+    // --- running SQL and what the grid shows ---
     // The one road for running SQL in this window: the editor's text
     // (useEditor) or a statement handed in by another command. Values for a
     // handed-in statement go bound to its "?" placeholders, never into its
     // text; with values the text must be exactly one statement.
     void RunSQL(const QString &Text, bool UseEditor, const QVariantList &Params = {});
-    bool isRunning() const { return FRunning != 0; }
-    // The query's result (also while the grid shows nothing).
-    LazyQueryModel *query() const { return q; }
-    bool queryOpen() const { return m_queryOpen; }
-    QStringList querySql() const { return m_querySql; }
-    // Table mode: the table shown for browsing.
-    QString tableName() const { return m_tableName; }
-    bool tableOpen() const { return m_tableOpen; }
-    // The table's rows (also while the grid shows nothing).
-    DbRowModel *table() const { return dbtable; }
-    // The index the open table is ordered by (empty: none chosen).
-    QString tableIndexName() const;
+    bool isRunning() const;
     void cancelRun();
+    // The query's result (also while the grid shows nothing).
+    LazyQueryModel *query() const;
+    bool queryOpen() const;
+    QStringList querySql() const;
+    // Table mode: the table shown for browsing.
+    QString tableName() const;
+    bool tableOpen() const;
+    // The table's rows (also while the grid shows nothing).
+    DbRowModel *table() const;
+    // The index order chosen for the open table (empty: none).
+    QStringList tableIndexFields() const;
+    // The name of the index the open table is ordered by (empty: none chosen).
+    QString tableIndexName() const;
+    // The rows of an editable query (also while the grid shows nothing).
+    DbRowModel *liveQuery() const;
+    // The grid: detail windows follow its current record.
+    DbGrid *grid() const;
+    // The current record's row in the grid's rows (-1: none).
+    int currentRecord() const;
+    // What the grid shows, for the table export: the open table, else the
+    // query's result; false when neither is open.
+    bool exportSource(TableExportSource *source) const;
+    // The statement that reads exactly the grid's rows again, with its
+    // bound values; empty when the rows cannot be read again.
+    QString gridStatement(QVariantList *params) const;
+    // Orders the grid by one of its columns (the clicked one).
+    void doOrderBy(int column);
 
     // --- tables ---
     void cbtablesChange();
     void s3Click();
     void s4Click();
     void s5Click();
-    // The schema commands: change a column's name, type or length, drop a
-    // column, drop a table. Each runs in one transaction on this window's
-    // connection; a failure leaves the table as it was.
-    void s6Click();
-    void s7Click();
-    void s8Click();
-    // Fills the table information dialog for the chosen table.
-    void doTableInfo();
-    // GetColumnType: whether "table.column" names a column, and its type.
-    bool GetColumnType(const QString &Text, ColumnTypeInfo *info);
-    // Describes the procedure chosen in cbProcik: its parameters with their
-    // direction and type (the procedure is not run).
-    void s13Click();
     // The right-button variants: the statement goes into the editor and runs
     // as the current page.
     void s3MouseDown();
@@ -183,10 +181,21 @@ public:
     // Editable query: while s11 is down, a page that selects the rows of one
     // table as they are shows them editable; the page runs again.
     void s11Click();
-    // The rows of such a query (also while the grid shows nothing).
-    DbRowModel *liveQuery() const { return qLive; }
-    // Orders the grid by one of its columns (the clicked one).
-    void doOrderBy(int column);
+
+    // --- schema commands ---
+    // Change a column's name, type or length, drop a column, drop a table.
+    // Each runs in one transaction on this window's connection; a failure
+    // leaves the table as it was.
+    void s6Click();
+    void s7Click();
+    void s8Click();
+    // Fills the table information dialog for the chosen table.
+    void doTableInfo();
+    // GetColumnType: whether "table.column" names a column, and its type.
+    bool GetColumnType(const QString &Text, ColumnTypeInfo *info);
+    // Describes the procedure chosen in cbProcik: its parameters with their
+    // direction and type (the procedure is not run).
+    void s13Click();
 
     // --- detail windows, the cell button, the memo panel ---
     // m6MasterDetail: a detail window of the table or query shown.
@@ -222,61 +231,8 @@ public:
 
     // --- the SQL log ---
     void log(const QString &line);
-
-    QString FSessionFile;
-
-    QWidget *Panel1 = nullptr;
-    QToolButton *btnConnect = nullptr;
-    QStackedWidget *nb = nullptr;
-    QLineEdit *tablesFilter = nullptr;
-    QToolButton *btnSave = nullptr;
-    QToolButton *btnCancel = nullptr;
-    QToolButton *systabl = nullptr;
-    QToolButton *s21 = nullptr;
-    DrawnComboBox *cbtables = nullptr;
-    QToolButton *s3 = nullptr;
-    QToolButton *s4 = nullptr;
-    QToolButton *s10 = nullptr;
-    QToolButton *s11 = nullptr;
-    QToolButton *si1 = nullptr;
-    DrawnComboBox *cbcols = nullptr;
-    QToolButton *s5 = nullptr;
-    QToolButton *si2 = nullptr;
-    QToolButton *s6 = nullptr;
-    QToolButton *s7 = nullptr;
-    QToolButton *s8 = nullptr;
-    TQueryBuilderPage *ts2 = nullptr;
-    QComboBox *cbProcik = nullptr;
-    QToolButton *s13 = nullptr;
-    QToolButton *s22 = nullptr;
-    QToolButton *btnLesz = nullptr;
-    TPanelOC *PanelOC1 = nullptr;
-    DbSearchBar *searchBar = nullptr;
-    QSplitter *memspl = nullptr;
-    DbMemoPanel *pnldbm = nullptr;
-    QTabWidget *pagek = nullptr;
-    QWidget *ts1 = nullptr;
-    QWidget *ts3 = nullptr;
-    TPanelOC *pocSQLTree = nullptr;
-    QWidget *Splitter5 = nullptr;
-    QTreeWidget *sqlk = nullptr;
-    QPlainTextEdit *sqltext = nullptr;
-    QToolButton *bAddSQLPage = nullptr;
-    QToolButton *bDelSQLPage = nullptr;
-    QToolButton *bEditSQLPage = nullptr;
-    QToolButton *SpeedButton6 = nullptr;
-    QToolButton *SpeedButton7 = nullptr;
-    QToolButton *SpeedButton8 = nullptr;
-    QLabel *dbgCaption = nullptr;
-    QStackedWidget *dbgPanel = nullptr;
-    QLabel *dbgWait = nullptr;
-    DbGrid *dbg = nullptr;
-    DbTablePanel *tblPanel = nullptr;
-    QPlainTextEdit *debm = nullptr;
-    QToolButton *sqld = nullptr;
-    QMenu *pcPopUp = nullptr;
-    // The grid's printing ("gp"), its commands and its progress.
-    DbGridPrint *gpPrint = nullptr;
+    // The log's text.
+    QString logText() const;
 
 Q_SIGNALS:
     // A run of this window ended (on either road, also when it failed).
@@ -286,99 +242,34 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void createControls();
-    QWidget *createHeader();
-    QWidget *createSqlPage();
-    QWidget *createLogPage();
-    void createLayoutMenu();
     void setupSession(SessionChoice choice, TmdiDAVidar *owner);
     void setDatabase(DbDatabase *database);
     void afterConnect();
+    // The connection a session file names; the password is asked for.
+    void connectAsFileNames(const SessionFile::Connection &connection);
     void setCaption(const QString &table = QString());
     void closeDatasets();
-    void closeQuery();
-    void closeTable();
-    void showGrid(QAbstractItemModel *model, const QString &caption);
     void releaseSession();
-    // Drops the records whose write failed and that have not changed since.
-    void dropFailedEdits();
     // The grid is about to show something else: its detail windows are told.
     void dbtableBeforeClose();
-
-    QTreeWidgetItem *makeTreeNode(tsqls *page, int image);
-    void addTreePage(tsqls *page);
-    bool hasPage(const tsqls *page) const;
-    void removePage(tsqls *page);
-    void clearPages();
-    void sqlkChange(QTreeWidgetItem *current, QTreeWidgetItem *previous);
-    void sqlkEdited(QTreeWidgetItem *item, int column);
-    void showPageText(tsqls *page);
-    void setPageImage(tsqls *page);
-    bool autoRunAllowed(const QString &text) const;
-    QString editorText() const;
-    bool writePageFile(tsqls *page, const QString &fileName);
-
-    // Who a run is for. Only the user's own run (F12, the run button, a
-    // command's statement) may change the database. A run again of what ran
-    // before (ordering a result, the editable query switched) runs read-only.
-    // So does a run the user did not ask for (a page entered, a session
-    // file's query): what could change the database does not run, and the
-    // status line says why, with no error box.
-    enum class RunKind { Asked, Rerun, PageEntered, FromFile };
-    void runSql(const QString &Text, bool UseEditor, const QVariantList &Params, RunKind kind);
-    // The window thread's road; false when the run failed.
-    bool runOnWindowThread(const QStringList &lines, bool fromEditor, const QVariantList &params,
-                           RunKind kind = RunKind::Asked);
-    void reportUnaskedRunError(const QString &error, RunKind kind);
-    void startWorker(RunKind kind);
-    // The query result read through a connection the server dropped.
-    void dropQueryResult();
-    void workerFinished();
-    void applyWorkerOutcome(bool ok, bool isSelect, qint64 rows, const QDateTime &started,
-                            const QDateTime &finished, const QString &error);
-    void reportRunError(const QString &error);
-    void openTable(const QString &table);
-    // Runs statements of a schema command on a temporary page, in one
-    // transaction; false when one failed (reported like a failed run).
-    bool runSchemaStatements(const QString &caption, const QStringList &statements);
-    void createBuilderPage();
-
-    bool saveSessionWithDialog();
+    // A page was entered: it runs by itself where it cannot change anything.
+    void pageEntered();
 
     int m_handle;
     QPointer<TmdiDAVidar> FSessionOwner;
     std::unique_ptr<DbSession> m_ownSession;
     DbDatabase *m_db = nullptr;
     bool FIsOracle = false;
-    QString FTableFilter;
-
-    QList<tsqls *> FPages;
-    // The tree node of every page.
-    QHash<const tsqls *, QTreeWidgetItem *> m_nodes;
-    tsqls *FCurrentPage = nullptr;
-    // The page whose text the editor shows.
-    tsqls *m_shownPage = nullptr;
-    bool m_changingPage = false;
-
-    LazyQueryModel *q = nullptr;
-    QStringList m_querySql;
-    // The values bound to the query's placeholders (a command's statement).
-    QVariantList m_queryParams;
-    // The last query the grid ordered, and what it ordered.
-    QString m_unorderedQuery;
-    QString m_orderedQuery;
-    bool m_queryOpen = false;
-    DbRowModel *dbtable = nullptr;
-    DbRowModel *qLive = nullptr;
-    bool liveRequested(const QString &runText) const;
-    bool runTableQuery(const QString &runText, tsqls *page);
-    QString m_tableName;
-    bool m_tableOpen = false;
-
-    int FRunning = 0;
-    SqlWorker *FQueryThread = nullptr;
-    QPointer<TDAVidarThreadInfo> m_threadInfo;
-    tsqls *m_workerPage = nullptr;
-    RunKind m_workerKind = RunKind::Asked;
     bool m_released = false;
+
+    // The parts, in the order they are made (and the reverse of their end).
+    std::unique_ptr<DAVidarForm> m_form;
+    std::unique_ptr<SqlPageTree> m_pages;
+    std::unique_ptr<SqlRunController> m_run;
+    std::unique_ptr<SchemaCommands> m_schema;
+    std::unique_ptr<TableListCommands> m_tables;
+    std::unique_ptr<DAVidarSessionFiles> m_files;
+    GridMemo *m_memo = nullptr;
+    // The grid's printing ("gp"), its commands and its progress.
+    DbGridPrint *gpPrint = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "dbsearchbar.h"
 #include "dbtablepanel.h"
 #include "detailwindows.h"
+#include "gridmemo.h"
 #include "mdidavidar.h"
 
 #include "frame/fullimage.h"
@@ -29,11 +30,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString detailText(int id, const QVariantList &args = {})
-{
-    return MessageTable::instance().format(id, args);
-}
 
 bool detailOption(QCheckBox *TOptions::*box, bool fallback)
 {
@@ -198,11 +194,13 @@ void TmdiDetail::createControls()
     connect(pnldbm->dbm, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { dbmMenu->exec(pnldbm->dbm->viewport()->mapToGlobal(at)); });
 
-    connect(dbg, &DbGrid::currentCellChanged, this, [this](int row, int column) {
-        pnldbm->setCurrentRow(row);
-        if (row >= 0 && column != pnldbm->boundColumn())
-            dbgColEnter();
-    });
+    // The memo panel follows the grid as in the database window.
+    m_memo = new GridMemo(dbg, pnldbm, memspl, 2, 3, this);
+    m_memo->showsRows = [this] { return tblDetail->columnCount() > 0; };
+    m_memo->editorCaption = [this](const QString &field) {
+        return Message(
+            422, {FMasterWindow ? FMasterWindow->databaseTitle() : QString(), m_tableName, field});
+    };
     // The cell button asks the database window, which knows the detail windows.
     connect(dbg, &DbGrid::editButtonClicked, this, [this] {
         if (FMasterWindow)
@@ -269,8 +267,7 @@ QWidget *TmdiDetail::createNavigator(QWidget *parent)
                                    mbYes | mbNo) != mrYes)
                  return;
              if (!tblDetail->removeRows(current, 1))
-                 ShowMessageDialog(detailText(0, {tblDetail->errorString()}), MsgDlgType::Error,
-                                   mbOK);
+                 ShowMessageDialog(Message(0, {tblDetail->errorString()}), MsgDlgType::Error, mbOK);
          }},
         {"nbPost", fullimage(ImgSave), "Módosítás mentése", [this] { dbg->finishEdit(); }},
         {"nbCancel", fullimage(ImgClear), "Módosítás elvetése", [this] { tblDetail->cancel(); }},
@@ -444,39 +441,17 @@ void TmdiDetail::setDetachedCaption()
     QString databaseName = FMasterWindow ? FMasterWindow->databaseTitle() : QString();
     if (databaseName.isEmpty() && database())
         databaseName = database()->databaseName();
-    setWindowTitle(detailText(416, {databaseName, m_tableName}));
+    setWindowTitle(Message(416, {databaseName, m_tableName}));
 }
 
 void TmdiDetail::dbgColEnter()
 {
-    const QModelIndex current = dbg->currentIndex();
-    if (tblDetail->columnCount() == 0 || !current.isValid()) {
-        pnldbm->unbind();
-        return;
-    }
-    const QList<DbField> fields = tblDetail->fields();
-    const DbFieldType type =
-        current.column() < fields.size() ? fields.at(current.column()).type : DbFieldType::Unknown;
-    const bool wasHidden = pnldbm->isHidden();
-    pnldbm->bind(tblDetail, current.column(), type, detailOption(&TOptions::cbUnknownBLOB, true),
-                 tblDetail->isEditable());
-    pnldbm->setCurrentRow(dbg->currentSourceRow());
-    if (wasHidden && !pnldbm->isHidden()) {
-        // The splitter stands at the grid's right edge.
-        const int total = memspl->width();
-        memspl->setSizes({total * 2 / 3, total - total * 2 / 3});
-    }
+    m_memo->columnEntered();
 }
 
 void TmdiDetail::btnMemoEditClick()
 {
-    const QModelIndex current = dbg->currentIndex();
-    const QList<DbField> fields = tblDetail->fields();
-    const QString field = current.isValid() && current.column() < fields.size()
-                              ? fields.at(current.column()).name
-                              : QString();
-    const QString databaseName = FMasterWindow ? FMasterWindow->databaseTitle() : QString();
-    pnldbm->editInEditorWindow(this, detailText(422, {databaseName, m_tableName, field}));
+    m_memo->editInEditor(this);
 }
 
 void TmdiDetail::mnuSetFontClick()

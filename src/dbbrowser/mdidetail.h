@@ -15,6 +15,7 @@ class DbMemoPanel;
 class DbRowModel;
 class DbSearchBar;
 class DbTablePanel;
+class GridMemo;
 class QAction;
 class QMenu;
 class QSplitter;
@@ -116,4 +117,5 @@ private:
     QString m_tableName;
     QString m_error;
     QHash<QString, QToolButton *> m_navButtons;
+    GridMemo *m_memo = nullptr;
 };

@@ -1,7 +1,7 @@
 #include "mditablesync.h"
 
-#include "shared/drawnlist.h"
 #include "mdidavidar.h"
+#include "shared/drawnlist.h"
 #include "tablesyncvalue.h"
 
 #include "frame/fullimage.h"
@@ -453,8 +453,7 @@ void TmdiTableSync::chooseTable(bool source)
     {
         const QSignalBlocker blocker(list);
         for (const DbField &field : std::as_const(fields)) {
-            auto *item =
-                new QListWidgetItem(field.listItem(MessageTable::instance().text(368)), list);
+            auto *item = new QListWidgetItem(field.listItem(Message(368)), list);
             if (!source) {
                 item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
                 item->setCheckState(Qt::Unchecked);
@@ -538,9 +537,8 @@ void TmdiTableSync::doAutoConnectDots()
 {
     m_pairs.setDestinationCount(int(m_dfields.size()));
     m_pairs.autoPair(m_sfields, m_dfields, [](const QString &name) {
-        return ShowMessageDialog(
-                   MessageTable::instance().format(88, {name, QStringLiteral("\r\r")}),
-                   MsgDlgType::Confirmation, mbYes | mbNo) == mrYes;
+        return ShowMessageDialog(Message(88, {name, QStringLiteral("\r\r")}),
+                                 MsgDlgType::Confirmation, mbYes | mbNo) == mrYes;
     });
     showChecks();
 }
@@ -587,9 +585,9 @@ void TmdiTableSync::doSynchronize()
     std::unique_ptr<TableSync> sync = newSync();
     m_running = sync.get();
     setWorking(true);
-    sb->showMessage(MessageTable::instance().format(440, {0}));
+    sb->showMessage(Message(440, {0}));
     connect(sync.get(), &TableSync::progress, this, [this](qint64 copied) {
-        sb->showMessage(MessageTable::instance().format(440, {copied}));
+        sb->showMessage(Message(440, {copied}));
         // Throttled by the copy: the window answers while rows go over.
         QApplication::processEvents();
     });
@@ -610,7 +608,7 @@ void TmdiTableSync::doSynchronize()
         ShowMessageDialog(result.error, MsgDlgType::Error, mbOK);
         return;
     }
-    QString message = MessageTable::instance().format(
+    QString message = Message(
         87, {result.copied, QString(QStringLiteral("\r") + QString::number(result.failed))});
     if (result.failed > 0 && !result.lastRowError.isEmpty())
         message += QStringLiteral("\r\r") + result.lastRowError;
@@ -644,10 +642,9 @@ void TmdiTableSync::doPrepareSQL()
     QString error;
     const QString script = sync->prepareScript(&error);
     if (script.isEmpty()) {
-        sb->showMessage(MessageTable::instance().format(90, {error}));
-        ShowMessageDialog(
-            MessageTable::instance().format(90, {QString(QStringLiteral("\r\r") + error)}),
-            MsgDlgType::Error, mbOK);
+        sb->showMessage(Message(90, {error}));
+        ShowMessageDialog(Message(90, {QString(QStringLiteral("\r\r") + error)}), MsgDlgType::Error,
+                          mbOK);
         return;
     }
     Memo1->setPlainText(script);
@@ -690,9 +687,8 @@ void TmdiTableSync::doSQLRun()
         }
         QApplication::restoreOverrideCursor();
         if (error.isEmpty()) {
-            sb->showMessage(MessageTable::instance().format(441, {total}));
-            ShowMessageDialog(MessageTable::instance().format(89, {total}), MsgDlgType::Information,
-                              mbOK);
+            sb->showMessage(Message(441, {total}));
+            ShowMessageDialog(Message(89, {total}), MsgDlgType::Information, mbOK);
             showContents(false);
             return;
         }
@@ -703,10 +699,9 @@ void TmdiTableSync::doSQLRun()
         QApplication::restoreOverrideCursor();
     }
     if (!error.isEmpty()) {
-        sb->showMessage(MessageTable::instance().format(90, {error}));
-        ShowMessageDialog(
-            MessageTable::instance().format(90, {QString(QStringLiteral("\r\r") + error)}),
-            MsgDlgType::Error, mbOK);
+        sb->showMessage(Message(90, {error}));
+        ShowMessageDialog(Message(90, {QString(QStringLiteral("\r\r") + error)}), MsgDlgType::Error,
+                          mbOK);
     }
 }
 
@@ -730,12 +725,8 @@ void TmdiTableSync::SpeedButton9Click()
                           MsgDlgType::Information, mbOK);
         return;
     }
-    const tsqls *before = target->selectedPage();
-    target->doAddPage();
-    const tsqls *page = target->selectedPage();
-    if (!page || page == before)
+    if (!target->putSqlOnNewPage(script))
         return; // the new page's caption was not given
-    target->sqltext->setPlainText(script);
     if (QMdiSubWindow *sub = target->subWindow(); sub && sub->mdiArea())
         sub->mdiArea()->setActiveSubWindow(sub);
 }

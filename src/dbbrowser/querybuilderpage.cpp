@@ -30,12 +30,6 @@ const QColor kMaroon(0x80, 0, 0);
 const QColor kNavy(0, 0, 0x80);
 const QColor kGreen(0, 0x80, 0);
 
-QString msg(int id, const QVariantList &args = {})
-{
-    return args.isEmpty() ? MessageTable::instance().text(id)
-                          : MessageTable::instance().format(id, args);
-}
-
 void showError(const QString &text)
 {
     ShowMessageDialog(text, MsgDlgType::Error, mbOK);
@@ -55,7 +49,7 @@ QString problemText(ConditionProblem problem)
                             QStringLiteral("Egy csoport más csoportokon keresztül sem "
                                            "hivatkozhat önmagára!"));
     default:
-        return msg(int(problem));
+        return Message(int(problem));
     }
 }
 
@@ -354,7 +348,7 @@ void TQueryBuilderPage::doAddGroup()
     if (name.isEmpty() || color == 0 || connective.isEmpty())
         return;
     if (FConditions.FindGroup(name, -1, -1, color) >= 0) {
-        showError(msg(52));
+        showError(Message(52));
         return;
     }
     const int index = FConditions.NewGroup(name, color, connective);
@@ -384,7 +378,7 @@ void TQueryBuilderPage::doEditGroup()
     if (name.isEmpty() || color == 0 || connective.isEmpty())
         return;
     if (FConditions.FindGroup(name, -1, number, color) >= 0) {
-        showError(msg(52));
+        showError(Message(52));
         return;
     }
     FConditions.updateGroup(number, name, color, connective);
@@ -397,7 +391,7 @@ void TQueryBuilderPage::doDeleteGroup()
     const int number = currentGroup();
     if (number < 0 || kcs->count() < 2)
         return;
-    if (ShowMessageDialog(msg(54, {QStringLiteral("\n")}), MsgDlgType::Confirmation,
+    if (ShowMessageDialog(Message(54, {QStringLiteral("\n")}), MsgDlgType::Confirmation,
                           mbYes | mbNo) != mrYes)
         return;
     FConditions.deleteGroup(number);

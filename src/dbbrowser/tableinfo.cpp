@@ -2,32 +2,18 @@
 
 #include "frame/messagetable.h"
 
-namespace {
-
-QString infoText(int id)
-{
-    return MessageTable::instance().text(id);
-}
-
-QString infoTextWith(int id, const QString &value)
-{
-    return MessageTable::instance().format(id, {value});
-}
-
-} // namespace
-
 namespace TableInfo {
 
 QString YesNoText(bool Value)
 {
-    return infoText(Value ? 367 : 366);
+    return Message(Value ? 367 : 366);
 }
 
 QStringList columnRow(const DbField &field)
 {
     QString type = DbTypes::columnTypeName(field.type);
     if (type.isEmpty())
-        type = infoText(368);
+        type = Message(368);
     const QString length =
         DbTypes::hasLength(field.type) ? QString::number(field.dataSize - 1) : QString();
     return {field.name, type, length, field.required ? QStringLiteral("T") : QString()};
@@ -41,23 +27,23 @@ IndexNode indexNode(const DbIndex &index)
 QStringList capabilityLines(const DbTableTypeInfo &info)
 {
     return {
-        infoTextWith(369, QString::number(info.id)),
-        infoTextWith(370, info.name),
-        infoTextWith(371, info.text),
-        infoTextWith(372, info.format),
-        infoTextWith(373, YesNoText(info.readWrite)),
-        infoTextWith(374, YesNoText(info.canCreate)),
-        infoTextWith(375, YesNoText(info.canRestructure)),
-        infoTextWith(376, YesNoText(info.validityChecks)),
-        infoTextWith(377, YesNoText(info.canProtect)),
-        infoTextWith(378, YesNoText(info.referentialIntegrity)),
-        infoTextWith(379, YesNoText(info.primaryKeys)),
-        infoTextWith(380, YesNoText(info.secondaryIndexes)),
-        infoTextWith(381, QString::number(info.physicalTypes)),
-        infoTextWith(382, QString::number(info.maxRecordSize)),
-        infoTextWith(383, QString::number(info.maxFields)),
-        infoTextWith(384, QString::number(info.maxFieldNameLength)),
-        infoTextWith(385, QString::number(info.level)),
+        Message(369, {QString::number(info.id)}),
+        Message(370, {info.name}),
+        Message(371, {info.text}),
+        Message(372, {info.format}),
+        Message(373, {YesNoText(info.readWrite)}),
+        Message(374, {YesNoText(info.canCreate)}),
+        Message(375, {YesNoText(info.canRestructure)}),
+        Message(376, {YesNoText(info.validityChecks)}),
+        Message(377, {YesNoText(info.canProtect)}),
+        Message(378, {YesNoText(info.referentialIntegrity)}),
+        Message(379, {YesNoText(info.primaryKeys)}),
+        Message(380, {YesNoText(info.secondaryIndexes)}),
+        Message(381, {QString::number(info.physicalTypes)}),
+        Message(382, {QString::number(info.maxRecordSize)}),
+        Message(383, {QString::number(info.maxFields)}),
+        Message(384, {QString::number(info.maxFieldNameLength)}),
+        Message(385, {QString::number(info.level)}),
     };
 }
 
@@ -84,33 +70,33 @@ QStringList physicalRow(const DbPhysicalField &physical, const DbField *field)
     if (field) {
         programType = DbTypes::columnTypeName(field->type);
         if (programType.isEmpty())
-            programType = infoText(368);
+            programType = Message(368);
     }
     QString validity;
     switch (physical.validity) {
     case DbPhysicalField::NoChecks:
-        validity = infoText(366);
+        validity = Message(366);
         break;
     case DbPhysicalField::Checked:
-        validity = infoText(367);
+        validity = Message(367);
         break;
     case DbPhysicalField::ChecksUnknown:
-        validity = infoText(368);
+        validity = Message(368);
         break;
     }
     QString rights;
     switch (physical.rights) {
     case DbPhysicalField::ReadWrite:
-        rights = infoText(469);
+        rights = Message(469);
         break;
     case DbPhysicalField::ReadOnly:
-        rights = infoText(470);
+        rights = Message(470);
         break;
     case DbPhysicalField::NoRights:
-        rights = infoText(471);
+        rights = Message(471);
         break;
     case DbPhysicalField::RightsUnknown:
-        rights = infoText(368);
+        rights = Message(368);
         break;
     }
     return {physical.name,

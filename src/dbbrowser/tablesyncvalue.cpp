@@ -40,7 +40,7 @@ TTableSyncValue::TTableSyncValue(QWidget *parent)
 
 QString TTableSyncValue::askValue(const QString &fieldName)
 {
-    Label1->setText(MessageTable::instance().text(439).replace(QStringLiteral("%s"), fieldName));
+    Label1->setText(Message(439).replace(QStringLiteral("%s"), fieldName));
     Edit1->selectAll();
     Edit1->setFocus();
     exec();

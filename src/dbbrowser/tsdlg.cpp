@@ -183,8 +183,7 @@ void Ttsdlg::printTo(QPrinter *printer)
     const QString caption = windowTitle();
     // The database and table after "Táblastruktúra - ".
     const QString subject = caption.mid(17);
-    printer->setDocName(QStringLiteral("Quib - ") + MessageTable::instance().text(359) +
-                        QStringLiteral(" - ") + subject);
+    printer->setDocName(QStringLiteral("Quib - ") + Message(359) + QStringLiteral(" - ") + subject);
     QPainter painter;
     if (!painter.begin(printer))
         return;
@@ -221,7 +220,7 @@ void Ttsdlg::printTo(QPrinter *printer)
     painter.drawLine(50, y, W - 50, y);
     y += 100;
 
-    const QString heading = MessageTable::instance().text(360);
+    const QString heading = Message(360);
     setFont(12, true, false);
     textAt(100, y, heading);
     y += textHeight(heading) + 100;
@@ -245,7 +244,7 @@ void Ttsdlg::printTo(QPrinter *printer)
     y += rows * lineHeight + 150;
     painter.drawLine(50, y, W - 50, y);
     y += 100;
-    const QString indexes = MessageTable::instance().text(361);
+    const QString indexes = Message(361);
     setFont(12, true, false);
     textAt(100, y, indexes);
     y += textHeight(indexes) + 100;

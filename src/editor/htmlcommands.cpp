@@ -34,10 +34,6 @@
 namespace {
 HtmlCommands *g_instance = nullptr;
 
-QString message(int id)
-{
-    return MessageTable::instance().text(id);
-}
 } // namespace
 
 HtmlCommands::HtmlCommands(TQuibMain *main) : QObject(main), m_main(main)
@@ -166,7 +162,7 @@ bool HtmlCommands::restructureEditor(TmdiEditor *editor)
     const HtmlFormat::Options options = EditorFormat->options();
     QPointer<TmdiEditor> guard(editor);
     EditorBusy = true;
-    m_main->setStatusText(message(300));
+    m_main->setStatusText(Message(300));
     QTextDocument *doc = editor->re->document();
     const int revision = doc->revision();
     const QString original = HtmlFormat::documentText(doc);
@@ -179,7 +175,7 @@ bool HtmlCommands::restructureEditor(TmdiEditor *editor)
         const int now = step.load();
         if (now != shownStep) {
             shownStep = now;
-            m_main->setStatusText(message(now));
+            m_main->setStatusText(Message(now));
         }
     };
     bool going = runAside(
@@ -194,7 +190,7 @@ bool HtmlCommands::restructureEditor(TmdiEditor *editor)
         if (options.indent)
             indentEditor(editor, doc, revision, result.indents, guard);
     } else if (going) {
-        m_main->setStatusText(message(result.colours.empty() ? 302 : 303));
+        m_main->setStatusText(Message(result.colours.empty() ? 302 : 303));
         std::unique_ptr<QTextDocument> fresh =
             HtmlFormat::buildDocument(result, QTextCursor(doc).charFormat(), breather(guard));
         if (guard)
@@ -225,7 +221,7 @@ static bool indentsInPlace(const QTextDocument *doc, const QList<int> &indents)
 void HtmlCommands::indentEditor(TmdiEditor *editor, QTextDocument *doc, int revision,
                                 const QList<int> &indents, const QPointer<TmdiEditor> &guard)
 {
-    m_main->setStatusText(message(302));
+    m_main->setStatusText(Message(302));
     if (indentsInPlace(doc, indents))
         HtmlFormat::setLineIndents(doc, indents);
     else
@@ -241,7 +237,7 @@ void HtmlCommands::doBehuzas()
     QPointer<TmdiEditor> guard(editor);
     const int position = editor->re->textCursor().position();
     EditorBusy = true;
-    m_main->setStatusText(message(302));
+    m_main->setStatusText(Message(302));
     QTextDocument *doc = editor->re->document();
     const int revision = doc->revision();
     const QString text = HtmlFormat::documentText(doc);
@@ -316,7 +312,7 @@ void HtmlCommands::reSelectionChange(TmdiEditor *editor)
             HtmlFormat::closingTagItems(lineAt, doc->blockCount(), indents, line, caretIndent));
         EditorBusy = false;
     }
-    const QString description = HtmlFormat::tagDescription(block.text(), tags, message(306));
+    const QString description = HtmlFormat::tagDescription(block.text(), tags, Message(306));
     if (!description.isEmpty())
         m_main->setChildStatus(1, description);
 }

@@ -73,5 +73,9 @@ QString MessageTable::builtInText(int id)
 
 QString Message(int id, const QVariantList &args)
 {
+    // Without arguments the text stands as it is: some are templates that
+    // their caller fills in later.
+    if (args.isEmpty())
+        return MessageTable::instance().text(id);
     return MessageTable::instance().format(id, args);
 }

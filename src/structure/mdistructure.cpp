@@ -39,11 +39,6 @@ namespace {
 constexpr int kPaintAreaSize = 10000;
 constexpr int kFilter = 8; // "Adatbázis struktúra (*.qst)"
 
-QString message(int id, const QVariantList &args = {})
-{
-    return MessageTable::instance().format(id, args);
-}
-
 QString text(const char *key, const char *builtIn)
 {
     return TranslateText(QStringLiteral("mdiStructure.") + QLatin1String(key),
@@ -202,14 +197,14 @@ TmdiStructure::~TmdiStructure() = default;
 
 void TmdiStructure::setCaption()
 {
-    setWindowTitle(FileName + QStringLiteral(" - ") + message(432));
+    setWindowTitle(FileName + QStringLiteral(" - ") + Message(432));
     if (QuibMain)
         QuibMain->RefreshWindowList();
 }
 
 void TmdiStructure::errorBox(const QString &text)
 {
-    ShowMessageDialog(message(0, {text}), MsgDlgType::Error, mbOK);
+    ShowMessageDialog(Message(0, {text}), MsgDlgType::Error, mbOK);
 }
 
 DiagramOptions TmdiStructure::diagramOptions() const
@@ -534,7 +529,7 @@ void TmdiStructure::printit(QPrinter *printer)
     }
     QPointer<TmdiStructure> self(this);
     const int all = ShowMessageDialog(
-        message(97, {QString(QString::number(pages.count()) + QStringLiteral("\r\r"))}),
+        Message(97, {QString(QString::number(pages.count()) + QStringLiteral("\r\r"))}),
         MsgDlgType::Confirmation, mbNo | mbAbort | mbYesToAll);
     if (!self || (all != mrYesToAll && all != mrNo))
         return;
@@ -545,7 +540,7 @@ void TmdiStructure::printit(QPrinter *printer)
     for (int r = 0; r < pages.rows; ++r) {
         for (int c = 0; c < pages.columns; ++c) {
             if (all == mrNo) {
-                const int answer = ShowMessageDialog(message(98, {n, c + 1, r + 1}),
+                const int answer = ShowMessageDialog(Message(98, {n, c + 1, r + 1}),
                                                      MsgDlgType::Confirmation, mbYes | mbNo);
                 if (!self)
                     return;
@@ -594,7 +589,7 @@ bool TmdiStructure::SaveToFile(const QString &FileName)
     m_modified = false;
     setCaption();
     if (::Options && ::Options->cbSaveMsg->isChecked())
-        ShowMessageDialog(message(92, {FileName}), MsgDlgType::Information, mbOK);
+        ShowMessageDialog(Message(92, {FileName}), MsgDlgType::Information, mbOK);
     return true;
 }
 
@@ -678,7 +673,7 @@ bool TmdiStructure::queryClose()
     if (!m_modified || (QuibMain && QuibMain->ClosingWithoutSave))
         return true;
     QPointer<TmdiStructure> self(this);
-    const int answer = ShowMessageDialog(message(499, {QStringLiteral("\r\r")}),
+    const int answer = ShowMessageDialog(Message(499, {QStringLiteral("\r\r")}),
                                          MsgDlgType::Confirmation, mbYes | mbNo);
     if (!self)
         return true;

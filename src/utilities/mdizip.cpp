@@ -48,11 +48,6 @@ bool optionChecked(QCheckBox *TOptions::*box)
     return Options && (Options->*box)->isChecked();
 }
 
-QString message(int id, const QString &argument)
-{
-    return MessageTable::instance().format(id, {argument});
-}
-
 QString sameFile(const QString &fileName)
 {
     const QFileInfo info(fileName);
@@ -217,7 +212,7 @@ bool TmdiZIP::endOperation()
         QStringList shown = problems.mid(0, kMaxProblemsShown);
         if (problems.size() > kMaxProblemsShown)
             shown << QStringLiteral("... (%1)").arg(problems.size() - kMaxProblemsShown);
-        ShowMessageDialog(message(0, shown.join(QLatin1Char('\n'))), MsgDlgType::Error, mbOK);
+        ShowMessageDialog(Message(0, {shown.join(QLatin1Char('\n'))}), MsgDlgType::Error, mbOK);
         if (!self)
             return false;
     }
@@ -233,7 +228,7 @@ bool TmdiZIP::endOperation()
 void TmdiZIP::onStep(int step, int total, const QString &name)
 {
     if (m_status && m_busy)
-        m_status->setStep(this, step, total, m_stepMessage ? message(m_stepMessage, name) : name);
+        m_status->setStep(this, step, total, m_stepMessage ? Message(m_stepMessage, {name}) : name);
 }
 
 void TmdiZIP::onProgress(int percent)
@@ -369,7 +364,7 @@ void TmdiZIP::NewArchive(const QString &Name)
             m_tempDir =
                 std::make_unique<QTemporaryDir>(TempPath + QStringLiteral("/quib-zip-XXXXXX"));
         if (!m_tempDir->isValid()) {
-            ShowMessageDialog(message(0, m_tempDir->errorString()), MsgDlgType::Error, mbOK);
+            ShowMessageDialog(Message(0, {m_tempDir->errorString()}), MsgDlgType::Error, mbOK);
             m_tempDir.reset();
             return;
         }
@@ -878,7 +873,7 @@ void TmdiZIP::SaveArchiveAs(const QString &NewName)
             IsTemporary = false;
             setArchiveCaption();
             if (optionChecked(&TOptions::cbSaveMsg))
-                m_notices.append({message(1, NewName), int(MsgDlgType::Information)});
+                m_notices.append({Message(1, {NewName}), int(MsgDlgType::Information)});
             endOperation();
         });
 }

@@ -58,12 +58,6 @@ QIcon moduleIcon(int index)
     }
 }
 
-QString messageOr(int id, const QString &fallback)
-{
-    const QString text = MessageTable::instance().text(id);
-    return text.isEmpty() ? fallback : text;
-}
-
 QLabel *captionLabel(const QString &name, const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -211,10 +205,10 @@ SystemInfoTexts TSystemInformation::translatedTexts()
                                               texts.memoryLabels.at(i));
     }
     texts.processLabel = TranslateText(form + QStringLiteral(".fut.Caption"), texts.processLabel);
-    texts.fixedDrive = messageOr(452, texts.fixedDrive);
-    texts.remoteDrive = messageOr(453, texts.remoteDrive);
-    texts.ramDrive = messageOr(454, texts.ramDrive);
-    texts.driveFree = messageOr(451, texts.driveFree);
+    texts.fixedDrive = Message(452);
+    texts.remoteDrive = Message(453);
+    texts.ramDrive = Message(454);
+    texts.driveFree = Message(451);
     return texts;
 }
 

@@ -51,11 +51,6 @@ constexpr int FileNameRole = Qt::UserRole + 2;
 // The text the node's file has: an in-place edit changes the text first.
 constexpr int SavedTextRole = Qt::UserRole + 3;
 
-QString message(int id)
-{
-    return MessageTable::instance().text(id);
-}
-
 void setStatus(const QString &text)
 {
     if (QuibMain)
@@ -240,7 +235,7 @@ void TmdiIE::LoadFavourites(bool expandAll)
     FavoritesFolder = Favourites::folder();
     if (!FavoritesFolder.isEmpty()) {
         QTreeWidgetItem *root =
-            addFavouriteNode(nullptr, message(RootText), QString(), QString(), true);
+            addFavouriteNode(nullptr, Message(RootText), QString(), QString(), true);
         // The folder itself: it keeps its name and place.
         root->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDropEnabled);
         const std::function<void(QTreeWidgetItem *, const QList<Favourites::Entry> &)> fill =
@@ -294,7 +289,7 @@ QString TmdiIE::FavouriteFilePath(const QTreeWidgetItem *node, bool withNode,
 
 void TmdiIE::favouriteFailed(int id)
 {
-    ShowMessageDialog(message(id), MsgDlgType::Error, mbOK);
+    ShowMessageDialog(Message(id), MsgDlgType::Error, mbOK);
 }
 
 // --- the popup menu --------------------------------------------------------------
@@ -509,7 +504,7 @@ void TmdiIE::DoDelBookmark()
     QTreeWidgetItem *node = tvFav->currentItem();
     if (!node || !node->parent() || node->childCount() > 0)
         return;
-    if (ShowMessageDialog(message(DeleteQuestion), MsgDlgType::Confirmation, mbYes | mbNo) != mrYes)
+    if (ShowMessageDialog(Message(DeleteQuestion), MsgDlgType::Confirmation, mbYes | mbNo) != mrYes)
         return;
     const QString path = FavouriteFilePath(node, true, false);
     if (isFavourite(node)) {
@@ -606,7 +601,7 @@ void TmdiIE::bkmSearchKeyPress()
         }
     }
     if (start > 0)
-        ShowMessageDialog(message(NoMoreFound), MsgDlgType::Information, mbOK);
+        ShowMessageDialog(Message(NoMoreFound), MsgDlgType::Information, mbOK);
 }
 
 void TmdiIE::ocFavoriteBeforeOpen()

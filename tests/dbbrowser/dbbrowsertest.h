@@ -3,7 +3,13 @@
 #include "dbbrowser/davidarconnect.h"
 #include "dbbrowser/davidarlogin.h"
 #include "dbbrowser/dbbrowsercommands.h"
+#include "dbbrowser/dbgrid.h"
+#include "dbbrowser/dbgridprint.h"
+#include "dbbrowser/dbmemopanel.h"
+#include "dbbrowser/dbsearchbar.h"
+#include "dbbrowser/dbtablepanel.h"
 #include "dbbrowser/mdidavidar.h"
+#include "dbbrowser/querybuilderpage.h"
 #include "dbtestenv.h"
 #include "frame/documentdispatcher.h"
 #include "frame/options.h"
@@ -11,18 +17,37 @@
 #include "platform/appdirs.h"
 #include "platform/dbconfig.h"
 #include "platform/dbengine.h"
+#include "shared/drawnlist.h"
+#include "shared/paneloc.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
 
 #include <functional>
+
+// A control of a window, found by its name as a user finds it by its
+// place; a missing control ends the test run with its name.
+template<class T = QWidget> T *control(const QObject *window, const char *name)
+{
+    T *found = window->findChild<T *>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("No control named %s", name);
+    return found;
+}
 
 // Answers the modal dialogs that come up (connect, session choice, page
 // properties, login), each with the next handler queued for its objectName.

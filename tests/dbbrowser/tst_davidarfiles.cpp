@@ -105,7 +105,7 @@ void TestDAVidarFiles::cleanup()
 void TestDAVidarFiles::neverRunPageSavesTwoHeaderLines()
 {
     TmdiDAVidar *window = doDBNewWindow();
-    window->sqltext->setPlainText("select *\nfrom t");
+    control<QPlainTextEdit>(window, "sqltext")->setPlainText("select *\nfrom t");
     answerSaves({path("first")});
     MessageAnswers boxes;
     m_frame->main.menuAction("m6SQLSave")->trigger();
@@ -132,13 +132,14 @@ void TestDAVidarFiles::runPageSavesFiguresAndReloadsWithoutHashLines()
     const DbTestEnv::Target target = m_env.fresh(DbTestEnv::sqlite());
     TmdiDAVidar *window = connectedWindow(target);
     QVERIFY(window);
-    window->sqltext->setPlainText("select 1 as a");
+    control<QPlainTextEdit>(window, "sqltext")->setPlainText("select 1 as a");
     MessageAnswers boxes;
     window->RunSQL(QString(), true);
     QCOMPARE(boxes.count(), 0);
     QVERIFY(window->selectedPage()->Run);
     // A line of the page that begins with "#" is written but not read back.
-    window->sqltext->setPlainText("select 1 as a\n#kept in the editor only");
+    control<QPlainTextEdit>(window, "sqltext")
+        ->setPlainText("select 1 as a\n#kept in the editor only");
     answerSaves({path("run.sql")});
     QCOMPARE(window->SaveSQLPage(1, false, false, false), path("run.sql"));
     const QStringList lines = QString::fromLatin1(readFile(path("run.sql"))).split("\r\n");
@@ -167,20 +168,21 @@ void TestDAVidarFiles::runPageSavesFiguresAndReloadsWithoutHashLines()
     QVERIFY(loaded->FromFile);
     QVERIFY(!loaded->Run);
     QCOMPARE(loaded->Rows, -1);
-    QCOMPARE(window->sqltext->toPlainText(), QStringLiteral("select 1 as a"));
+    QCOMPARE(control<QPlainTextEdit>(window, "sqltext")->toPlainText(),
+             QStringLiteral("select 1 as a"));
 }
 
 void TestDAVidarFiles::saveAsThenPlainSave()
 {
     TmdiDAVidar *window = doDBNewWindow();
-    window->sqltext->setPlainText("select 1");
+    control<QPlainTextEdit>(window, "sqltext")->setPlainText("select 1");
     answerSaves({path("a.sql")});
     QCOMPARE(window->SaveSQLPage(1, false, false, false), path("a.sql"));
-    window->sqltext->setPlainText("select 2");
+    control<QPlainTextEdit>(window, "sqltext")->setPlainText("select 2");
     answerSaves({path("b.sql")});
     QCOMPARE(window->SaveSQLPage(1, false, true, false), path("b.sql"));
     QCOMPARE(window->selectedPage()->FileName, path("b.sql"));
-    window->sqltext->setPlainText("select 3");
+    control<QPlainTextEdit>(window, "sqltext")->setPlainText("select 3");
     m_saveProposals.clear();
     QCOMPARE(window->SaveSQLPage(1, false, false, false), path("b.sql"));
     QVERIFY(m_saveProposals.isEmpty());
@@ -188,7 +190,7 @@ void TestDAVidarFiles::saveAsThenPlainSave()
     QVERIFY(readFile(path("a.sql")).endsWith("select 1\r\n"));
 
     // A page whose text needs more than the code page is written as UTF-8.
-    window->sqltext->setPlainText("select 'a → b', 'árvíztűrő'");
+    control<QPlainTextEdit>(window, "sqltext")->setPlainText("select 'a → b', 'árvíztűrő'");
     QCOMPARE(window->SaveSQLPage(1, false, false, false), path("b.sql"));
     const QByteArray bytes = readFile(path("b.sql"));
     QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
@@ -206,18 +208,18 @@ void TestDAVidarFiles::saveAsThenPlainSave()
 void TestDAVidarFiles::saveAllWritesOnlyPagesWithFiles()
 {
     TmdiDAVidar *window = doDBNewWindow();
-    window->sqltext->setPlainText("select 1");
+    control<QPlainTextEdit>(window, "sqltext")->setPlainText("select 1");
     answerSaves({path("one.sql")});
     QVERIFY(!window->SaveSQLPage(1, false, false, false).isEmpty());
-    window->sqltext->setPlainText("select 11");
+    control<QPlainTextEdit>(window, "sqltext")->setPlainText("select 11");
     tsqls *second = window->NewSQLPage("SQL 2.");
-    window->sqltext->setPlainText("select 2");
+    control<QPlainTextEdit>(window, "sqltext")->setPlainText("select 2");
     tsqls *third = window->NewSQLPage("SQL 3.");
-    window->sqltext->setPlainText("select 3");
+    control<QPlainTextEdit>(window, "sqltext")->setPlainText("select 3");
     answerSaves({path("three.sql")});
     QVERIFY(!window->SaveSQLPage(window->pagePosition(third), false, false, false).isEmpty());
     QFile::remove(path("three.sql"));
-    window->sqltext->setPlainText("select 33");
+    control<QPlainTextEdit>(window, "sqltext")->setPlainText("select 33");
 
     m_saveProposals.clear();
     MessageAnswers boxes;
@@ -243,7 +245,7 @@ void TestDAVidarFiles::deletingPages()
     QCOMPARE(boxes.count(), 0);
 
     window->NewSQLPage("SQL 2. lekérdezés");
-    window->sqltext->setPlainText("select 2");
+    control<QPlainTextEdit>(window, "sqltext")->setPlainText("select 2");
     boxes.press("No");
     window->doDelPage();
     QCOMPARE(boxes.count(), 1);
@@ -254,7 +256,7 @@ void TestDAVidarFiles::deletingPages()
 
     // Yes saves it first; it goes either way.
     window->NewSQLPage("SQL 3.");
-    window->sqltext->setPlainText("select 3");
+    control<QPlainTextEdit>(window, "sqltext")->setPlainText("select 3");
     answerSaves({path("third.sql")});
     boxes.press("Yes");
     m_frame->main.menuAction("m6DelSQLPage")->trigger();
@@ -267,18 +269,19 @@ void TestDAVidarFiles::statementKindImages()
     TmdiDAVidar *window = doDBNewWindow();
     tsqls *first = window->selectedPage();
     QCOMPARE(window->pageImage(first), 0);
-    window->sqltext->setPlainText("select * from t;");
+    control<QPlainTextEdit>(window, "sqltext")->setPlainText("select * from t;");
     tsqls *second = window->NewSQLPage("b");
     QCOMPARE(window->pageImage(first), int(SqlPage::ImgScript));
-    window->sqltext->setPlainText("edit t");
+    control<QPlainTextEdit>(window, "sqltext")->setPlainText("edit t");
     window->selectPage(first);
     QCOMPARE(window->pageImage(second), int(SqlPage::ImgEdit));
     window->selectPage(second);
-    window->sqltext->setPlainText("edit t;");
+    control<QPlainTextEdit>(window, "sqltext")->setPlainText("edit t;");
     window->selectPage(first);
     QCOMPARE(window->pageImage(second), int(SqlPage::ImgEdit));
     // Selecting the root selects the first page.
-    window->sqlk->setCurrentItem(window->sqlk->topLevelItem(0));
+    control<QTreeWidget>(window, "sqlk")
+        ->setCurrentItem(control<QTreeWidget>(window, "sqlk")->topLevelItem(0));
     QCOMPARE(window->selectedPage(), window->pageAt(1));
 }
 
@@ -287,9 +290,9 @@ void TestDAVidarFiles::pageProperties()
     const DbTestEnv::Target target = m_env.fresh(DbTestEnv::sqlite());
     TmdiDAVidar *window = connectedWindow(target);
     QVERIFY(window);
-    window->sqltext->setPlainText("select 1");
+    control<QPlainTextEdit>(window, "sqltext")->setPlainText("select 1");
     window->RunSQL(QString(), true);
-    window->sqltext->setPlainText("select 2");
+    control<QPlainTextEdit>(window, "sqltext")->setPlainText("select 2");
     window->RunSQL(QString(), true);
     ModalAnswers modals;
     QStringList seen;
@@ -316,7 +319,7 @@ void TestDAVidarFiles::pageProperties()
         Q_EMIT dialog->lbHistory->itemDoubleClicked(dialog->lbHistory->item(1));
     });
     window->doEditPage();
-    QCOMPARE(window->sqltext->toPlainText(), QStringLiteral("select 1"));
+    QCOMPARE(control<QPlainTextEdit>(window, "sqltext")->toPlainText(), QStringLiteral("select 1"));
 
     // A new page: the caption proposed by number; cancelling adds nothing.
     modals.on("DAVidarSQLProperty", [&](QWidget *w) {
@@ -336,16 +339,16 @@ void TestDAVidarFiles::historyButtons()
     TmdiDAVidar *window = connectedWindow(target);
     QVERIFY(window);
     for (const char *sql : {"select 1", "select 2"}) {
-        window->sqltext->setPlainText(sql);
+        control<QPlainTextEdit>(window, "sqltext")->setPlainText(sql);
         window->RunSQL(QString(), true);
     }
-    window->sqltext->setPlainText("select 3");
-    window->SpeedButton6->click();
-    QCOMPARE(window->sqltext->toPlainText(), QStringLiteral("select 1"));
-    window->SpeedButton6->click();
-    QCOMPARE(window->sqltext->toPlainText(), QStringLiteral("select 3"));
-    window->SpeedButton7->click();
-    QCOMPARE(window->sqltext->toPlainText(), QStringLiteral("select 2"));
+    control<QPlainTextEdit>(window, "sqltext")->setPlainText("select 3");
+    control<QToolButton>(window, "SpeedButton6")->click();
+    QCOMPARE(control<QPlainTextEdit>(window, "sqltext")->toPlainText(), QStringLiteral("select 1"));
+    control<QToolButton>(window, "SpeedButton6")->click();
+    QCOMPARE(control<QPlainTextEdit>(window, "sqltext")->toPlainText(), QStringLiteral("select 3"));
+    control<QToolButton>(window, "SpeedButton7")->click();
+    QCOMPARE(control<QPlainTextEdit>(window, "sqltext")->toPlainText(), QStringLiteral("select 2"));
 }
 
 void TestDAVidarFiles::insertNames()
@@ -361,30 +364,32 @@ void TestDAVidarFiles::insertNames()
     setOption(&TOptions::cbShowColumns, true);
     TmdiDAVidar *window = connectedWindow(target);
     QVERIFY(window);
-    QCOMPARE(window->Panel1->height(), 52);
-    QVERIFY(window->cbcols->isVisibleTo(window));
-    window->cbtables->setCurrentIndex(0);
+    QCOMPARE(control<QWidget>(window, "Panel1")->height(), 52);
+    QVERIFY(control<DrawnComboBox>(window, "cbcols")->isVisibleTo(window));
+    control<DrawnComboBox>(window, "cbtables")->setCurrentIndex(0);
     window->cbtablesChange();
     QVERIFY(window->windowTitle().endsWith(":szamla"));
-    QCOMPARE(window->cbcols->count(), 2);
-    QCOMPARE(window->cbcols->itemText(1), QStringLiteral("megjegyzes|String|30"));
-    window->sqltext->setPlainText("select  from ");
-    QTextCursor cursor = window->sqltext->textCursor();
+    QCOMPARE(control<DrawnComboBox>(window, "cbcols")->count(), 2);
+    QCOMPARE(control<DrawnComboBox>(window, "cbcols")->itemText(1),
+             QStringLiteral("megjegyzes|String|30"));
+    control<QPlainTextEdit>(window, "sqltext")->setPlainText("select  from ");
+    QTextCursor cursor = control<QPlainTextEdit>(window, "sqltext")->textCursor();
     cursor.setPosition(7);
-    window->sqltext->setTextCursor(cursor);
-    window->cbcols->setCurrentIndex(1);
-    window->si2->click();
-    cursor = window->sqltext->textCursor();
+    control<QPlainTextEdit>(window, "sqltext")->setTextCursor(cursor);
+    control<DrawnComboBox>(window, "cbcols")->setCurrentIndex(1);
+    control<QToolButton>(window, "si2")->click();
+    cursor = control<QPlainTextEdit>(window, "sqltext")->textCursor();
     cursor.movePosition(QTextCursor::End);
-    window->sqltext->setTextCursor(cursor);
-    window->si1->click();
-    QCOMPARE(window->sqltext->toPlainText(), QStringLiteral("select megjegyzes from szamla"));
+    control<QPlainTextEdit>(window, "sqltext")->setTextCursor(cursor);
+    control<QToolButton>(window, "si1")->click();
+    QCOMPARE(control<QPlainTextEdit>(window, "sqltext")->toPlainText(),
+             QStringLiteral("select megjegyzes from szamla"));
 
     setOption(&TOptions::cbShowColumns, false);
     window->doUpdateControls();
-    QCOMPARE(window->Panel1->height(), 28);
-    QVERIFY(!window->cbcols->isVisibleTo(window));
-    QVERIFY(!window->si2->isVisibleTo(window));
+    QCOMPARE(control<QWidget>(window, "Panel1")->height(), 28);
+    QVERIFY(!control<DrawnComboBox>(window, "cbcols")->isVisibleTo(window));
+    QVERIFY(!control<QToolButton>(window, "si2")->isVisibleTo(window));
 }
 
 void TestDAVidarFiles::sqlFilesOpenWhereAsked()
@@ -429,13 +434,14 @@ void TestDAVidarFiles::sqlFileWithoutDatabaseWindowMakesOne()
     TmdiDAVidar *window = windows().first();
     QCOMPARE(window->pages().size(), 2);
     QCOMPARE(window->selectedPage()->Caption, path("x.sql"));
-    QCOMPARE(window->sqltext->toPlainText(), QStringLiteral("select 'ő'"));
+    QCOMPARE(control<QPlainTextEdit>(window, "sqltext")->toPlainText(),
+             QStringLiteral("select 'ő'"));
 }
 
 void TestDAVidarFiles::saveAsksBothHalves()
 {
     TmdiDAVidar *window = doDBNewWindow();
-    window->sqltext->setPlainText("select 1");
+    control<QPlainTextEdit>(window, "sqltext")->setPlainText("select 1");
     answerSaves({path("p.sql"), path("s")});
     MessageAnswers boxes;
     boxes.press("Yes").press("Yes");
@@ -499,15 +505,15 @@ void TestDAVidarFiles::aliasSessionReloads()
     });
     window->btnConnectClick();
     QVERIFY(window->isConnected());
-    window->sqltext->setPlainText("select id from t");
+    control<QPlainTextEdit>(window, "sqltext")->setPlainText("select id from t");
     window->RunSQL(QString(), true);
     window->NewSQLPage("Második lap");
-    window->sqltext->setPlainText("update t set id = 1;\nselect 2");
+    control<QPlainTextEdit>(window, "sqltext")->setPlainText("update t set id = 1;\nselect 2");
     // A window that borrows the session is saved with it.
     modals.on("DAVidarSessions",
               [](QWidget *w) { qobject_cast<TDAVidarSessions *>(w)->btnOK->click(); });
     TmdiDAVidar *copy = doDBNewWindow();
-    copy->sqltext->setPlainText("select 3");
+    control<QPlainTextEdit>(copy, "sqltext")->setPlainText("select 3");
 
     answerSaves({path("session.qbs")});
     window->subWindow()->setFocus();
@@ -550,13 +556,14 @@ void TestDAVidarFiles::aliasSessionReloads()
     QCOMPARE(loaded->pages()[1]->Caption, QStringLiteral("Második lap"));
     QCOMPARE(loaded->pages()[1]->SQL, (QStringList{"update t set id = 1;", "select 2"}));
     QCOMPARE(loaded->selectedPage(), loaded->pages()[1]);
-    QCOMPARE(loaded->sqltext->toPlainText(), QStringLiteral("update t set id = 1;\nselect 2"));
+    QCOMPARE(control<QPlainTextEdit>(loaded, "sqltext")->toPlainText(),
+             QStringLiteral("update t set id = 1;\nselect 2"));
     // The query is shown again; the page's statements did not run.
     QVERIFY(loaded->queryOpen());
     QCOMPARE(loaded->query()->value(0, 0).toInt(), 42);
     QCOMPARE(loadedCopy->sessionOwner(), loaded);
     QCOMPARE(loadedCopy->selectedPage()->SQL, QStringList{"select 3"});
-    QCOMPARE(loaded->FSessionFile, path("session.qbs"));
+    QCOMPARE(loaded->projectFileName(), path("session.qbs"));
 }
 
 void TestDAVidarFiles::temporarySessionAsksForPassword()
@@ -606,9 +613,10 @@ void TestDAVidarFiles::reloadedTableShowsItsColumns()
     setOption(&TOptions::cbShowColumns, true);
     TmdiDAVidar *window = connectedWindow(target);
     QVERIFY(window);
-    window->cbtables->setCurrentIndex(window->cbtables->findText("szamla"));
+    control<DrawnComboBox>(window, "cbtables")
+        ->setCurrentIndex(control<DrawnComboBox>(window, "cbtables")->findText("szamla"));
     window->cbtablesChange();
-    window->s4->click();
+    control<QToolButton>(window, "s4")->click();
     QVERIFY(window->tableOpen());
     answerSaves({path("tabla.qbs")});
     MessageAnswers boxes;
@@ -623,15 +631,15 @@ void TestDAVidarFiles::reloadedTableShowsItsColumns()
     TmdiDAVidar *loaded = windows().last();
     QVERIFY(loaded != window);
     QVERIFY(loaded->tableOpen());
-    QCOMPARE(loaded->cbtables->currentText(), QStringLiteral("szamla"));
+    QCOMPARE(control<DrawnComboBox>(loaded, "cbtables")->currentText(), QStringLiteral("szamla"));
     QStringList columns;
-    for (int i = 0; i < loaded->cbcols->count(); ++i)
-        columns << loaded->cbcols->itemText(i);
+    for (int i = 0; i < control<DrawnComboBox>(loaded, "cbcols")->count(); ++i)
+        columns << control<DrawnComboBox>(loaded, "cbcols")->itemText(i);
     QCOMPARE(columns, (QStringList{"osszeg|Integer|3", "megjegyzes|String|30"}));
     // The caption names the database file and the table, as a chosen table does.
     QCOMPARE(loaded->windowTitle(),
              QStringLiteral("DAVidar - ") + QFileInfo(target.name).fileName() + ":szamla");
-    QCOMPARE(loaded->dbg->model()->index(0, 1).data().toString(), QStringLiteral("első"));
+    QCOMPARE(loaded->grid()->model()->index(0, 1).data().toString(), QStringLiteral("első"));
 }
 
 QUIB_TEST_MAIN(TestDAVidarFiles)

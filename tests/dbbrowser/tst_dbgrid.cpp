@@ -74,10 +74,10 @@ private:
     // Opens table in the window as the edit button does.
     static bool editTable(TmdiDAVidar *window, const QString &table)
     {
-        const int index = window->cbtables->findText(table);
+        const int index = control<DrawnComboBox>(window, "cbtables")->findText(table);
         if (index < 0)
             return false;
-        window->cbtables->setCurrentIndex(index);
+        control<DrawnComboBox>(window, "cbtables")->setCurrentIndex(index);
         window->s4Click();
         return window->tableOpen();
     }
@@ -141,13 +141,13 @@ void TestDbGrid::tableBrowsesThroughRowModel()
         openWith(backend, {"create table t (id integer primary key, name varchar(20))", series});
     QVERIFY(window);
     MessageAnswers boxes;
-    DbGrid *grid = window->dbg;
+    DbGrid *grid = window->grid();
     // The view holds a window of the rows, not all of them.
     grid->window()->setWindowSize(1000);
     QVERIFY(editTable(window, "t"));
     QCOMPARE(boxes.count(), 0);
     QCOMPARE(grid->result(), window->table());
-    QCOMPARE(window->dbgCaption->text(), QStringLiteral("Tábla mód: t"));
+    QCOMPARE(control<QLabel>(window, "dbgCaption")->text(), QStringLiteral("Tábla mód: t"));
     DbRowModel *model = window->table();
     QVERIFY(model->isEditable());
     // The grid holds a bounded cache, not the table.
@@ -220,7 +220,7 @@ void TestDbGrid::editedRowIsSaved()
     QVERIFY(window);
     setOption(&TOptions::cbAutoCommit, autoCommit);
     QVERIFY(editTable(window, "t"));
-    DbGrid *grid = window->dbg;
+    DbGrid *grid = window->grid();
     grid->setFocus();
     grid->setCurrentIndex(grid->model()->index(0, 1));
     // Typed into the cell as a user does.
@@ -272,7 +272,7 @@ void TestDbGrid::keylessTableIsReadOnly()
     QVERIFY(!model->isEditable());
     const QModelIndex cell = model->index(0, 1);
     QVERIFY(!(model->flags(cell) & Qt::ItemIsEditable));
-    DbGrid *grid = window->dbg;
+    DbGrid *grid = window->grid();
     grid->setFocus();
     grid->setCurrentIndex(cell);
     QTest::keyClick(grid, Qt::Key_F2);
@@ -296,14 +296,15 @@ void TestDbGrid::tableNameWithBlankOpens()
     MessageAnswers boxes;
     QVERIFY(editTable(window, "my table"));
     QCOMPARE(boxes.count(), 0);
-    QCOMPARE(window->dbgCaption->text(), QStringLiteral("Tábla mód: my table"));
-    QCOMPARE(window->dbg->model()->rowCount(), 1);
-    QCOMPARE(window->dbg->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("a b"));
+    QCOMPARE(control<QLabel>(window, "dbgCaption")->text(), QStringLiteral("Tábla mód: my table"));
+    QCOMPARE(window->grid()->model()->rowCount(), 1);
+    QCOMPARE(window->grid()->model()->headerData(1, Qt::Horizontal).toString(),
+             QStringLiteral("a b"));
     // And it can be edited.
-    QVERIFY(window->dbg->model()->setData(window->dbg->model()->index(0, 1), "y"));
+    QVERIFY(window->grid()->model()->setData(window->grid()->model()->index(0, 1), "y"));
     setOption(&TOptions::cbAutoCommit, true);
-    window->dbg->setAutoCommit(true);
-    QVERIFY(window->dbg->finishEdit());
+    window->grid()->setAutoCommit(true);
+    QVERIFY(window->grid()->finishEdit());
     QCOMPARE(rows("select \"a b\" from \"my table\""), QStringList{"y"});
 }
 
@@ -317,7 +318,7 @@ void TestDbGrid::failedWriteIsReported()
                            "insert into t values (1, 'one')", "insert into t values (2, 'two')"});
     QVERIFY(window);
     QVERIFY(editTable(window, "t"));
-    DbGrid *grid = window->dbg;
+    DbGrid *grid = window->grid();
     grid->setAutoCommit(true);
     // Another user removes the row while it is being edited.
     QVERIFY(grid->model()->setData(grid->model()->index(0, 1), "new"));
@@ -361,7 +362,7 @@ void TestDbGrid::recordThatCannotBeWrittenStopsTheRun()
                            "insert into t values (1, 'one', null)"});
     QVERIFY(window);
     QVERIFY(editTable(window, "t"));
-    DbGrid *grid = window->dbg;
+    DbGrid *grid = window->grid();
     grid->setAutoCommit(true);
     // A new record without its required name.
     grid->setFocus();
@@ -377,7 +378,7 @@ void TestDbGrid::recordThatCannotBeWrittenStopsTheRun()
         QCOMPARE(boxes.count(), 1);
         QVERIFY(window->tableOpen());
         QVERIFY(window->table()->isEditing());
-        QCOMPARE(window->dbgCaption->text(), QStringLiteral("Tábla mód: t"));
+        QCOMPARE(control<QLabel>(window, "dbgCaption")->text(), QStringLiteral("Tábla mód: t"));
         QCOMPARE(grid->model()->index(0, 2).data(Qt::EditRole).toString(), "fontos");
         // Opening a table waits alike.
         window->s4Click();
@@ -393,7 +394,7 @@ void TestDbGrid::recordThatCannotBeWrittenStopsTheRun()
     QVERIFY(!window->tableOpen());
     QCOMPARE(rows("select id, name, note from t order by id"),
              (QStringList{"1|one|NULL", "7|seven|fontos"}));
-    QCOMPARE(window->dbg->model()->rowCount(), 2);
+    QCOMPARE(window->grid()->model()->rowCount(), 2);
 }
 
 // The rows read again under a filter keep the columns as they were laid
@@ -408,14 +409,14 @@ void TestDbGrid::filterKeepsColumnWidths()
                   "insert into t values (2, 20, '<p>Második bekezdés, hosszabb szöveggel</p>')"});
     QVERIFY(window);
     QVERIFY(editTable(window, "t"));
-    DbGrid *grid = window->dbg;
+    DbGrid *grid = window->grid();
     grid->resize(900, 300);
     grid->horizontalHeader()->resizeSection(1, 150);
     const int id = grid->columnWidth(0);
     const int body = grid->columnWidth(2);
     QVERIFY(body > id);
-    window->tblPanel->tblFilter->setText("n >= 20");
-    QTest::keyClick(window->tblPanel->tblFilter, Qt::Key_Return);
+    control<DbTablePanel>(window, "tblPanel")->tblFilter->setText("n >= 20");
+    QTest::keyClick(control<DbTablePanel>(window, "tblPanel")->tblFilter, Qt::Key_Return);
     QCOMPARE(grid->model()->rowCount(), 1);
     QCOMPARE(grid->columnWidth(0), id);
     QCOMPARE(grid->columnWidth(1), 150);
@@ -447,16 +448,16 @@ void TestDbGrid::badFilterKeepsOldFilter()
                            "insert into t values (3, 30)"});
     QVERIFY(window);
     QVERIFY(editTable(window, "t"));
-    QVERIFY(window->tblPanel->isEnabled());
+    QVERIFY(control<DbTablePanel>(window, "tblPanel")->isEnabled());
     MessageAnswers boxes;
-    window->tblPanel->tblFilter->setText("n >= 20");
-    QTest::keyClick(window->tblPanel->tblFilter, Qt::Key_Return);
+    control<DbTablePanel>(window, "tblPanel")->tblFilter->setText("n >= 20");
+    QTest::keyClick(control<DbTablePanel>(window, "tblPanel")->tblFilter, Qt::Key_Return);
     QCOMPARE(boxes.count(), 0);
-    QCOMPARE(window->dbg->model()->rowCount(), 2);
+    QCOMPARE(window->grid()->model()->rowCount(), 2);
 
     boxes.press("OK");
-    window->tblPanel->tblFilter->setText(filter);
-    window->tblPanel->SpeedButton9->click();
+    control<DbTablePanel>(window, "tblPanel")->tblFilter->setText(filter);
+    control<DbTablePanel>(window, "tblPanel")->SpeedButton9->click();
     QCOMPARE(boxes.count(), 1);
     // The server's reason comes with the message, on lines of its own.
     const QStringList told = boxes.last().text.split(u'\n');
@@ -466,13 +467,13 @@ void TestDbGrid::badFilterKeepsOldFilter()
         QVERIFY2(boxes.last().text.contains(QStringLiteral("nosuch")),
                  qPrintable(boxes.last().text));
     QCOMPARE(window->table()->filter(), QStringLiteral("n >= 20"));
-    QCOMPARE(window->dbg->model()->rowCount(), 2);
+    QCOMPARE(window->grid()->model()->rowCount(), 2);
     QCOMPARE(rows("select count(*) from t"), QStringList{"3"});
 
     // An empty filter shows every row again.
-    window->tblPanel->tblFilter->clear();
-    window->tblPanel->SpeedButton9->click();
-    QCOMPARE(window->dbg->model()->rowCount(), 3);
+    control<DbTablePanel>(window, "tblPanel")->tblFilter->clear();
+    control<DbTablePanel>(window, "tblPanel")->SpeedButton9->click();
+    QCOMPARE(window->grid()->model()->rowCount(), 3);
     QVERIFY(window->table()->filter().isEmpty());
 }
 
@@ -488,18 +489,18 @@ void TestDbGrid::orderByPositionOnJoin()
                            "insert into b values (20, 1)"});
     QVERIFY(window);
     MessageAnswers boxes;
-    window->sqltext->setPlainText(
-        "select a.id, b.id, a.name from a join b on b.a_id = a.id order by a.id");
+    control<QPlainTextEdit>(window, "sqltext")
+        ->setPlainText("select a.id, b.id, a.name from a join b on b.a_id = a.id order by a.id");
     window->RunSQL(QString(), true);
     QVERIFY(window->queryOpen());
-    QAbstractItemModel *model = window->dbg->model();
+    QAbstractItemModel *model = window->grid()->model();
     QCOMPARE(model->rowCount(), 3);
     // The second "id" column, b's.
-    window->dbg->setTitleColumn(1);
-    window->dbg->mnOrderBy->trigger();
+    window->grid()->setTitleColumn(1);
+    window->grid()->mnOrderBy->trigger();
     QCOMPARE(boxes.count(), 0);
     QVERIFY(window->queryOpen());
-    model = window->dbg->model();
+    model = window->grid()->model();
     QCOMPARE(model->rowCount(), 3);
     QStringList shown;
     for (int row = 0; row < 3; ++row)
@@ -507,22 +508,23 @@ void TestDbGrid::orderByPositionOnJoin()
                      model->index(row, 1).data().toString();
     QCOMPARE(shown, (QStringList{"2/10", "1/20", "1/30"}));
     // Again by another column: the order is put around the first query.
-    window->dbg->setTitleColumn(2);
-    window->dbg->mnOrderBy->trigger();
-    QCOMPARE(window->dbg->model()->index(2, 2).data().toString(), QStringLiteral("y"));
+    window->grid()->setTitleColumn(2);
+    window->grid()->mnOrderBy->trigger();
+    QCOMPARE(window->grid()->model()->index(2, 2).data().toString(), QStringLiteral("y"));
     QVERIFY(!window->querySql().join(' ').contains("order by 2"));
 
     // Several columns in the query's own order: refused.
-    window->sqltext->setPlainText("select a.id, b.id from a join b on b.a_id = a.id "
-                                  "order by a.id, b.id");
+    control<QPlainTextEdit>(window, "sqltext")
+        ->setPlainText("select a.id, b.id from a join b on b.a_id = a.id "
+                       "order by a.id, b.id");
     window->RunSQL(QString(), true);
     boxes.press("OK");
-    window->dbg->setTitleColumn(1);
-    window->dbg->mnOrderBy->trigger();
+    window->grid()->setTitleColumn(1);
+    window->grid()->mnOrderBy->trigger();
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.last().text,
              QStringLiteral("A lekérdezésen több oszlopos sorrendezés van deklarálva!"));
-    QCOMPARE(window->dbg->model()->index(0, 1).data().toInt(), 20);
+    QCOMPARE(window->grid()->model()->index(0, 1).data().toInt(), 20);
 }
 
 void TestDbGrid::numbersKeepTheirDigits()
@@ -536,7 +538,7 @@ void TestDbGrid::numbersKeepTheirDigits()
     QVERIFY(window);
     setOption(&TOptions::cbAutoCommit, true);
     QVERIFY(editTable(window, "t"));
-    DbGrid *grid = window->dbg;
+    DbGrid *grid = window->grid();
     auto *delegate = qobject_cast<QStyledItemDelegate *>(grid->itemDelegate());
     QVERIFY(delegate);
     const auto shown = [&](int column) {
@@ -574,23 +576,24 @@ void TestDbGrid::editableQuery()
                            "insert into t values (3, 'c')", "insert into u values (1, 1)"});
     QVERIFY(window);
     MessageAnswers boxes;
-    DbGrid *grid = window->dbg;
+    DbGrid *grid = window->grid();
     const QString select = "select * from t where id > 1 order by name desc";
-    QVERIFY(window->s11->isEnabled());
+    QVERIFY(control<QToolButton>(window, "s11")->isEnabled());
 
     // Up: the query's rows are read-only.
-    window->sqltext->setPlainText(select);
+    control<QPlainTextEdit>(window, "sqltext")->setPlainText(select);
     window->RunSQL(QString(), true);
     QVERIFY(window->queryOpen());
     QCOMPARE(grid->result(), window->query());
     QVERIFY(!(grid->model()->flags(grid->model()->index(0, 1)) & Qt::ItemIsEditable));
 
     // Down: the page runs again, its rows editable where they are.
-    window->s11->click();
-    QVERIFY(window->s11->isChecked());
+    control<QToolButton>(window, "s11")->click();
+    QVERIFY(control<QToolButton>(window, "s11")->isChecked());
     QVERIFY(window->queryOpen());
     QCOMPARE(grid->result(), window->liveQuery());
-    QCOMPARE(window->dbgCaption->text(), QStringLiteral("Lekérdezés mód: SQL 1."));
+    QCOMPARE(control<QLabel>(window, "dbgCaption")->text(),
+             QStringLiteral("Lekérdezés mód: SQL 1."));
     QCOMPARE(grid->model()->rowCount(), 2);
     QCOMPARE(grid->model()->index(0, 1).data().toString(), QStringLiteral("c"));
     QCOMPARE(grid->model()->index(1, 1).data().toString(), QStringLiteral("b"));
@@ -610,7 +613,8 @@ void TestDbGrid::editableQuery()
     QVERIFY(grid->model()->flags(grid->model()->index(0, 1)) & Qt::ItemIsEditable);
 
     // A join cannot be edited: it runs read-only as ever.
-    window->sqltext->setPlainText("select * from t join u on u.t_id = t.id");
+    control<QPlainTextEdit>(window, "sqltext")
+        ->setPlainText("select * from t join u on u.t_id = t.id");
     window->RunSQL(QString(), true);
     QCOMPARE(grid->result(), window->query());
     QCOMPARE(grid->model()->rowCount(), 1);
@@ -629,16 +633,16 @@ void TestDbGrid::orderByInTableMode()
     QVERIFY(window);
     setOption(&TOptions::cbIndexColor, true);
     QVERIFY(editTable(window, "t"));
-    window->dbg->setTitleColumn(1);
-    window->dbg->mnOrderBy->trigger();
-    QAbstractItemModel *model = window->dbg->model();
+    window->grid()->setTitleColumn(1);
+    window->grid()->mnOrderBy->trigger();
+    QAbstractItemModel *model = window->grid()->model();
     QCOMPARE(model->index(0, 0).data().toInt(), 2);
     QCOMPARE(model->index(1, 0).data().toInt(), 3);
     QCOMPARE(model->index(2, 0).data().toInt(), 1);
     // The ordering column is marked, clicked and index coloured.
-    QCOMPARE(window->dbg->titleColumn(), 1);
-    QVERIFY(window->dbg->marks().indexColumns.contains(1));
-    QCOMPARE(window->dbg->columnColor(1), QColor(0xDF, 0xFF, 0xDF));
+    QCOMPARE(window->grid()->titleColumn(), 1);
+    QVERIFY(window->grid()->marks().indexColumns.contains(1));
+    QCOMPARE(window->grid()->columnColor(1), QColor(0xDF, 0xFF, 0xDF));
     // Still editable in the new order.
     QVERIFY(window->table()->isEditable());
 }
@@ -649,14 +653,14 @@ void TestDbGrid::hideColumn()
         openWith(DbTestEnv::sqlite(), {"create table t (id integer primary key, a text, b text)"});
     QVERIFY(window);
     QVERIFY(editTable(window, "t"));
-    window->dbg->setTitleColumn(1);
-    window->dbg->mnHideColumn->trigger();
-    QVERIFY(window->dbg->isColumnHidden(1));
-    QVERIFY(!window->dbg->isColumnHidden(2));
+    window->grid()->setTitleColumn(1);
+    window->grid()->mnHideColumn->trigger();
+    QVERIFY(window->grid()->isColumnHidden(1));
+    QVERIFY(!window->grid()->isColumnHidden(2));
     // A table opened again shows all its columns.
     QVERIFY(editTable(window, "t"));
-    QVERIFY(!window->dbg->isColumnHidden(1));
-    QCOMPARE(window->dbg->titleColumn(), -1);
+    QVERIFY(!window->grid()->isColumnHidden(1));
+    QCOMPARE(window->grid()->titleColumn(), -1);
 }
 
 void TestDbGrid::transactionMode_data()
@@ -693,28 +697,28 @@ void TestDbGrid::transactionMode()
     std::unique_ptr<TmdiDAVidar> borrower;
     if (borrowed) {
         borrower = std::make_unique<TmdiDAVidar>(TmdiDAVidar::SessionChoice::Borrow, window);
-        QVERIFY(!borrower->s10->isEnabled());
+        QVERIFY(!control<QToolButton>(borrower.get(), "s10")->isEnabled());
     }
     const QColor transactionColor(0x12, 0x34, 0x56);
     Options->pnlTrans->setColor(transactionColor);
     setOption(&TOptions::cbAutoCommit, true);
     QVERIFY(editTable(window, "t"));
-    QVERIFY(window->s10->isEnabled());
-    window->s10->click();
-    QVERIFY(window->s10->isChecked());
+    QVERIFY(control<QToolButton>(window, "s10")->isEnabled());
+    control<QToolButton>(window, "s10")->click();
+    QVERIFY(control<QToolButton>(window, "s10")->isChecked());
     QVERIFY(window->database()->inTransaction());
-    QCOMPARE(window->dbg->fixedColor(), transactionColor);
+    QCOMPARE(window->grid()->fixedColor(), transactionColor);
     if (borrower) {
-        QVERIFY(borrower->s10->isChecked());
-        QCOMPARE(borrower->dbg->fixedColor(), transactionColor);
+        QVERIFY(control<QToolButton>(borrower.get(), "s10")->isChecked());
+        QCOMPARE(borrower->grid()->fixedColor(), transactionColor);
     }
-    QVERIFY(window->dbg->model()->setData(window->dbg->model()->index(0, 1), "new"));
-    QVERIFY(window->dbg->finishEdit());
-    QCOMPARE(window->dbg->model()->index(0, 1).data().toString(), QStringLiteral("new"));
+    QVERIFY(window->grid()->model()->setData(window->grid()->model()->index(0, 1), "new"));
+    QVERIFY(window->grid()->finishEdit());
+    QCOMPARE(window->grid()->model()->index(0, 1).data().toString(), QStringLiteral("new"));
 
     MessageAnswers boxes;
     boxes.press(answer);
-    window->s10->click();
+    control<QToolButton>(window, "s10")->click();
     QCOMPARE(boxes.count(), 1);
     QVERIFY(boxes.unexpected().isEmpty());
     if (borrowed) {
@@ -725,20 +729,20 @@ void TestDbGrid::transactionMode()
         QCOMPARE(boxes.last().names, (QStringList{"Yes", "No"}));
     }
     QCOMPARE(window->database()->inTransaction(), stillOpen);
-    QCOMPARE(window->s10->isChecked(), stillOpen);
-    QCOMPARE(window->dbg->fixedColor().isValid(), stillOpen);
+    QCOMPARE(control<QToolButton>(window, "s10")->isChecked(), stillOpen);
+    QCOMPARE(window->grid()->fixedColor().isValid(), stillOpen);
     if (borrower)
-        QCOMPARE(borrower->s10->isChecked(), stillOpen);
+        QCOMPARE(control<QToolButton>(borrower.get(), "s10")->isChecked(), stillOpen);
     if (stillOpen) {
         // Another connection does not see the change yet.
         QCOMPARE(rows("select name from t"), QStringList{"one"});
         boxes.press("No");
-        window->s10->click();
+        control<QToolButton>(window, "s10")->click();
         QVERIFY(!window->database()->inTransaction());
         stored = "one";
     }
     QCOMPARE(rows("select name from t"), QStringList{stored});
-    QCOMPARE(window->dbg->model()->index(0, 1).data().toString(), stored);
+    QCOMPARE(window->grid()->model()->index(0, 1).data().toString(), stored);
     borrower.reset();
 }
 
@@ -769,13 +773,13 @@ void TestDbGrid::disconnectAsksForTheTransaction()
     QVERIFY(window);
     setOption(&TOptions::cbAutoCommit, true);
     QVERIFY(editTable(window, "t"));
-    window->s10->click();
+    control<QToolButton>(window, "s10")->click();
     QVERIFY(window->database()->inTransaction());
     // The record is still being edited when the button is pressed.
-    QVERIFY(window->dbg->model()->setData(window->dbg->model()->index(0, 1), "new"));
+    QVERIFY(window->grid()->model()->setData(window->grid()->model()->index(0, 1), "new"));
     MessageAnswers boxes;
     boxes.press(answer);
-    window->btnConnect->click();
+    control<QToolButton>(window, "btnConnect")->click();
     QCOMPARE(boxes.count(), 1);
     QVERIFY(boxes.last().text.startsWith("Az adatbázisban ideiglenesen tárolt tranzakciók"));
     QVERIFY(!window->isConnected());
@@ -809,21 +813,22 @@ void TestDbGrid::rightClickWritesStatement()
     setOption(&TOptions::cbSelectCols, selectCols);
     setOption(&TOptions::cbSelectColsRow, oneRow);
     setOption(&TOptions::cbShowColumns, true);
-    window->cbtables->setCurrentIndex(window->cbtables->findText("my t"));
+    control<DrawnComboBox>(window, "cbtables")
+        ->setCurrentIndex(control<DrawnComboBox>(window, "cbtables")->findText("my t"));
     window->cbtablesChange();
-    window->cbcols->setCurrentIndex(1);
+    control<DrawnComboBox>(window, "cbcols")->setCurrentIndex(1);
     MessageAnswers boxes;
     auto *tool = window->findChild<QToolButton *>(button);
     QVERIFY(tool);
     QTest::mouseClick(tool, Qt::RightButton);
     QCOMPARE(boxes.count(), 0);
-    QCOMPARE(window->sqltext->toPlainText(), statement);
+    QCOMPARE(control<QPlainTextEdit>(window, "sqltext")->toPlainText(), statement);
     // And it ran as the current page.
     if (button == "s4") {
         QVERIFY(window->tableOpen());
     } else {
         QVERIFY(window->queryOpen());
-        QCOMPARE(window->dbg->model()->rowCount(), 1);
+        QCOMPARE(window->grid()->model()->rowCount(), 1);
     }
 }
 
@@ -843,7 +848,7 @@ void TestDbGrid::searchDoneByTheServer()
     TmdiDAVidar *window =
         openWith(backend, {"create table t (id integer primary key, name varchar(20))", fill});
     QVERIFY(window);
-    DbSearchBar *search = window->searchBar;
+    DbSearchBar *search = control<DbSearchBar>(window, "pnlSearch");
     MessageAnswers boxes;
     // On a busy machine a search may show its progress: it is let run.
     ModalAnswers progress;
@@ -855,12 +860,12 @@ void TestDbGrid::searchDoneByTheServer()
     QVERIFY(window->queryOpen());
     const int held = window->query()->rowCount();
     QVERIFY(held < 100000);
-    window->dbg->goToSourceRow(0, 0);
+    window->grid()->goToSourceRow(0, 0);
     search->edSearch->setText(QStringLiteral("N7"));
     QVERIFY(search->edSearchKeyPress());
     // n79999 is the first from the top beginning with "n7" (ignoring case).
-    QCOMPARE(window->dbg->currentSourceRow(), 100000 - 79999);
-    QCOMPARE(window->query()->value(window->dbg->currentSourceRow(), 0).toString(),
+    QCOMPARE(window->grid()->currentSourceRow(), 100000 - 79999);
+    QCOMPARE(window->query()->value(window->grid()->currentSourceRow(), 0).toString(),
              QStringLiteral("n79999"));
     // Nothing to find: nothing more is read.
     const int before = window->query()->rowCount();
@@ -869,20 +874,20 @@ void TestDbGrid::searchDoneByTheServer()
     QVERIFY(!search->edSearchKeyPress());
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(window->query()->rowCount(), before);
-    QCOMPARE(window->dbg->currentSourceRow(), 100000 - 79999);
+    QCOMPARE(window->grid()->currentSourceRow(), 100000 - 79999);
 
     // A table: from a match to the next, round to the first after the last.
     QVERIFY(editTable(window, "t"));
     DbRowModel *table = window->table();
-    window->dbg->goToSourceRow(0, 1);
+    window->grid()->goToSourceRow(0, 1);
     search->edSearch->setText(QStringLiteral("n9999"));
     QVERIFY(search->edSearchKeyPress());
-    QCOMPARE(window->dbg->currentSourceRow(), 9998);
+    QCOMPARE(window->grid()->currentSourceRow(), 9998);
     QVERIFY(search->edSearchKeyPress());
-    QCOMPARE(window->dbg->currentSourceRow(), 99989);
+    QCOMPARE(window->grid()->currentSourceRow(), 99989);
     for (int i = 0; i < 10; ++i)
         QVERIFY(search->edSearchKeyPress());
-    QCOMPARE(window->dbg->currentSourceRow(), 9998);
+    QCOMPARE(window->grid()->currentSourceRow(), 9998);
     QVERIFY(table->cachedRows() <= table->cacheLimit());
     QCOMPARE(boxes.count(), 1);
 }
@@ -897,7 +902,7 @@ void TestDbGrid::longSearchCanBeStopped()
     window->RunSQL(QStringLiteral("select x, pg_sleep(0.001) from generate_series(1, 200000) as x"),
                    false);
     QVERIFY(window->queryOpen());
-    window->dbg->goToSourceRow(0, 0);
+    window->grid()->goToSourceRow(0, 0);
     ModalAnswers modals;
     bool shown = false;
     modals.on(QStringLiteral("searchProgress"), [&](QWidget *w) {
@@ -909,11 +914,11 @@ void TestDbGrid::longSearchCanBeStopped()
         QCOMPARE(stop->text(), QStringLiteral("Leállítás"));
         stop->click();
     });
-    window->searchBar->edSearch->setText(QStringLiteral("nincs ilyen"));
+    control<DbSearchBar>(window, "pnlSearch")->edSearch->setText(QStringLiteral("nincs ilyen"));
     QElapsedTimer clock;
     clock.start();
     MessageAnswers boxes;
-    QVERIFY(!window->searchBar->edSearchKeyPress());
+    QVERIFY(!control<DbSearchBar>(window, "pnlSearch")->edSearchKeyPress());
     QVERIFY(shown);
     QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(boxes.count(), 0);
@@ -946,7 +951,7 @@ void TestDbGrid::readOnlyFileOpensReadOnly()
     QVERIFY2(m_frame->main.statusText().startsWith(
                  QStringLiteral("A tábla csak olvasható: az adatbázis-állomány csak olvasható")),
              qPrintable(m_frame->main.statusText()));
-    DbGrid *grid = window->dbg;
+    DbGrid *grid = window->grid();
     grid->setCurrentIndex(grid->model()->index(0, 1));
     QTest::keyClick(grid, Qt::Key_F2);
     QVERIFY(!openEditor(grid));

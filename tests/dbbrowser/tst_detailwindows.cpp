@@ -77,10 +77,10 @@ private:
     }
     static bool editTable(TmdiDAVidar *window, const QString &table)
     {
-        const int index = window->cbtables->findText(table);
+        const int index = control<DrawnComboBox>(window, "cbtables")->findText(table);
         if (index < 0)
             return false;
-        window->cbtables->setCurrentIndex(index);
+        control<DrawnComboBox>(window, "cbtables")->setCurrentIndex(index);
         window->s4Click();
         return window->tableOpen();
     }
@@ -214,14 +214,14 @@ void TestDetailWindows::detailFollowsItsMaster()
     QVERIFY(detail);
     QCOMPARE(detail->windowTitle(), QStringLiteral("city.city_id -> street.city_id"));
     QCOMPARE(detail->linkColumn(), QStringLiteral("city_id"));
-    window->dbg->goToSourceRow(0, 0);
+    window->grid()->goToSourceRow(0, 0);
     QCOMPARE(rowsOf(detail->table()), 2);
-    window->dbg->goToSourceRow(1, 0);
+    window->grid()->goToSourceRow(1, 0);
     QCOMPARE(rowsOf(detail->table()), 1);
     QCOMPARE(cell(detail->dbg, 0, 2), QStringLiteral("Ring"));
     // The master's value is bound: it never becomes part of the condition.
     QVERIFY(!detail->table()->statement().contains(QLatin1String("Budapest")));
-    window->dbg->goToSourceRow(2, 0);
+    window->grid()->goToSourceRow(2, 0);
     QCOMPARE(rowsOf(detail->table()), 0);
 }
 
@@ -256,27 +256,27 @@ void TestDetailWindows::detachNeedsTableMode()
 {
     TmdiDAVidar *window = openCities(DbTestEnv::sqlite());
     QVERIFY(window);
-    QVERIFY(!window->btnLesz->isEnabled());
+    QVERIFY(!control<QToolButton>(window, "btnLesz")->isEnabled());
     MessageAnswers boxes;
     boxes.press(QStringLiteral("OK"));
     QVERIFY(!window->DetachTableEditor(false));
     QCOMPARE(boxes.last().text,
              QStringLiteral("A szerkesztő ablakot csak tábla módban lehet leszakítani."));
     QVERIFY(editTable(window, "city"));
-    QVERIFY(window->btnLesz->isEnabled());
+    QVERIFY(control<QToolButton>(window, "btnLesz")->isEnabled());
     TmdiDetail *detached = window->DetachTableEditor(false);
     QVERIFY(detached);
     QCOMPARE(detached->windowTitle(),
              QStringLiteral("Tábla mód: %1:city").arg(window->databaseTitle()));
     QCOMPARE(rowsOf(detached->table()), 5);
     // From the table list, and a table that cannot be opened.
-    window->cbtables->setCurrentText(QStringLiteral("street"));
+    control<DrawnComboBox>(window, "cbtables")->setCurrentText(QStringLiteral("street"));
     TmdiDetail *fromList = window->DetachTableEditor(true);
     QVERIFY(fromList);
     QCOMPARE(fromList->tableName(), QStringLiteral("street"));
     const int before = int(TmdiDetail::all().size());
-    window->cbtables->setEditable(true);
-    window->cbtables->setEditText(QStringLiteral("nosuch"));
+    control<DrawnComboBox>(window, "cbtables")->setEditable(true);
+    control<DrawnComboBox>(window, "cbtables")->setEditText(QStringLiteral("nosuch"));
     boxes.press(QStringLiteral("OK"));
     QVERIFY(!window->DetachTableEditor(true));
     QVERIFY(boxes.last().text.startsWith(QStringLiteral("Hiba történt a leszakítás közben.")));
@@ -327,16 +327,16 @@ void TestDetailWindows::detailFilterNarrowsTheLinkedRows()
     QVERIFY(window);
     TmdiDetail *detail = streetDetail(window);
     QVERIFY(detail);
-    window->dbg->goToSourceRow(0, 0);
+    window->grid()->goToSourceRow(0, 0);
     QCOMPARE(rowsOf(detail->table()), 2);
     detail->tblPanel->tblFilter->setText(QStringLiteral("name like 'V%'"));
     QTest::keyClick(detail->tblPanel->tblFilter, Qt::Key_Return);
     QCOMPARE(rowsOf(detail->table()), 1);
     QCOMPARE(cell(detail->dbg, 0, 2), QStringLiteral("Váci utca"));
     // The filter stays while the master moves.
-    window->dbg->goToSourceRow(1, 0);
+    window->grid()->goToSourceRow(1, 0);
     QCOMPARE(rowsOf(detail->table()), 0);
-    window->dbg->goToSourceRow(0, 0);
+    window->grid()->goToSourceRow(0, 0);
     QCOMPARE(rowsOf(detail->table()), 1);
     // A refused filter is told and the rows stay as they were.
     MessageAnswers boxes;
@@ -414,7 +414,7 @@ void TestDetailWindows::closingAParentDetailDetachesItsDetails()
     TmdiDetail *grandchild = nullptr;
     QVERIFY(detailChain(&window, &detail, &grandchild));
     QCOMPARE(grandchild->masterGrid(), detail->dbg);
-    window->dbg->goToSourceRow(0, 0);
+    window->grid()->goToSourceRow(0, 0);
     QCOMPARE(rowsOf(grandchild->table()), 1);
     const QString caption = grandchild->windowTitle();
 
@@ -483,14 +483,14 @@ void TestDetailWindows::sessionFileBringsTheDetailsBack()
         QCOMPARE(made->masterWindow(), loaded);
     }
     QCOMPARE(loadedCaptions, captions);
-    QCOMPARE(details[0]->masterGrid(), loaded->dbg);
+    QCOMPARE(details[0]->masterGrid(), loaded->grid());
     QCOMPARE(details[1]->parentDetail(), details[0]);
     QCOMPARE(details[1]->masterGrid(), details[0]->dbg);
     QVERIFY(!details[2]->hasMaster());
     // The table stands on its first record: its streets show at once.
-    QCOMPARE(loaded->dbg->currentSourceRow(), 0);
+    QCOMPARE(loaded->grid()->currentSourceRow(), 0);
     QCOMPARE(rowsOf(details[0]->table()), 2);
-    loaded->dbg->goToSourceRow(1, 0);
+    loaded->grid()->goToSourceRow(1, 0);
     QCOMPARE(rowsOf(details[0]->table()), 1);
     QCOMPARE(cell(details[0]->dbg, 0, 2), QStringLiteral("Ring"));
     QCOMPARE(rowsOf(details[1]->table()), 1);
@@ -566,8 +566,8 @@ void TestDetailWindows::valueListFromTheDetail()
     QVERIFY(editTable(window, "street"));
     TmdiDetail *detail = streetDetail(window); // street -> street on city_id: the link column
     QVERIFY(detail);
-    window->dbg->goToSourceRow(1, 1); // Ring, city_id W
-    QVERIFY(window->dbg->hasCellButton(1));
+    window->grid()->goToSourceRow(1, 1); // Ring, city_id W
+    QVERIFY(window->grid()->hasCellButton(1));
     detail->dbg->goToSourceRow(0, 2); // the detail's name column
     QStringList lines;
     ModalAnswers answers;
@@ -577,21 +577,21 @@ void TestDetailWindows::valueListFromTheDetail()
         lov->dbg->selectRow(0);
         lov->OKBtn->click();
     });
-    Q_EMIT window->dbg->editButtonClicked();
+    Q_EMIT window->grid()->editButtonClicked();
     QCOMPARE(lines.value(0), QStringLiteral("select name,city_id,id from street"));
     QCOMPARE(lines.value(1), QStringLiteral(" "));
     QCOMPARE(lines.value(2), QStringLiteral("order by 1"));
     // The second column of the chosen row (Andrássy út's city_id) lands in the cell.
-    QCOMPARE(cell(window->dbg, 1, 1), QStringLiteral("BP"));
+    QCOMPARE(cell(window->grid(), 1, 1), QStringLiteral("BP"));
 }
 
 void TestDetailWindows::distinctValuesOfATextColumn()
 {
     TmdiDAVidar *window = cityTable();
     QVERIFY(window);
-    QVERIFY(window->dbg->hasCellButton(1));
-    QVERIFY(!window->dbg->hasCellButton(0)); // a number has none
-    window->dbg->goToSourceRow(4, 1);
+    QVERIFY(window->grid()->hasCellButton(1));
+    QVERIFY(!window->grid()->hasCellButton(0)); // a number has none
+    window->grid()->goToSourceRow(4, 1);
     QStringList lines;
     int rows = 0;
     ModalAnswers answers;
@@ -605,12 +605,12 @@ void TestDetailWindows::distinctValuesOfATextColumn()
         lov->dbg->selectRow(1);
         lov->OKBtn->click();
     });
-    window->dbg->setFocus();
-    QTest::keyClick(window->dbg, Qt::Key_Return, Qt::ControlModifier);
+    window->grid()->setFocus();
+    QTest::keyClick(window->grid(), Qt::Key_Return, Qt::ControlModifier);
     QCOMPARE(lines.value(0), QStringLiteral("select distinct(name) from city"));
     QCOMPARE(rows, 2);
-    QCOMPARE(cell(window->dbg, 4, 1), QStringLiteral("Budapest"));
-    window->dbg->goToSourceRow(0, 0);
+    QCOMPARE(cell(window->grid(), 4, 1), QStringLiteral("Budapest"));
+    window->grid()->goToSourceRow(0, 0);
     QCOMPARE(query("select name from city where city_id = 5"), QStringList{"Budapest"});
 }
 
@@ -619,7 +619,7 @@ void TestDetailWindows::cellButtonLeavesTheValueReadable()
 {
     TmdiDAVidar *window = cityTable();
     QVERIFY(window);
-    DbGrid *grid = window->dbg;
+    DbGrid *grid = window->grid();
     QVERIFY(grid->hasCellButton(2));
     const QString date = cell(grid, 0, 2);
     QVERIFY(!date.isEmpty());
@@ -633,8 +633,8 @@ void TestDetailWindows::emptyDateFieldOpensOnToday()
 {
     TmdiDAVidar *window = cityTable();
     QVERIFY(window);
-    window->dbg->goToSourceRow(1, 2);
-    QVERIFY(window->dbg->hasCellButton(2));
+    window->grid()->goToSourceRow(1, 2);
+    QVERIFY(window->grid()->hasCellButton(2));
     QDate shown;
     bool timeShown = true;
     ModalAnswers answers;
@@ -644,26 +644,26 @@ void TestDetailWindows::emptyDateFieldOpensOnToday()
         timeShown = dialog->pnlIdo->isVisible();
         dialog->btnCancel->click();
     });
-    Q_EMIT window->dbg->editButtonClicked();
+    Q_EMIT window->grid()->editButtonClicked();
     QCOMPARE(shown, QDate::currentDate());
     QVERIFY(!timeShown);
-    QCOMPARE(cell(window->dbg, 1, 2), QString()); // Cancel changes nothing
+    QCOMPARE(cell(window->grid(), 1, 2), QString()); // Cancel changes nothing
     answers.on(QStringLiteral("DAVidarDateTime"), [&](QWidget *widget) {
         auto *dialog = qobject_cast<TDAVidarDateTime *>(widget);
         dialog->datum->setSelectedDate(QDate(2001, 2, 3));
         dialog->btnOK->click();
     });
-    Q_EMIT window->dbg->editButtonClicked();
-    window->dbg->goToSourceRow(0, 0);
+    Q_EMIT window->grid()->editButtonClicked();
+    window->grid()->goToSourceRow(0, 0);
     QCOMPARE(query("select founded from city where city_id = 2"), QStringList{"2001-02-03"});
     // A stored date opens where it is.
-    window->dbg->goToSourceRow(0, 2);
+    window->grid()->goToSourceRow(0, 2);
     answers.on(QStringLiteral("DAVidarDateTime"), [&](QWidget *widget) {
         auto *dialog = qobject_cast<TDAVidarDateTime *>(widget);
         shown = dialog->datum->selectedDate();
         dialog->btnCancel->click();
     });
-    Q_EMIT window->dbg->editButtonClicked();
+    Q_EMIT window->grid()->editButtonClicked();
     QCOMPARE(shown, QDate(1873, 11, 17));
 }
 
@@ -671,22 +671,22 @@ void TestDetailWindows::searchWrapsAfterTheLastMatch()
 {
     TmdiDAVidar *window = cityTable();
     QVERIFY(window);
-    DbSearchBar *search = window->searchBar;
-    window->dbg->goToSourceRow(0, 1); // Budapest
+    DbSearchBar *search = control<DbSearchBar>(window, "pnlSearch");
+    window->grid()->goToSourceRow(0, 1); // Budapest
     search->edSearch->setText(QStringLiteral("bu"));
     QTest::keyClick(search->edSearch, Qt::Key_Return);
-    QCOMPARE(window->dbg->currentSourceRow(), 2); // Buda
+    QCOMPARE(window->grid()->currentSourceRow(), 2); // Buda
     QVERIFY(QuibMain->statusText().startsWith(QStringLiteral("A keresés 00:00:0")));
     QTest::keyClick(search->edSearch, Qt::Key_Return);
-    QCOMPARE(window->dbg->currentSourceRow(), 0); // round to Budapest
+    QCOMPARE(window->grid()->currentSourceRow(), 0); // round to Budapest
     // Anywhere in the text, case as typed.
     search->cbPos->setCurrentIndex(1);
     search->cbCase->setCurrentIndex(1);
     search->edSearch->setText(QStringLiteral("cs"));
     QVERIFY(search->edSearchKeyPress());
-    QCOMPARE(window->dbg->currentSourceRow(), 1); // Bécs
+    QCOMPARE(window->grid()->currentSourceRow(), 1); // Bécs
     QVERIFY(search->edSearchKeyPress());
-    QCOMPARE(window->dbg->currentSourceRow(), 3); // Pécs
+    QCOMPARE(window->grid()->currentSourceRow(), 3); // Pécs
     search->edSearch->setText(QStringLiteral("CS"));
     MessageAnswers boxes;
     boxes.press(QStringLiteral("OK"));
@@ -697,17 +697,18 @@ void TestDetailWindows::noMatchKeepsTheRecord()
 {
     TmdiDAVidar *window = cityTable();
     QVERIFY(window);
-    window->dbg->goToSourceRow(3, 1);
-    window->searchBar->edSearch->setText(QStringLiteral("zz"));
+    window->grid()->goToSourceRow(3, 1);
+    control<DbSearchBar>(window, "pnlSearch")->edSearch->setText(QStringLiteral("zz"));
     MessageAnswers boxes;
     boxes.press(QStringLiteral("OK"));
-    QTest::keyClick(window->searchBar->edSearch, Qt::Key_Return);
+    QTest::keyClick(control<DbSearchBar>(window, "pnlSearch")->edSearch, Qt::Key_Return);
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.last().text, QStringLiteral("Nincs találat!"));
     QVERIFY(QuibMain->statusText().startsWith(
         QStringLiteral("Nincs találat, viszont a keresés 00:00:0")));
-    QCOMPARE(window->dbg->currentSourceRow(), 3);
-    QCOMPARE(window->searchBar->edSearch->selectedText(), QStringLiteral("zz"));
+    QCOMPARE(window->grid()->currentSourceRow(), 3);
+    QCOMPARE(control<DbSearchBar>(window, "pnlSearch")->edSearch->selectedText(),
+             QStringLiteral("zz"));
 }
 
 void TestDetailWindows::searchFilterNarrowsTheRows()
@@ -722,8 +723,8 @@ void TestDetailWindows::searchFilterNarrowsTheRows()
         &m_target);
     QVERIFY(window);
     QVERIFY(editTable(window, "city"));
-    DbSearchBar *search = window->searchBar;
-    window->dbg->goToSourceRow(0, 1);
+    DbSearchBar *search = control<DbSearchBar>(window, "pnlSearch");
+    window->grid()->goToSourceRow(0, 1);
     search->edSearch->setText(QStringLiteral("b"));
     search->btnSearchFilter->click();
     QCOMPARE(search->searchField(), QStringLiteral("name"));
@@ -737,7 +738,7 @@ void TestDetailWindows::searchFilterNarrowsTheRows()
     search->edSearch->setText(QStringLiteral("%_"));
     QVERIFY(search->edSearchKeyPress());
     QCOMPARE(rowsOf(window->table()), 1);
-    QCOMPARE(cell(window->dbg, 0, 1), QStringLiteral("50%_b"));
+    QCOMPARE(cell(window->grid(), 0, 1), QStringLiteral("50%_b"));
     search->btnSearchFilter->click();
     QCOMPARE(rowsOf(window->table()), 6);
 }
@@ -746,7 +747,7 @@ void TestDetailWindows::bookmarks()
 {
     TmdiDAVidar *window = cityTable();
     QVERIFY(window);
-    DbGrid *grid = window->dbg;
+    DbGrid *grid = window->grid();
     grid->setFocus();
     grid->goToSourceRow(3, 1);
     // Nothing stored yet: Ctrl+3 does nothing.
@@ -772,24 +773,24 @@ void TestDetailWindows::memoPanelFollowsTheColumn()
 {
     TmdiDAVidar *window = cityTable();
     QVERIFY(window);
-    DbMemoPanel *memo = window->pnldbm;
-    window->dbg->goToSourceRow(0, 1);
+    DbMemoPanel *memo = control<DbMemoPanel>(window, "pnldbm");
+    window->grid()->goToSourceRow(0, 1);
     QVERIFY(memo->isHidden());
-    window->dbg->goToSourceRow(0, 3);
+    window->grid()->goToSourceRow(0, 3);
     QVERIFY(!memo->isHidden());
     QCOMPARE(memo->shownEditor(), DbMemoPanel::MemoEditor);
     QVERIFY(!memo->dbm->isReadOnly());
     QVERIFY(memo->btnMemoEdit->isEnabled());
     memo->dbm->setPlainText(QStringLiteral("első sor\nmásodik sor"));
-    window->dbg->goToSourceRow(1, 3);
+    window->grid()->goToSourceRow(1, 3);
     QCOMPARE(query("select note from city where city_id = 1"),
              QStringList{QStringLiteral("első sor\nmásodik sor")});
     QCOMPARE(memo->dbm->toPlainText(), QString());
-    window->dbg->goToSourceRow(1, 0);
+    window->grid()->goToSourceRow(1, 0);
     QVERIFY(memo->isHidden());
 
     // The editor window gets the text and gives it back.
-    window->dbg->goToSourceRow(0, 3);
+    window->grid()->goToSourceRow(0, 3);
     window->btnMemoEditClick();
     QVERIFY(!window->isEnabled());
     auto *editor = qobject_cast<MdiChild *>(QuibMain->activeChild());
@@ -802,8 +803,8 @@ void TestDetailWindows::memoPanelFollowsAnInsertedRecord()
 {
     TmdiDAVidar *window = cityTable();
     QVERIFY(window);
-    DbMemoPanel *memo = window->pnldbm;
-    DbGrid *grid = window->dbg;
+    DbMemoPanel *memo = control<DbMemoPanel>(window, "pnldbm");
+    DbGrid *grid = window->grid();
     grid->goToSourceRow(0, 3);
     memo->dbm->setPlainText(QStringLiteral("főváros"));
     grid->goToSourceRow(1, 3);
@@ -848,7 +849,7 @@ void TestDetailWindows::memoEditorGivesBackItsWindow()
     TmdiDAVidar *window = cityTable();
     QVERIFY(window && window != other);
     QuibMain->mdi()->setActiveSubWindow(window->subWindow());
-    window->dbg->goToSourceRow(0, 3);
+    window->grid()->goToSourceRow(0, 3);
     window->btnMemoEditClick();
     auto *editor = qobject_cast<MdiChild *>(QuibMain->activeChild());
     QVERIFY(editor && editor->isEditorWindow());
@@ -861,15 +862,16 @@ void TestDetailWindows::memoEditorGivesBackItsWindow()
     QCoreApplication::processEvents();
     QVERIFY(window->isEnabled());
     QCOMPARE(QuibMain->activeChild(), window);
-    QCOMPARE(window->pnldbm->dbm->toPlainText(), QStringLiteral("a Duna partján"));
+    QCOMPARE(control<DbMemoPanel>(window, "pnldbm")->dbm->toPlainText(),
+             QStringLiteral("a Duna partján"));
 }
 
 void TestDetailWindows::bytesAreLoadedAndSavedNeverEditedAsText()
 {
     TmdiDAVidar *window = cityTable();
     QVERIFY(window);
-    DbMemoPanel *memo = window->pnldbm;
-    window->dbg->goToSourceRow(2, 4);
+    DbMemoPanel *memo = control<DbMemoPanel>(window, "pnldbm");
+    window->grid()->goToSourceRow(2, 4);
     QCOMPARE(memo->shownEditor(), DbMemoPanel::MemoEditor);
     QVERIFY(memo->dbm->isReadOnly());
     QVERIFY(!memo->btnMemoEdit->isEnabled());
@@ -879,15 +881,15 @@ void TestDetailWindows::bytesAreLoadedAndSavedNeverEditedAsText()
     QuibTest::writeFile(in, bytes);
     memo->chooseFile = [&](bool save) { return save ? out : in; };
     memo->SpeedButton3->click();
-    window->dbg->goToSourceRow(0, 0);
+    window->grid()->goToSourceRow(0, 0);
     QCOMPARE(query("select hex(photo) from city where city_id = 3"),
              QStringList{QString::fromLatin1(bytes.toHex().toUpper())});
-    window->dbg->goToSourceRow(2, 4);
+    window->grid()->goToSourceRow(2, 4);
     memo->SpeedButton11->click();
     QCOMPARE(QuibTest::readFile(out), bytes);
     // Clearing empties this field only.
     memo->SpeedButton10->click();
-    window->dbg->goToSourceRow(0, 0);
+    window->grid()->goToSourceRow(0, 0);
     QCOMPARE(query("select count(*) from city where photo is not null"), QStringList{"0"});
     QCOMPARE(query("select name from city where city_id = 3"), QStringList{"Buda"});
 }
@@ -905,11 +907,12 @@ void TestDetailWindows::textWithNulCharacter()
                                "insert into doc values (1, 'régi')"},
                               &m_target);
     QVERIFY(window);
-    window->cbtables->setCurrentIndex(window->cbtables->findText("doc"));
+    control<DrawnComboBox>(window, "cbtables")
+        ->setCurrentIndex(control<DrawnComboBox>(window, "cbtables")->findText("doc"));
     window->s4Click();
     QVERIFY(window->tableOpen());
-    DbMemoPanel *memo = window->pnldbm;
-    window->dbg->goToSourceRow(0, 1);
+    DbMemoPanel *memo = control<DbMemoPanel>(window, "pnldbm");
+    window->grid()->goToSourceRow(0, 1);
     QCOMPARE(memo->shownEditor(), DbMemoPanel::MemoEditor);
     const QString in = QuibTest::sandbox() + QStringLiteral("/nul.txt");
     QuibTest::writeFile(in, QByteArray("eleje\x00vége", 11) + QByteArray("!"));
@@ -917,8 +920,8 @@ void TestDetailWindows::textWithNulCharacter()
     MessageAnswers boxes;
     boxes.press("OK");
     memo->SpeedButton3->click();
-    window->dbg->goToSourceRow(0, 0);
-    window->dbg->finishEdit();
+    window->grid()->goToSourceRow(0, 0);
+    window->grid()->finishEdit();
     if (backend == DbTestEnv::postgres()) {
         QCOMPARE(boxes.count(), 1);
         QVERIFY2(boxes.last().text.contains(QStringLiteral("NUL")), qPrintable(boxes.last().text));

@@ -100,7 +100,9 @@ TmdiDAVidar *TestGridPrintCommands::tableWindow()
     TmdiDAVidar *window = windowOnFreshDatabase(m_env, DbTestEnv::sqlite(), statements);
     if (!window)
         return nullptr;
-    window->cbtables->setCurrentIndex(window->cbtables->findText(QStringLiteral("szamla")));
+    control<DrawnComboBox>(window, "cbtables")
+        ->setCurrentIndex(
+            control<DrawnComboBox>(window, "cbtables")->findText(QStringLiteral("szamla")));
     window->s4Click();
     return window->tableOpen() ? window : nullptr;
 }
@@ -168,17 +170,18 @@ void TestGridPrintCommands::printCommandPrintsTable()
     }
     QCOMPARE(next, 101);
     // The grid ends on the last record; the window is usable again.
-    QCOMPARE(window->dbg->currentSourceRow(), 99);
+    QCOMPARE(window->grid()->currentSourceRow(), 99);
     QVERIFY(window->subWindow()->isEnabled());
     QVERIFY(!PrintingDlg->isVisible());
-    QVERIFY(!window->gpPrint->isPrinting());
+    QVERIFY(!control<DbGridPrint>(window, "gpPrint")->isPrinting());
 }
 
 void TestGridPrintCommands::printCommandPrintsQueryText()
 {
     TmdiDAVidar *window = tableWindow();
     QVERIFY(window);
-    window->sqltext->setPlainText(QStringLiteral("select nev\nfrom szamla\nwhere id = 7"));
+    control<QPlainTextEdit>(window, "sqltext")
+        ->setPlainText(QStringLiteral("select nev\nfrom szamla\nwhere id = 7"));
     const QString pdf = pdfPath(QStringLiteral("query.pdf"));
     QPrinter *printer = m_frame->main.printer();
     printer->setOutputFileName(pdf);
@@ -255,7 +258,7 @@ void TestGridPrintCommands::progressLabels()
     QFETCH(QString, page);
     QFETCH(QString, total);
     TmdiDAVidar *window = doDBNewWindow();
-    TOlkGridPrint *gp = window->gpPrint->gp;
+    TOlkGridPrint *gp = control<DbGridPrint>(window, "gpPrint")->gp;
     gp->OnBeforePrint(nullptr);
     QVERIFY(PrintingDlg->isVisible());
     QCOMPARE(PrintingDlg->windowTitle(), QStringLiteral("Nyomtatás előkészítés..."));
@@ -288,7 +291,7 @@ void TestGridPrintCommands::stoppingAPrint()
     const QString pdf = pdfPath(QStringLiteral("stopped.pdf"));
     QuibTest::writeFile(pdf, "előző nyomat");
     m_frame->main.printer()->setOutputFileName(pdf);
-    TOlkGridPrint *gp = window->gpPrint->gp;
+    TOlkGridPrint *gp = control<DbGridPrint>(window, "gpPrint")->gp;
     const auto progress = gp->OnProgress;
     bool held = false;
     bool dialogStayed = false;
@@ -300,7 +303,7 @@ void TestGridPrintCommands::stoppingAPrint()
             return;
         // The window waits and stays while its print runs.
         held = !window->subWindow()->isEnabled() && !closeWindow(window) &&
-               window->gpPrint->isPrinting();
+               control<DbGridPrint>(window, "gpPrint")->isPrinting();
         if (escape) {
             QTest::keyClick(PrintingDlg, Qt::Key_Escape);
             dialogStayed = PrintingDlg->isVisible();
@@ -309,7 +312,7 @@ void TestGridPrintCommands::stoppingAPrint()
             dialogStayed = true;
         }
     };
-    window->gpPrint->Nyomtats2->trigger();
+    control<DbGridPrint>(window, "gpPrint")->Nyomtats2->trigger();
     QVERIFY(held);
     QVERIFY(dialogStayed);
     // The row in progress was the last one.
@@ -325,10 +328,10 @@ void TestGridPrintCommands::hiddenColumnsAndQueries()
 {
     TmdiDAVidar *window = tableWindow();
     QVERIFY(window);
-    window->dbg->setColumnHidden(1, true);
+    window->grid()->setColumnHidden(1, true);
     const QString pdf = pdfPath(QStringLiteral("hidden.pdf"));
     m_frame->main.printer()->setOutputFileName(pdf);
-    window->gpPrint->doPrintGrid();
+    control<DbGridPrint>(window, "gpPrint")->doPrintGrid();
     QStringList printed = pages(pdf);
     QVERIFY(!printed.isEmpty());
     QCOMPARE(printed.first().split('\n').at(1), QStringLiteral("id osszeg"));
@@ -339,7 +342,7 @@ void TestGridPrintCommands::hiddenColumnsAndQueries()
                    false);
     QVERIFY(window->queryOpen());
     QFile::remove(pdf);
-    window->gpPrint->doPrintGrid();
+    control<DbGridPrint>(window, "gpPrint")->doPrintGrid();
     printed = pages(pdf);
     QCOMPARE(printed.size(), 1);
     const QStringList lines = printed.first().split('\n');
@@ -350,8 +353,8 @@ void TestGridPrintCommands::gridMenu()
 {
     TmdiDAVidar *window = tableWindow();
     QVERIFY(window);
-    QMenu *submenu = window->gpPrint->Nyomtats1;
-    QVERIFY(window->dbg->pmdbg->actions().contains(submenu->menuAction()));
+    QMenu *submenu = control<DbGridPrint>(window, "gpPrint")->Nyomtats1;
+    QVERIFY(window->grid()->pmdbg->actions().contains(submenu->menuAction()));
     QCOMPARE(submenu->title(), QStringLiteral("Nyomtatás"));
     QStringList texts;
     for (QAction *action : submenu->actions())
@@ -362,7 +365,7 @@ void TestGridPrintCommands::gridMenu()
     // The printer setup opens on the program's printer.
     ModalAnswers modals;
     modals.on(QStringLiteral("psd"), [](QWidget *w) { qobject_cast<QDialog *>(w)->reject(); });
-    window->gpPrint->Nyomtatbelltsa1->trigger();
+    control<DbGridPrint>(window, "gpPrint")->Nyomtatbelltsa1->trigger();
     QCOMPARE(modals.seen(), QStringList{QStringLiteral("psd")});
 
     // The setup dialog lists the presets kept for the database windows.
@@ -378,7 +381,7 @@ void TestGridPrintCommands::gridMenu()
         QCOMPARE(dialog->TitleCaption->text(), QStringLiteral("Quib - GridPrint"));
         dialog->CancelBtn->click();
     });
-    QVERIFY(window->gpPrint->doSetupPrint());
+    QVERIFY(control<DbGridPrint>(window, "gpPrint")->doSetupPrint());
     QCOMPARE(listed, QStringList{QStringLiteral("Havi")});
     QVERIFY(modals.unexpected().isEmpty());
 }
@@ -388,7 +391,7 @@ void TestGridPrintCommands::previewRecordsWithProgress()
     TmdiDAVidar *window = tableWindow();
     QVERIFY(window);
     m_frame->main.printer()->setOutputFileName(pdfPath(QStringLiteral("unused.pdf")));
-    TOlkGridPrint *gp = window->gpPrint->gp;
+    TOlkGridPrint *gp = control<DbGridPrint>(window, "gpPrint")->gp;
     const auto progress = gp->OnProgress;
     QString shownAtRow50;
     gp->OnProgress = [&](int row, int maxRows, int rowsPerPage) {
@@ -404,7 +407,7 @@ void TestGridPrintCommands::previewRecordsWithProgress()
         QVERIFY(!PrintingDlg->isVisible());
         preview->btnClose->click();
     });
-    window->gpPrint->Preview1->trigger();
+    control<DbGridPrint>(window, "gpPrint")->Preview1->trigger();
     QVERIFY(modals.unexpected().isEmpty());
     QCOMPARE(shownAtRow50, QStringLiteral("50 %"));
     QVERIFY(pageCount >= 2);

@@ -69,7 +69,8 @@ private:
     }
     static bool editTable(TmdiDAVidar *window, const QString &table)
     {
-        window->cbtables->setCurrentIndex(window->cbtables->findText(table));
+        control<DrawnComboBox>(window, "cbtables")
+            ->setCurrentIndex(control<DrawnComboBox>(window, "cbtables")->findText(table));
         window->s4Click();
         return window->tableOpen();
     }
@@ -119,7 +120,7 @@ void TestLostConnection::scrollingTellsAndReconnects()
     TmdiDAVidar *window = openWindow();
     QVERIFY(window);
     QVERIFY(editTable(window, QStringLiteral("t")));
-    DbGrid *grid = window->dbg;
+    DbGrid *grid = window->grid();
     QTRY_VERIFY(window->table()->isCountKnown());
     QVERIFY(endConnections());
     MessageAnswers boxes;
@@ -142,7 +143,7 @@ void TestLostConnection::postKeepsRecordAcrossReconnect()
     TmdiDAVidar *window = openWindow();
     QVERIFY(window);
     QVERIFY(editTable(window, QStringLiteral("t")));
-    DbGrid *grid = window->dbg;
+    DbGrid *grid = window->grid();
     QVERIFY(grid->model()->setData(grid->model()->index(0, 1), QStringLiteral("mentve")));
     QVERIFY(endConnections());
     MessageAnswers boxes;
@@ -162,13 +163,15 @@ void TestLostConnection::runOnWindowThread()
     QUIB_NEED_BACKEND(m_env, DbTestEnv::postgres());
     TmdiDAVidar *window = openWindow();
     QVERIFY(window);
-    window->sqltext->setPlainText(QStringLiteral("select count(*) from t"));
+    control<QPlainTextEdit>(window, "sqltext")
+        ->setPlainText(QStringLiteral("select count(*) from t"));
     window->RunSQL(QString(), true);
     QVERIFY(window->queryOpen());
     QVERIFY(endConnections());
     MessageAnswers boxes;
     boxes.press("Yes");
-    window->sqltext->setPlainText(QStringLiteral("insert into t values (0, 'nulla')"));
+    control<QPlainTextEdit>(window, "sqltext")
+        ->setPlainText(QStringLiteral("insert into t values (0, 'nulla')"));
     window->RunSQL(QString(), true);
     QCOMPARE(boxes.count(), 1);
     QVERIFY2(isLostConnectionQuestion(boxes.last()), qPrintable(boxes.last().text));
@@ -190,7 +193,8 @@ void TestLostConnection::runOnWorker()
     QVERIFY(endConnections());
     MessageAnswers boxes;
     // The worker connects on its own: its run meets no dead connection.
-    window->sqltext->setPlainText(QStringLiteral("select count(*) from t"));
+    control<QPlainTextEdit>(window, "sqltext")
+        ->setPlainText(QStringLiteral("select count(*) from t"));
     window->RunSQL(QString(), true);
     QTRY_VERIFY_WITH_TIMEOUT(!window->isRunning(), 60000);
     QCOMPARE(boxes.count(), 0);
@@ -239,7 +243,7 @@ void TestLostConnection::declinedReconnectLeavesWindowUsable()
              qPrintable(status()));
     // The window stands disconnected; connecting through the dialog works as ever.
     QVERIFY(!window->isConnected());
-    QVERIFY(!window->btnConnect->isChecked());
+    QVERIFY(!control<QToolButton>(window, "btnConnect")->isChecked());
     QVERIFY(connectWindow(window, m_target));
     window->RunSQL(QStringLiteral("select 3"), false);
     QCOMPARE(window->query()->value(0, 0).toInt(), 3);

@@ -108,8 +108,8 @@ void TestMdiDAVidar::privateSession()
     QCOMPARE(window->session()->sessionName(),
              QStringLiteral("quibsess") + QString::number(window->handle()));
     QCOMPARE(window->windowTitle(), QStringLiteral("DAVidar"));
-    QVERIFY(!window->cbtables->isEnabled());
-    QVERIFY(!window->pagek->isEnabled());
+    QVERIFY(!control<DrawnComboBox>(window, "cbtables")->isEnabled());
+    QVERIFY(!control<QTabWidget>(window, "pagek")->isEnabled());
     // Kind 4: the database commands are usable, the editor's are not.
     QVERIFY(m_frame->main.menuAction("m6SQLRun")->isEnabled());
     QVERIFY(m_frame->main.menuAction("m6mdiNWSQLPage")->isEnabled());
@@ -118,21 +118,21 @@ void TestMdiDAVidar::privateSession()
     QVERIFY(connectWindow(window, target));
     QCOMPARE(window->windowTitle(), QStringLiteral("DAVidar - ") + window->databaseTitle());
     QVERIFY(window->database()->databaseName().startsWith(target.driver));
-    QVERIFY(window->btnConnect->isChecked());
-    QVERIFY(window->cbtables->isEnabled());
+    QVERIFY(control<QToolButton>(window, "btnConnect")->isChecked());
+    QVERIFY(control<DrawnComboBox>(window, "cbtables")->isEnabled());
     QStringList tables;
-    for (int i = 0; i < window->cbtables->count(); ++i)
-        tables << window->cbtables->itemText(i);
+    for (int i = 0; i < control<DrawnComboBox>(window, "cbtables")->count(); ++i)
+        tables << control<DrawnComboBox>(window, "cbtables")->itemText(i);
     QCOMPARE(tables, (QStringList{"szamla", "ugyfel"}));
     QCOMPARE(window->pages().size(), 1);
     QCOMPARE(window->pages().first()->Caption, QStringLiteral("SQL 1."));
     QCOMPARE(window->pages().first()->FileName, QStringLiteral("Névtelen.sql"));
 
     // Disconnecting empties nothing but the connection.
-    window->btnConnect->click();
+    control<QToolButton>(window, "btnConnect")->click();
     QVERIFY(!window->isConnected());
-    QVERIFY(!window->btnConnect->isChecked());
-    QVERIFY(!window->cbtables->isEnabled());
+    QVERIFY(!control<QToolButton>(window, "btnConnect")->isChecked());
+    QVERIFY(!control<DrawnComboBox>(window, "cbtables")->isEnabled());
 }
 
 void TestMdiDAVidar::borrowedWindow()
@@ -163,9 +163,9 @@ void TestMdiDAVidar::borrowedWindow()
     QCOMPARE(copy->database(), owner->database());
     QCOMPARE(copy->windowTitle(),
              QStringLiteral("DAVidar - ") + owner->databaseTitle() + QStringLiteral("(másolat)"));
-    QVERIFY(copy->btnConnect->isChecked());
-    QVERIFY(!copy->btnConnect->isEnabled());
-    QCOMPARE(copy->cbtables->count(), 1);
+    QVERIFY(control<QToolButton>(copy, "btnConnect")->isChecked());
+    QVERIFY(!control<QToolButton>(copy, "btnConnect")->isEnabled());
+    QCOMPARE(control<DrawnComboBox>(copy, "cbtables")->count(), 1);
     QVERIFY(copy->temporaryFolders().isEmpty());
     QCOMPARE(owner->borrowers(), QList<TmdiDAVidar *>{copy});
 
@@ -245,7 +245,7 @@ void TestMdiDAVidar::closingRemovesTemporaryFolders()
         // Private to the user.
         QVERIFY(!(QFile::permissions(folder) & (QFileDevice::ReadOther | QFileDevice::ReadGroup)));
     }
-    const QString log = window->debm->toPlainText();
+    const QString log = window->logText();
     QVERIFY(log.contains(QStringLiteral("Ideiglenes könyvtár: ") + folders.first()));
     QVERIFY(log.contains(QStringLiteral("Session (quibsess")));
     QVERIFY(closeWindow(window));
@@ -277,9 +277,9 @@ void TestMdiDAVidar::closeQuestionCommitsOnlyOnYes()
     TmdiDAVidar *window = connectedWindow(target);
     QVERIFY(window);
     MessageAnswers boxes;
-    window->sqltext->setPlainText("begin");
+    control<QPlainTextEdit>(window, "sqltext")->setPlainText("begin");
     window->RunSQL(QString(), true);
-    window->sqltext->setPlainText("insert into t values (1)");
+    control<QPlainTextEdit>(window, "sqltext")->setPlainText("insert into t values (1)");
     window->RunSQL(QString(), true);
     QCOMPARE(boxes.count(), 0);
     QVERIFY(window->database()->inTransaction());
@@ -299,22 +299,22 @@ void TestMdiDAVidar::tableFilterPage()
                           "create table ugyfel (id integer)"}));
     TmdiDAVidar *window = connectedWindow(target);
     QVERIFY(window);
-    QCOMPARE(window->cbtables->count(), 3);
-    window->s21->click();
-    QCOMPARE(window->nb->currentIndex(), 0);
-    QTest::keyClicks(window->tablesFilter, "sza*");
-    window->btnSave->click();
-    QCOMPARE(window->nb->currentIndex(), 1);
+    QCOMPARE(control<DrawnComboBox>(window, "cbtables")->count(), 3);
+    control<QToolButton>(window, "s21")->click();
+    QCOMPARE(control<QStackedWidget>(window, "nb")->currentIndex(), 0);
+    QTest::keyClicks(control<QLineEdit>(window, "tablesFilter"), "sza*");
+    control<QToolButton>(window, "btnSave")->click();
+    QCOMPARE(control<QStackedWidget>(window, "nb")->currentIndex(), 1);
     QCOMPARE(window->tableFilter(), QStringLiteral("sza*"));
-    QCOMPARE(window->cbtables->count(), 2);
+    QCOMPARE(control<DrawnComboBox>(window, "cbtables")->count(), 2);
     // Escape leaves the filter as it was.
     window->doFilterTablelist();
-    QCOMPARE(window->tablesFilter->text(), QStringLiteral("sza*"));
-    window->tablesFilter->setText("x*");
-    QTest::keyClick(window->tablesFilter, Qt::Key_Escape);
-    QCOMPARE(window->nb->currentIndex(), 1);
+    QCOMPARE(control<QLineEdit>(window, "tablesFilter")->text(), QStringLiteral("sza*"));
+    control<QLineEdit>(window, "tablesFilter")->setText("x*");
+    QTest::keyClick(control<QLineEdit>(window, "tablesFilter"), Qt::Key_Escape);
+    QCOMPARE(control<QStackedWidget>(window, "nb")->currentIndex(), 1);
     QCOMPARE(window->tableFilter(), QStringLiteral("sza*"));
-    QCOMPARE(window->cbtables->count(), 2);
+    QCOMPARE(control<DrawnComboBox>(window, "cbtables")->count(), 2);
 }
 
 void TestMdiDAVidar::failedConnectionShowsReason()
@@ -352,7 +352,7 @@ void TestMdiDAVidar::plainCancelIsNoError()
     window->btnConnectClick();
     QCOMPARE(modals.seen(), QStringList{"DAVidarConnect"});
     QCOMPARE(boxes.count(), 0);
-    QVERIFY(!window->btnConnect->isChecked());
+    QVERIFY(!control<QToolButton>(window, "btnConnect")->isChecked());
 }
 
 void TestMdiDAVidar::gridNeverShowsPassword()
@@ -364,7 +364,7 @@ void TestMdiDAVidar::gridNeverShowsPassword()
     const QString password = m_env.pg().password();
     // The connection itself keeps no password once open.
     QVERIFY(!window->database()->params().join('\n').contains(password));
-    window->btnConnect->click(); // disconnect
+    control<QToolButton>(window, "btnConnect")->click(); // disconnect
     QVERIFY(!window->isConnected());
     ModalAnswers modals;
     QStringList grid;
@@ -396,7 +396,7 @@ void TestMdiDAVidar::reconnectByDriverUsesNewLogin()
                                                                  : QString();
     };
     QCOMPARE(currentUser(), m_env.pg().userName());
-    window->btnConnect->click();
+    control<QToolButton>(window, "btnConnect")->click();
     QVERIFY(!window->isConnected());
 
     // The grid still names the first user; the login typed now wins.
@@ -441,7 +441,7 @@ void TestMdiDAVidar::connectThroughAlias()
     QVERIFY(window->isConnected());
     QCOMPARE(window->databaseTitle(), QStringLiteral("raktar"));
     QCOMPARE(window->windowTitle(), QStringLiteral("DAVidar - raktar"));
-    QCOMPARE(window->cbtables->count(), 1);
+    QCOMPARE(control<DrawnComboBox>(window, "cbtables")->count(), 1);
 }
 
 void TestMdiDAVidar::temporaryConnectionTitle()
@@ -461,7 +461,7 @@ void TestMdiDAVidar::temporaryConnectionTitle()
     // The session still knows the connection by its own name.
     QVERIFY(window->database()->databaseName().startsWith(target.driver));
 
-    window->cbtables->setCurrentIndex(0);
+    control<DrawnComboBox>(window, "cbtables")->setCurrentIndex(0);
     window->cbtablesChange();
     QCOMPARE(window->windowTitle(),
              QStringLiteral("DAVidar - ") + expected + QStringLiteral(":szamla"));
@@ -511,16 +511,16 @@ void TestMdiDAVidar::engineErrorsInHungarian()
     setOption(&TOptions::cbThread, false);
     TmdiDAVidar *window = connectedWindow(target);
     QVERIFY(window);
-    window->sqld->setChecked(true);
-    QCOMPARE(window->cbtables->findText("varos"), 0);
-    window->cbtables->setCurrentIndex(0);
+    control<QToolButton>(window, "sqld")->setChecked(true);
+    QCOMPARE(control<DrawnComboBox>(window, "cbtables")->findText("varos"), 0);
+    control<DrawnComboBox>(window, "cbtables")->setCurrentIndex(0);
     // Another user drops the table the list still shows.
     QVERIFY(exec(target, {"drop table varos"}));
 
     MessageAnswers boxes;
     boxes.press("OK");
     if (action == QLatin1String("edit"))
-        window->s4->click();
+        control<QToolButton>(window, "s4")->click();
     else if (action == QLatin1String("columns"))
         window->cbtablesChange();
     else
@@ -530,10 +530,9 @@ void TestMdiDAVidar::engineErrorsInHungarian()
     if (!status.isEmpty())
         QCOMPARE(m_frame->main.statusText(), status);
     if (action != QLatin1String("values"))
-        QVERIFY2(window->debm->toPlainText().contains(
-                     QStringLiteral("Hiba a tábla (varos) megnyitásakor:") +
-                     box.mid(QStringLiteral("Hiba: ").size())),
-                 qPrintable(window->debm->toPlainText()));
+        QVERIFY2(window->logText().contains(QStringLiteral("Hiba a tábla (varos) megnyitásakor:") +
+                                            box.mid(QStringLiteral("Hiba: ").size())),
+                 qPrintable(window->logText()));
     QVERIFY(!window->tableOpen());
 }
 

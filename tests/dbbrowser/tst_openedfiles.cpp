@@ -209,7 +209,7 @@ void TestOpenedFiles::sessionQueryNeverWrites()
     QVERIFY2(status().startsWith(QStringLiteral("A munkamenet lekérdezése nem futott le: ")),
              qPrintable(status()));
     // The page keeps the text; F12 is the user's own run.
-    QCOMPARE(window->sqltext->toPlainText(), query);
+    QCOMPARE(control<QPlainTextEdit>(window, "sqltext")->toPlainText(), query);
     boxes.press("OK");
     window->RunSQL(QString(), true);
     QCOMPARE(rowsOfX(), 0);
@@ -265,8 +265,8 @@ void TestOpenedFiles::savedSessionKeepsTheRule()
     QVERIFY2(freshTarget(DbTestEnv::postgres()), qPrintable(m_env.error()));
     TmdiDAVidar *window = connectedWindow(m_target);
     QVERIFY(window);
-    window->sqltext->setPlainText(
-        QStringLiteral("WITH d AS (DELETE FROM x RETURNING *) SELECT * FROM d"));
+    control<QPlainTextEdit>(window, "sqltext")
+        ->setPlainText(QStringLiteral("WITH d AS (DELETE FROM x RETURNING *) SELECT * FROM d"));
     window->RunSQL(QString(), true);
     QVERIFY(window->queryOpen());
     QCOMPARE(rowsOfX(), 0);
@@ -346,9 +346,10 @@ void TestOpenedFiles::hugeSessionLoadsInSeconds()
     TmdiDAVidar *window = lastWindow();
     QVERIFY(window);
     QCOMPARE(window->pages().size(), pages);
-    QCOMPARE(window->sqlk->topLevelItem(0)->childCount(), pages);
+    QCOMPARE(control<QTreeWidget>(window, "sqlk")->topLevelItem(0)->childCount(), pages);
     QCOMPARE(window->selectedPage()->Caption, QStringLiteral("SQL %1.").arg(pages / 2 + 1));
-    QCOMPARE(window->sqltext->toPlainText(), QStringLiteral("select %1").arg(pages / 2));
+    QCOMPARE(control<QPlainTextEdit>(window, "sqltext")->toPlainText(),
+             QStringLiteral("select %1").arg(pages / 2));
     QVERIFY2(loaded < 15000, qPrintable(QStringLiteral("%1 ms").arg(loaded)));
     // Closing goes as quickly.
     clock.restart();

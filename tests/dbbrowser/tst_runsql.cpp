@@ -61,7 +61,7 @@ private:
     TmdiDAVidar *openWith(const QString &backend, const QStringList &statements);
     static void run(TmdiDAVidar *window, const QString &sql)
     {
-        window->sqltext->setPlainText(sql);
+        control<QPlainTextEdit>(window, "sqltext")->setPlainText(sql);
         window->RunSQL(QString(), true);
     }
     static bool waitForRun(TmdiDAVidar *window)
@@ -114,10 +114,10 @@ void TestRunSql::editCommandOpensTable()
     QVERIFY(window->tableOpen());
     QVERIFY(!window->queryOpen());
     QCOMPARE(window->tableName(), QStringLiteral("t"));
-    QCOMPARE(window->cbtables->currentText(), QStringLiteral("t"));
-    QCOMPARE(window->dbgCaption->text(), QStringLiteral("Tábla mód: t"));
-    QCOMPARE(window->dbg->model()->rowCount(), 1);
-    QCOMPARE(window->dbg->model()->index(0, 0).data().toInt(), 7);
+    QCOMPARE(control<DrawnComboBox>(window, "cbtables")->currentText(), QStringLiteral("t"));
+    QCOMPARE(control<QLabel>(window, "dbgCaption")->text(), QStringLiteral("Tábla mód: t"));
+    QCOMPARE(window->grid()->model()->rowCount(), 1);
+    QCOMPARE(window->grid()->model()->index(0, 0).data().toInt(), 7);
     // The edit command is no run: the page has no history.
     QVERIFY(window->selectedPage()->History.isEmpty());
 
@@ -192,16 +192,17 @@ void TestRunSql::pageFiguresAndHistory()
     QVERIFY(page->EndDate >= page->BeginDate);
     QCOMPARE(status(), QStringLiteral("Módosítva: 1 sor"));
     QVERIFY(!window->queryOpen());
-    QCOMPARE(window->dbgCaption->text(), MessageTable::instance().text(410));
+    QCOMPARE(control<QLabel>(window, "dbgCaption")->text(), MessageTable::instance().text(410));
 
     run(window, "select * from t");
     QCOMPARE(page->Rows, -1);
     QVERIFY(window->queryOpen());
-    QCOMPARE(window->dbgCaption->text(), QStringLiteral("Lekérdezés mód: SQL 1."));
+    QCOMPARE(control<QLabel>(window, "dbgCaption")->text(),
+             QStringLiteral("Lekérdezés mód: SQL 1."));
     run(window, "select * from t");
     QCOMPARE(page->History, (QStringList{"select * from t", "insert into t values (1)"}));
     QCOMPARE(page->HistoryIndex, 0);
-    const QString log = window->debm->toPlainText();
+    const QString log = window->logText();
     QVERIFY(log.contains(QStringLiteral("Query megnyitása: ")));
     QVERIFY(log.contains(QStringLiteral("Query futattása: ")));
     QVERIFY(log.contains(QStringLiteral("Query lefutott: ")));
@@ -262,7 +263,7 @@ void TestRunSql::rowReturningStatements()
     QCOMPARE(boxes.count(), 0);
     QVERIFY(window->queryOpen());
     QVERIFY(window->query()->rowCount() > 0);
-    QCOMPARE(window->dbg->result(), window->query());
+    QCOMPARE(window->grid()->result(), window->query());
 }
 
 void TestRunSql::scriptStopsAtFirstError()
@@ -325,7 +326,7 @@ void TestRunSql::errorSetsAndNextRunClearsFlag()
     QCOMPARE(m_frame->main.SQLErrorFlag, 1);
     QVERIFY(!window->selectedPage()->Run);
     QVERIFY(status().startsWith(QStringLiteral("Hiba: ")));
-    QVERIFY(window->debm->toPlainText().contains(QStringLiteral("Hiba a script futtatásakor: ")));
+    QVERIFY(window->logText().contains(QStringLiteral("Hiba a script futtatásakor: ")));
     QCOMPARE(boxes.count(), 1);
     run(window, "select * from t");
     QCOMPARE(m_frame->main.SQLErrorFlag, 0);
@@ -337,8 +338,9 @@ void TestRunSql::handedInStatementKeepsNoHistory()
 {
     TmdiDAVidar *window = openWith(DbTestEnv::sqlite(), {"create table \"my table\" (id integer)"});
     QVERIFY(window);
-    window->cbtables->setCurrentIndex(window->cbtables->findText("my table"));
-    window->s3->click();
+    control<DrawnComboBox>(window, "cbtables")
+        ->setCurrentIndex(control<DrawnComboBox>(window, "cbtables")->findText("my table"));
+    control<QToolButton>(window, "s3")->click();
     QVERIFY(window->queryOpen());
     QCOMPARE(window->querySql(), QStringList{"select * from \"my table\""});
     QVERIFY(window->selectedPage()->History.isEmpty());
@@ -396,14 +398,17 @@ void TestRunSql::workerRefusesSecondRun()
     run(window, "update t set id = id;\nselect id from t");
     QVERIFY(window->isRunning());
     QVERIFY(window->findChild<TDAVidarThreadInfo *>());
-    QCOMPARE(window->dbgPanel->currentWidget(), window->dbgWait);
-    QCOMPARE(window->dbgWait->text(), QStringLiteral("Lekérdezés fut... Kérem várjon!"));
+    QCOMPARE(control<QStackedWidget>(window, "dbgPanel")->currentWidget(),
+             control<QLabel>(window, "dbgWait"));
+    QCOMPARE(control<QLabel>(window, "dbgWait")->text(),
+             QStringLiteral("Lekérdezés fut... Kérem várjon!"));
 
     MessageAnswers boxes;
     boxes.press("OK").press("OK");
     run(window, "select 1");
-    window->cbtables->setCurrentIndex(window->cbtables->findText("t"));
-    window->s3->click();
+    control<DrawnComboBox>(window, "cbtables")
+        ->setCurrentIndex(control<DrawnComboBox>(window, "cbtables")->findText("t"));
+    control<QToolButton>(window, "s3")->click();
     QCOMPARE(boxes.count(), 2);
     for (const MessageAnswers::Shown &box : boxes.shown())
         QCOMPARE(box.text, QStringLiteral("Már fut egy lekérdezés az adott ablakban!"));
@@ -413,14 +418,14 @@ void TestRunSql::workerRefusesSecondRun()
     QVERIFY(waitForRun(window));
     QVERIFY(!window->isRunning());
     QVERIFY(!window->findChild<TDAVidarThreadInfo *>());
-    QCOMPARE(window->dbgPanel->currentWidget(), window->dbg);
+    QCOMPARE(control<QStackedWidget>(window, "dbgPanel")->currentWidget(), window->grid());
     QCOMPARE(status(), QStringLiteral("A leválogatás elkészült"));
     QVERIFY(window->selectedPage()->Run);
     // The worker keeps no history.
     QVERIFY(window->selectedPage()->History.isEmpty());
 
     // Finished: a table shows on the window thread at once.
-    window->s3->click();
+    control<QToolButton>(window, "s3")->click();
     QVERIFY(!window->isRunning());
     QVERIFY(window->queryOpen());
     QCOMPARE(window->query()->value(0, 0).toInt(), 5);
@@ -440,10 +445,10 @@ void TestRunSql::workerErrorEndsTheRun()
     QCOMPARE(boxes.count(), 0);
     QCOMPARE(m_frame->main.SQLErrorFlag, 0);
     QVERIFY(status().startsWith(QStringLiteral("Hiba: ")));
-    QVERIFY(window->debm->toPlainText().contains(QStringLiteral("Hiba a script futtatásakor!")));
+    QVERIFY(window->logText().contains(QStringLiteral("Hiba a script futtatásakor!")));
     QVERIFY(!window->isRunning());
     QVERIFY(!window->selectedPage()->Run);
-    QCOMPARE(window->dbgPanel->currentWidget(), window->dbg);
+    QCOMPARE(control<QStackedWidget>(window, "dbgPanel")->currentWidget(), window->grid());
     QVERIFY(!window->findChild<TDAVidarThreadInfo *>());
     // And the next run goes.
     run(window, "insert into t values (1)");
@@ -535,9 +540,9 @@ void TestRunSql::autoRunOnlyForOneQuery()
     setOption(&TOptions::cbAutoSelect, true);
     tsqls *first = window->selectedPage();
     tsqls *query = window->NewSQLPage("q");
-    window->sqltext->setPlainText("select * from t");
+    control<QPlainTextEdit>(window, "sqltext")->setPlainText("select * from t");
     tsqls *script = window->NewSQLPage("s");
-    window->sqltext->setPlainText("select 1; delete from t");
+    control<QPlainTextEdit>(window, "sqltext")->setPlainText("select 1; delete from t");
     window->selectPage(first);
 
     window->selectPage(script);
@@ -546,7 +551,7 @@ void TestRunSql::autoRunOnlyForOneQuery()
     QVERIFY(window->queryOpen());
     window->selectPage(script);
     QVERIFY(!script->Run);
-    window->sqltext->setPlainText("select count(*) from t");
+    control<QPlainTextEdit>(window, "sqltext")->setPlainText("select count(*) from t");
     window->RunSQL(QString(), true);
     QCOMPARE(window->query()->value(0, 0).toInt(), 1);
 }

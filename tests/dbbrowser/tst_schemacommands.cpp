@@ -106,17 +106,18 @@ QStringList TestSchemaCommands::columns(const QString &table)
 
 void TestSchemaCommands::chooseTable(TmdiDAVidar *window, const QString &table)
 {
-    const int index = window->cbtables->findText(table);
+    const int index = control<DrawnComboBox>(window, "cbtables")->findText(table);
     QVERIFY(index >= 0);
-    window->cbtables->setCurrentIndex(index);
+    control<DrawnComboBox>(window, "cbtables")->setCurrentIndex(index);
     window->cbtablesChange();
 }
 
 void TestSchemaCommands::chooseColumn(TmdiDAVidar *window, const QString &column)
 {
-    for (int i = 0; i < window->cbcols->count(); ++i) {
-        if (window->cbcols->itemText(i).section(QLatin1Char('|'), 0, 0) == column) {
-            window->cbcols->setCurrentIndex(i);
+    for (int i = 0; i < control<DrawnComboBox>(window, "cbcols")->count(); ++i) {
+        if (control<DrawnComboBox>(window, "cbcols")->itemText(i).section(QLatin1Char('|'), 0, 0) ==
+            column) {
+            control<DrawnComboBox>(window, "cbcols")->setCurrentIndex(i);
             return;
         }
     }
@@ -143,11 +144,12 @@ void TestSchemaCommands::lengthChangeKeepsValues()
         dialog->delcol->setChecked(false);
         dialog->btnOK->click();
     });
-    QObject::connect(window->sqltext, &QPlainTextEdit::textChanged, window, [&] {
-        if (!window->sqltext->toPlainText().isEmpty())
-            shown << window->sqltext->toPlainText();
-    });
-    window->s6->click();
+    QObject::connect(control<QPlainTextEdit>(window, "sqltext"), &QPlainTextEdit::textChanged,
+                     window, [&] {
+                         if (!control<QPlainTextEdit>(window, "sqltext")->toPlainText().isEmpty())
+                             shown << control<QPlainTextEdit>(window, "sqltext")->toPlainText();
+                     });
+    control<QToolButton>(window, "s6")->click();
     QCOMPARE(answers.unexpected(), QStringList());
     // Each statement was shown in the editor of the temporary page.
     QCOMPARE(shown.size(), 6);
@@ -161,8 +163,9 @@ void TestSchemaCommands::lengthChangeKeepsValues()
     QCOMPARE(rows(QStringLiteral("select id, name from emp order by id")),
              QStringList({QStringLiteral("1|alpha"), QStringLiteral("2|it's")}));
     // The table is chosen again and its columns re-read.
-    QCOMPARE(window->cbtables->currentText(), QStringLiteral("emp"));
-    QVERIFY(window->cbcols->findText(QStringLiteral("name|String|40")) >= 0);
+    QCOMPARE(control<DrawnComboBox>(window, "cbtables")->currentText(), QStringLiteral("emp"));
+    QVERIFY(control<DrawnComboBox>(window, "cbcols")->findText(QStringLiteral("name|String|40")) >=
+            0);
 }
 
 void TestSchemaCommands::failingChangeLeavesTable()
@@ -186,7 +189,7 @@ void TestSchemaCommands::failingChangeLeavesTable()
     });
     MessageAnswers boxes;
     boxes.press(QStringLiteral("OK"));
-    window->s6->click();
+    control<QToolButton>(window, "s6")->click();
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(QuibMain->SQLErrorFlag, 1);
     QVERIFY(!window->database()->inTransaction());
@@ -203,13 +206,13 @@ void TestSchemaCommands::dropColumnAsksFirst()
     chooseColumn(window, QStringLiteral("sal"));
     MessageAnswers boxes;
     boxes.press(QStringLiteral("No"));
-    window->s7->click();
+    control<QToolButton>(window, "s7")->click();
     QCOMPARE(columns(QStringLiteral("emp")).size(), 3);
     boxes.press(QStringLiteral("Yes"));
-    window->s7->click();
+    control<QToolButton>(window, "s7")->click();
     QCOMPARE(boxes.count(), 2);
     QCOMPARE(columns(QStringLiteral("emp")).size(), 2);
-    QCOMPARE(window->cbcols->count(), 2);
+    QCOMPARE(control<DrawnComboBox>(window, "cbcols")->count(), 2);
 }
 
 void TestSchemaCommands::dropTableAsks67()
@@ -219,13 +222,13 @@ void TestSchemaCommands::dropTableAsks67()
     chooseTable(window, QStringLiteral("emp"));
     MessageAnswers boxes;
     boxes.press(QStringLiteral("No"));
-    window->s8->click();
+    control<QToolButton>(window, "s8")->click();
     QCOMPARE(boxes.last().text, QStringLiteral("Valóban törölni kívánja a táblát?"));
-    QVERIFY(window->cbtables->findText(QStringLiteral("emp")) >= 0);
+    QVERIFY(control<DrawnComboBox>(window, "cbtables")->findText(QStringLiteral("emp")) >= 0);
     boxes.press(QStringLiteral("Yes"));
-    window->s8->click();
-    QCOMPARE(window->cbtables->findText(QStringLiteral("emp")), -1);
-    QCOMPARE(window->cbtables->currentIndex(), -1);
+    control<QToolButton>(window, "s8")->click();
+    QCOMPARE(control<DrawnComboBox>(window, "cbtables")->findText(QStringLiteral("emp")), -1);
+    QCOMPARE(control<DrawnComboBox>(window, "cbtables")->currentIndex(), -1);
     QVERIFY(rows(QStringLiteral("select count(*) from emp"))
                 .first()
                 .contains(QStringLiteral("no such table")));
@@ -258,7 +261,7 @@ void TestSchemaCommands::tableInformationNeedsATable()
 {
     TmdiDAVidar *window = openWindow(DbTestEnv::sqlite());
     QVERIFY(window);
-    window->cbtables->setCurrentIndex(-1);
+    control<DrawnComboBox>(window, "cbtables")->setCurrentIndex(-1);
     MessageAnswers boxes;
     boxes.press(QStringLiteral("OK"));
     m_frame->main.menuAction("m6TableInfo")->trigger();
@@ -271,17 +274,22 @@ void TestSchemaCommands::builderPageWritesTheEditor()
 {
     TmdiDAVidar *window = openWindow(DbTestEnv::sqlite());
     QVERIFY(window);
-    TQueryBuilderPage *page = window->ts2;
+    TQueryBuilderPage *page = control<TQueryBuilderPage>(window, "ts2");
     QVERIFY(page);
-    QCOMPARE(window->pagek->tabText(window->pagek->indexOf(page)), QStringLiteral("SQL készítése"));
+    QCOMPARE(control<QTabWidget>(window, "pagek")
+                 ->tabText(control<QTabWidget>(window, "pagek")->indexOf(page)),
+             QStringLiteral("SQL készítése"));
     QCOMPARE(page->builder()->tables()->texts(),
-             window->cbtables->count() > 0 ? QStringList(QStringLiteral("emp")) : QStringList());
-    window->pagek->setCurrentWidget(page);
+             control<DrawnComboBox>(window, "cbtables")->count() > 0
+                 ? QStringList(QStringLiteral("emp"))
+                 : QStringList());
+    control<QTabWidget>(window, "pagek")->setCurrentWidget(page);
     page->builder()->tables()->setData(page->builder()->tables()->index(0), Qt::Checked,
                                        Qt::CheckStateRole);
     page->btnPrepareAndRun->click();
-    QCOMPARE(window->pagek->currentWidget(), window->ts1);
-    QCOMPARE(window->sqltext->toPlainText(),
+    QCOMPARE(control<QTabWidget>(window, "pagek")->currentWidget(),
+             control<QWidget>(window, "ts1"));
+    QCOMPARE(control<QPlainTextEdit>(window, "sqltext")->toPlainText(),
              QStringLiteral("select emp.id, emp.name, emp.sal from emp"));
     QVERIFY(window->queryOpen());
 }

@@ -60,7 +60,8 @@ QStringList TestStoredProcedures::describe(TmdiDAVidar *window, const QString &p
 {
     QStringList rows;
     *shown = false;
-    window->cbProcik->setCurrentIndex(window->cbProcik->findText(procedure));
+    control<QComboBox>(window, "cbProcik")
+        ->setCurrentIndex(control<QComboBox>(window, "cbProcik")->findText(procedure));
     ModalAnswers answers;
     answers.on(QStringLiteral("DAVidarStoredParameters"), [&](QWidget *widget) {
         auto *dialog = qobject_cast<TDAVidarStoredParameters *>(widget);
@@ -73,7 +74,7 @@ QStringList TestStoredProcedures::describe(TmdiDAVidar *window, const QString &p
         }
         dialog->btnRun->click();
     });
-    window->s13->click();
+    control<QToolButton>(window, "s13")->click();
     return rows;
 }
 
@@ -88,8 +89,8 @@ void TestStoredProcedures::procedureWithThreeParameters()
                   "end $$",
                   "create function touch() returns void language sql as $$ select 1 $$"});
     QVERIFY(window);
-    QVERIFY(window->cbProcik->isVisibleTo(window));
-    QVERIFY(window->cbProcik->findText(QStringLiteral("move_stock")) >= 0);
+    QVERIFY(control<QComboBox>(window, "cbProcik")->isVisibleTo(window));
+    QVERIFY(control<QComboBox>(window, "cbProcik")->findText(QStringLiteral("move_stock")) >= 0);
     bool shown = false;
     QCOMPARE(describe(window, QStringLiteral("move_stock"), &shown),
              (QStringList{"src|Input|Integer", "qty|I/O|Integer", "note|Output|Memo"}));
@@ -108,7 +109,7 @@ void TestStoredProcedures::procedureThatCannotBeDescribed()
     QUIB_NEED_BACKEND(m_env, DbTestEnv::postgres());
     TmdiDAVidar *window = openWith(DbTestEnv::postgres(), {});
     QVERIFY(window);
-    QCOMPARE(window->cbProcik->count(), 0);
+    QCOMPARE(control<QComboBox>(window, "cbProcik")->count(), 0);
     bool shown = true;
     MessageAnswers boxes;
     QCOMPARE(describe(window, QString(), &shown), QStringList());
@@ -120,7 +121,7 @@ void TestStoredProcedures::sqliteHasNone()
 {
     TmdiDAVidar *window = openWith(DbTestEnv::sqlite(), {"create table t (id integer)"});
     QVERIFY(window);
-    QCOMPARE(window->cbProcik->count(), 0);
+    QCOMPARE(control<QComboBox>(window, "cbProcik")->count(), 0);
     bool shown = true;
     QCOMPARE(describe(window, QString(), &shown), QStringList());
     QVERIFY(!shown);
@@ -131,9 +132,9 @@ void TestStoredProcedures::shownOnlyWithTheSetting()
     setOption(&TOptions::cbShowStoredProcs, false);
     TmdiDAVidar *window = openWith(DbTestEnv::sqlite(), {"create table t (id integer)"});
     QVERIFY(window);
-    QVERIFY(!window->cbProcik->isVisibleTo(window));
-    QVERIFY(!window->s13->isVisibleTo(window));
-    QVERIFY(window->s13->isEnabled());
+    QVERIFY(!control<QComboBox>(window, "cbProcik")->isVisibleTo(window));
+    QVERIFY(!control<QToolButton>(window, "s13")->isVisibleTo(window));
+    QVERIFY(control<QToolButton>(window, "s13")->isEnabled());
 }
 
 QUIB_TEST_MAIN(TestStoredProcedures)

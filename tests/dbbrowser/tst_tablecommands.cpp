@@ -99,7 +99,8 @@ void TestTableCommands::exportsOpenTable()
     command->trigger();
     QCOMPARE(m_modals->seen(), QStringList());
 
-    db->cbtables->setCurrentIndex(db->cbtables->findText(QStringLiteral("t")));
+    control<DrawnComboBox>(db, "cbtables")
+        ->setCurrentIndex(control<DrawnComboBox>(db, "cbtables")->findText(QStringLiteral("t")));
     db->s4Click();
     answerExport(0);
     MessageAnswers answers;
@@ -152,7 +153,7 @@ void TestTableCommands::syncScriptGoesToDatabaseWindow()
     sync->SpeedButton9->click();
     QCOMPARE(db->pages().size(), pages + 1);
     QCOMPARE(db->selectedPage()->Caption, QStringLiteral("Szinkron"));
-    QCOMPARE(db->sqltext->toPlainText(), sync->Memo1->toPlainText());
+    QCOMPARE(control<QPlainTextEdit>(db, "sqltext")->toPlainText(), sync->Memo1->toPlainText());
     QCOMPARE(m_frame->main.activeChild(), db);
 }
 
