@@ -358,10 +358,11 @@ void DbDatabase::afterOpen()
     QSqlDatabase db = connection();
     if (sqlite3 *handle = DbHandles::sqlite(db)) {
         sqlite3_busy_timeout(handle, sqliteBusyTimeoutMs);
-        // A file of its own (not an in-memory or temporary database): readers
-        // then never block writers, nor writers readers.
+        // Only the program's own files (not an in-memory or temporary
+        // database, never a user's file): readers then never block writers,
+        // nor writers readers.
         const char *file = sqlite3_db_filename(handle, "main");
-        if (file && *file && !sqlite3_db_readonly(handle, "main"))
+        if (m_programDatabase && file && *file && !sqlite3_db_readonly(handle, "main"))
             sqlite3_exec(handle, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     }
     if (PGconn *handle = DbHandles::postgres(db)) {
