@@ -5,11 +5,21 @@
 #include "dbhandles.h"
 
 #include <QAtomicInt>
+#include <QMutex>
+#include <QSet>
 #include <QSqlError>
 
 namespace {
 
 QAtomicInt cursorCounter;
+
+// Every cursor alive, for a write that waits for the read lock of a file.
+QMutex livingMutex;
+QSet<DbCursor *> &living()
+{
+    static QSet<DbCursor *> cursors;
+    return cursors;
+}
 
 // Why a statement that was to run read-only did not run.
 const char writesText[] = "Ez az utasítás módosíthatja az adatbázist, ezért csak kifejezett "
@@ -27,11 +37,43 @@ QString statementText(const QString &sql)
 
 DbCursor::DbCursor(const QSqlDatabase &db)
     : m_db(db), m_dialect(SqlText::dialectForDriver(db.driverName()))
-{}
+{
+    QMutexLocker lock(&livingMutex);
+    living().insert(this);
+}
 
 DbCursor::~DbCursor()
 {
+    {
+        QMutexLocker lock(&livingMutex);
+        living().remove(this);
+    }
     close();
+}
+
+int DbCursor::restReadersOfFile(sqlite3 *writer)
+{
+    const char *file = writer ? sqlite3_db_filename(writer, "main") : nullptr;
+    if (!file || !*file)
+        return 0;
+    // Only this thread's: a cursor is used on the thread of its connection.
+    QList<DbCursor *> readers;
+    {
+        QMutexLocker lock(&livingMutex);
+        for (DbCursor *cursor : std::as_const(living()))
+            if (cursor->m_thread == QThread::currentThread() && cursor->m_query)
+                readers << cursor;
+    }
+    int rested = 0;
+    for (DbCursor *reader : std::as_const(readers)) {
+        sqlite3 *handle = DbHandles::sqlite(reader->m_db);
+        const char *read = handle ? sqlite3_db_filename(handle, "main") : nullptr;
+        if (handle == writer || !read || qstrcmp(read, file) != 0)
+            continue;
+        reader->rest();
+        rested += reader->m_resting ? 1 : 0;
+    }
+    return rested;
 }
 
 void DbCursor::fail(const QString &error)

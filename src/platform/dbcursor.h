@@ -6,6 +6,9 @@
 #include "sqltext.h"
 
 #include <QPointer>
+#include <QThread>
+
+struct sqlite3;
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariantList>
@@ -99,6 +102,11 @@ public:
     void rest() override;
     // Whether the query rests now.
     bool isResting() const { return m_resting; }
+    // A write on the SQLite connection writer waits for the file's read lock:
+    // the queries of this thread that read the same file on other
+    // connections rest (rest()), so the write need not wait for them. Their
+    // next fetch() goes on where they stopped. Returns how many rested.
+    static int restReadersOfFile(sqlite3 *writer);
 
     // Ends the statement, frees the cursor on the server and gives a read
     // connection back to its session.
@@ -130,6 +138,7 @@ private:
     void fail(const QString &error);
 
     QSqlDatabase m_db;
+    QThread *m_thread = QThread::currentThread();
     SqlDialect m_dialect;
     std::unique_ptr<QSqlQuery> m_query;
     // The read connection and the session it goes back to (none for a

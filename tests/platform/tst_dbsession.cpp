@@ -443,10 +443,10 @@ void TestDbSession::halfReadSqliteResultLocksNobodyOut_data()
 }
 
 // A result read halfway keeps its SQLite statement open. In a file with a
-// rollback journal its read lock holds writers off until the result rests,
-// as a grid's result does when nobody reads it (then it goes on after the
-// rows it handed out); in WAL mode another connection (another window) can
-// write the file at any time, and the reader goes on in its own snapshot.
+// rollback journal its read lock would hold another connection's write off
+// (another window's) until the busy timeout: the result rests for the write
+// instead, and then goes on after the rows it handed out. In WAL mode the
+// write goes through beside it, and the reader goes on in its own snapshot.
 void TestDbSession::halfReadSqliteResultLocksNobodyOut()
 {
     QFETCH(QString, mode);
@@ -468,10 +468,6 @@ void TestDbSession::halfReadSqliteResultLocksNobodyOut()
     std::vector<QVariant> cells;
     QCOMPARE(halfRead.fetch(10, cells), 10);
     const bool wal = mode == QStringLiteral("wal");
-    if (!wal) {
-        halfRead.rest();
-        QVERIFY(halfRead.isResting());
-    }
     QElapsedTimer clock;
     clock.start();
     QVERIFY2(b->exec(QStringLiteral("INSERT INTO t VALUES (?)"), {1001}),
@@ -480,6 +476,7 @@ void TestDbSession::halfReadSqliteResultLocksNobodyOut()
              qPrintable(b->errorString()));
     // Not after waiting for the busy timeout.
     QVERIFY(clock.elapsed() < 2000);
+    QCOMPARE(halfRead.isResting(), !wal);
     cells.clear();
     QCOMPARE(halfRead.fetch(2000, cells), 990);
     // In its snapshot, or on after the ten rows of the changed table.
@@ -491,10 +488,9 @@ void TestDbSession::halfReadSqliteResultLocksNobodyOut()
 void TestDbSession::sqliteFileKeepsItsJournalMode_data()
 {
     QTest::addColumn<QString>("mode");
-    QTest::newRow("delete") << QStringLiteral("delete");
-    QTest::newRow("truncate") << QStringLiteral("truncate");
-    QTest::newRow("persist") << QStringLiteral("persist");
-    QTest::newRow("wal") << QStringLiteral("wal");
+    // The file itself records only whether it is in WAL mode.
+    QTest::newRow("rollback journal") << QStringLiteral("delete");
+    QTest::newRow("WAL") << QStringLiteral("wal");
 }
 
 // A user's file is opened, its rows read and edited in the grid's model, and
@@ -517,14 +513,14 @@ void TestDbSession::sqliteFileKeepsItsJournalMode()
         DbRowModel model;
         model.setBlockSize(64);
         QVERIFY2(model.setTable(db, QStringLiteral("t")), qPrintable(model.errorString()));
+        QTRY_VERIFY(model.isCountKnown());
         QCOMPARE(model.data(model.index(300, 1)).toString(), QStringLiteral("n301"));
         QVERIFY(model.setData(model.index(300, 1), QStringLiteral("changed")));
         QVERIFY2(model.post(), qPrintable(model.errorString()));
         QVERIFY(model.insertRows(0, 1));
         QVERIFY(model.setData(model.index(0, 0), 5000));
         QVERIFY2(model.post(), qPrintable(model.errorString()));
-        QTRY_VERIFY(model.isCountKnown());
-        QCOMPARE(model.rowCount(), 701);
+        QTRY_COMPARE(model.rowCount(), 701);
         model.clear();
         db->close();
     }
