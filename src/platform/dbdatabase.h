@@ -48,17 +48,20 @@ using DbLoginHandler =
 // (a SQLite file, or a folder holding quib.db). Parameters given to the object
 // take precedence over the alias's.
 //
-// An SQLite file is opened with a busy timeout of five seconds and keeps its
-// journal mode: a database browser does not change a file it only opens
-// (WAL would need write access to the file's folder of every reader, and
-// other programs would find the file changed). With a rollback journal a
-// result still being read holds the file's read lock only until its reader
-// rests (DbCursor::rest()); another connection's write waits for it within
-// the busy timeout. The program's own databases (setProgramDatabase()) run
-// in WAL mode, so readers and writers never wait for each other. A PostgreSQL connection keeps read connections beside it
-// (same server, database and user) on which DbCursor reads results outside a
-// transaction; session settings (SET, RESET, DISCARD) run through the layer
-// are repeated on them.
+// An SQLite file keeps its journal mode: a database browser does not change
+// a file it only opens (WAL would need write access to the file's folder for
+// every reader, and other programs would find the file changed). With a
+// rollback journal a result still being read holds the file's read lock
+// until it rests (DbCursor::rest(): a grid's result when nobody reads it, and
+// at once when a write of this thread waits for the lock); other writers
+// wait up to a busy timeout of five seconds. The program's own databases
+// (setProgramDatabase()) run in WAL mode, so readers and writers never wait
+// for each other.
+//
+// A PostgreSQL connection keeps read connections beside it (same server,
+// database and user) on which DbCursor reads results outside a transaction;
+// session settings (SET, RESET, DISCARD) run through the layer are repeated
+// on them.
 class DbDatabase : public QObject
 {
     Q_OBJECT

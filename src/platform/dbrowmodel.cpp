@@ -234,7 +234,8 @@ private:
     bool wakeUp(QString *error)
     {
         m_resting = false;
-        PGconn *session = m_db && m_db->isOpen() ? DbHandles::postgres(m_db->connection()) : nullptr;
+        PGconn *session =
+            m_db && m_db->isOpen() ? DbHandles::postgres(m_db->connection()) : nullptr;
         if (!session) {
             *error = QStringLiteral("Az adatbázis nincs megnyitva");
             return false;
@@ -412,8 +413,7 @@ public:
                     limit = rows;
                 }
             }
-            if (keyed && hint.after.row >= start + count &&
-                hint.after.row - start - count < skip) {
+            if (keyed && hint.after.row >= start + count && hint.after.row - start - count < skip) {
                 from = From::After;
                 skip = hint.after.row - start - count;
                 limit = count;
@@ -972,7 +972,8 @@ bool DbRowModel::buildTableStatement()
         // the way back through the values the grid shows.
         for (KeyTerm &key : m_keys) {
             key.column = int(list.size());
-            list << QStringLiteral("(%1)::text AS quib_key_%2").arg(key.expression).arg(list.size());
+            list
+                << QStringLiteral("(%1)::text AS quib_key_%2").arg(key.expression).arg(list.size());
         }
     }
 
@@ -1064,8 +1065,8 @@ bool DbRowModel::openSource()
         DbPg::settle(postgres);
     // Rows told apart are read by key ranges, but in the session's
     // transaction through its cursor: what the transaction changed shows.
-    const bool byKeys = table && !m_keys.isEmpty() &&
-                        (!postgres || PQtransactionStatus(postgres) == PQTRANS_IDLE);
+    const bool byKeys =
+        table && !m_keys.isEmpty() && (!postgres || PQtransactionStatus(postgres) == PQTRANS_IDLE);
     QString error;
     bool whole = false;
     if (pageable && !byKeys && m_dialect == SqlDialect::PostgreSQL && postgres) {
@@ -1698,9 +1699,9 @@ void DbRowModel::showPostedRow(qint64 row, const QVariantList &key,
     }
     DbCursor cursor(m_db->connection());
     std::vector<QVariant> cells;
-    const bool read = cursor.exec(m_selectFrom + QStringLiteral(" WHERE ") + identityCondition(),
-                                  key) &&
-                      cursor.fetch(1, cells) == 1 && cells.size() == size_t(m_allColumns);
+    const bool read =
+        cursor.exec(m_selectFrom + QStringLiteral(" WHERE ") + identityCondition(), key) &&
+        cursor.fetch(1, cells) == 1 && cells.size() == size_t(m_allColumns);
     if (read) {
         std::move(cells.begin(), cells.end(), block->cells.begin() + qsizetype(first));
     } else {

@@ -52,10 +52,10 @@ class DbDatabase;
 // identity) and cancel() drops it. A posted change reads its row again and
 // shows it in place, where it was: the order is read again only by
 // refresh() (or a new filter or order), so moving on after a post goes to
-// the next row as shown. A posted new row opens the rows again. removeRows() deletes at once, keyed on the
-// identity. A write that changes a number of rows other than one is undone
-// and reported as an error. A query, a view and a table without identity are
-// read-only.
+// the next row as shown. A posted new row opens the rows again.
+// removeRows() deletes at once, keyed on the identity. A write that changes
+// a number of rows other than one is undone and reported as an error. A
+// query, a view and a table without identity are read-only.
 //
 // Use on the thread of the database.
 class DbRowModel : public QAbstractTableModel

@@ -815,10 +815,8 @@ void TestDbRowModel::keyRangesFollowTheOrder_data()
         const QByteArray name = backend.toLatin1();
         const char *b = name.constData();
         QTest::addRow("%s key", b) << backend << QStringList();
-        QTest::addRow("%s key descending", b)
-            << backend << QStringList{QStringLiteral("id DESC")};
-        QTest::addRow("%s nullable ties", b)
-            << backend << QStringList{QStringLiteral("grp")};
+        QTest::addRow("%s key descending", b) << backend << QStringList{QStringLiteral("id DESC")};
+        QTest::addRow("%s nullable ties", b) << backend << QStringList{QStringLiteral("grp")};
         QTest::addRow("%s nullable ties descending", b)
             << backend << QStringList{QStringLiteral("grp DESC")};
         QTest::addRow("%s mixed directions", b)

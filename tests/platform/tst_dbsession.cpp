@@ -400,8 +400,8 @@ bool makeSqliteFile(const QString &file, const QString &mode, const QStringList 
 {
     bool ok = true;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                                    QStringLiteral("other program"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other program"));
         db.setDatabaseName(file);
         ok = db.open();
         QSqlQuery query(db);
@@ -420,8 +420,8 @@ QString journalModeOf(const QString &file)
 {
     QString mode;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                                    QStringLiteral("other program"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other program"));
         db.setDatabaseName(file);
         QSqlQuery query(db);
         if (db.open() && query.exec(QStringLiteral("PRAGMA journal_mode")) && query.next())
