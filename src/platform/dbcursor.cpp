@@ -5,11 +5,21 @@
 #include "dbhandles.h"
 
 #include <QAtomicInt>
+#include <QMutex>
+#include <QSet>
 #include <QSqlError>
 
 namespace {
 
 QAtomicInt cursorCounter;
+
+// Every cursor alive, for a write that waits for the read lock of a file.
+QMutex livingMutex;
+QSet<DbCursor *> &living()
+{
+    static QSet<DbCursor *> cursors;
+    return cursors;
+}
 
 // Why a statement that was to run read-only did not run.
 const char writesText[] = "Ez az utasítás módosíthatja az adatbázist, ezért csak kifejezett "
@@ -27,11 +37,43 @@ QString statementText(const QString &sql)
 
 DbCursor::DbCursor(const QSqlDatabase &db)
     : m_db(db), m_dialect(SqlText::dialectForDriver(db.driverName()))
-{}
+{
+    QMutexLocker lock(&livingMutex);
+    living().insert(this);
+}
 
 DbCursor::~DbCursor()
 {
+    {
+        QMutexLocker lock(&livingMutex);
+        living().remove(this);
+    }
     close();
+}
+
+int DbCursor::restReadersOfFile(sqlite3 *writer)
+{
+    const char *file = writer ? sqlite3_db_filename(writer, "main") : nullptr;
+    if (!file || !*file)
+        return 0;
+    // Only this thread's: a cursor is used on the thread of its connection.
+    QList<DbCursor *> readers;
+    {
+        QMutexLocker lock(&livingMutex);
+        for (DbCursor *cursor : std::as_const(living()))
+            if (cursor->m_thread == QThread::currentThread() && cursor->m_query)
+                readers << cursor;
+    }
+    int rested = 0;
+    for (DbCursor *reader : std::as_const(readers)) {
+        sqlite3 *handle = DbHandles::sqlite(reader->m_db);
+        const char *read = handle ? sqlite3_db_filename(handle, "main") : nullptr;
+        if (handle == writer || !read || qstrcmp(read, file) != 0)
+            continue;
+        reader->rest();
+        rested += reader->m_resting ? 1 : 0;
+    }
+    return rested;
 }
 
 void DbCursor::fail(const QString &error)
@@ -60,6 +102,7 @@ bool DbCursor::exec(const QString &sql, const QVariantList &params)
     m_rowsAffected = -1;
     m_record = QSqlRecord();
     m_fields.clear();
+    m_params = params;
     if (!m_db.isOpen()) {
         fail(QStringLiteral("Az adatbázis nincs megnyitva"));
         return false;
@@ -124,6 +167,7 @@ bool DbCursor::execPostgres(const QString &statement, const QVariantList &params
     PGconn *session = DbHandles::postgres(m_db);
     DbPg::settle(session);
     const QString text = params.isEmpty() ? statement : SqlText::postgresPlaceholders(statement);
+    m_sent = text;
     if (m_readOnly)
         return execPostgresReadOnly(session, statement, text, params);
     if (SqlText::isCursorQuery(statement)) {
@@ -376,31 +420,37 @@ bool DbCursor::execPlainPostgres(PGconn *session, const QString &text, const QVa
     return true;
 }
 
-bool DbCursor::execQt(const QString &statement, const QVariantList &params)
+// Runs m_sent with m_params through Qt's driver; false with the query kept
+// for its error, or with m_query gone when a read-only run refused it.
+bool DbCursor::runQt()
 {
     m_query = std::make_unique<QSqlQuery>(m_db);
     m_query->setForwardOnly(true);
     m_query->setNumericalPrecisionPolicy(QSql::HighPrecision);
-    bool ok = false;
-    if (params.isEmpty() && !m_readOnly) {
-        ok = m_query->exec(statement);
-    } else {
-        ok = m_query->prepare(statement);
-        if (ok && m_readOnly) {
-            // SQLite tells of a prepared statement whether it writes.
-            sqlite3_stmt *prepared = DbHandles::sqliteStatement(*m_query);
-            if (!prepared || !sqlite3_stmt_readonly(prepared)) {
-                m_query.reset();
-                refuseAsWriting(QString());
-                return false;
-            }
-        }
-        if (ok) {
-            for (const QVariant &param : params)
-                m_query->addBindValue(param);
-            ok = m_query->exec();
+    if (m_params.isEmpty() && !m_readOnly)
+        return m_query->exec(m_sent);
+    if (!m_query->prepare(m_sent))
+        return false;
+    if (m_readOnly) {
+        // SQLite tells of a prepared statement whether it writes.
+        sqlite3_stmt *prepared = DbHandles::sqliteStatement(*m_query);
+        if (!prepared || !sqlite3_stmt_readonly(prepared)) {
+            m_query.reset();
+            refuseAsWriting(QString());
+            return false;
         }
     }
+    for (const QVariant &param : std::as_const(m_params))
+        m_query->addBindValue(param);
+    return m_query->exec();
+}
+
+bool DbCursor::execQt(const QString &statement, const QVariantList &)
+{
+    m_sent = statement;
+    const bool ok = runQt();
+    if (!ok && !m_query)
+        return false;
     if (!ok) {
         const QString error = DbError::reason(m_query->lastError());
         m_query.reset();
@@ -449,6 +499,8 @@ qint64 DbCursor::fetchFromCursor(qint64 maxRows, std::vector<QVariant> &cells)
 {
     if (m_serverDone || maxRows <= 0)
         return 0;
+    if (m_resting && !wakeUp())
+        return -1;
     PGconn *conn = cursorConnection();
     if (!conn) {
         m_serverDone = true;
@@ -477,8 +529,15 @@ qint64 DbCursor::fetchFromCursor(qint64 maxRows, std::vector<QVariant> &cells)
     }
     DbPg::appendRows(result.get(), cells);
     const qint64 read = PQntuples(result.get());
-    if (read < maxRows)
+    m_served += read;
+    if (read < maxRows) {
         m_serverDone = true;
+        // Every row is here: the read transaction has nothing left to keep.
+        if (m_readTransaction) {
+            releaseReadConnection();
+            m_readDone = true;
+        }
+    }
     return read;
 }
 
@@ -496,11 +555,14 @@ qint64 DbCursor::fetch(qint64 maxRows, std::vector<QVariant> &cells)
             got += read;
             if (m_serverDone && m_pending.rows() == 0)
                 m_atEnd = true;
-        } else if (m_query) {
+        } else if (m_query || m_resting) {
+            if (m_resting && !wakeUp())
+                return got > 0 ? got : -1;
             while (got < maxRows && m_query->next()) {
                 for (int c = 0; c < columns; ++c)
                     cells.push_back(m_query->value(c));
                 ++got;
+                ++m_served;
             }
             if (got < maxRows) {
                 const QSqlError error = m_query->lastError();
@@ -539,7 +601,7 @@ void DbCursor::close()
 {
     if (m_readTransaction) {
         releaseReadConnection();
-    } else if (!m_cursorName.isEmpty() && m_db.isOpen() && cursorStillOpen()) {
+    } else if (!m_cursorName.isEmpty() && !m_readDone && m_db.isOpen() && cursorStillOpen()) {
         DbPg::exec(cursorConnection(), QStringLiteral("CLOSE %1").arg(m_cursorName));
     }
     m_cursorName.clear();
@@ -547,4 +609,77 @@ void DbCursor::close()
     m_pending.clear();
     m_serverDone = true;
     m_atEnd = true;
+    m_resting = false;
+    m_readDone = false;
+    m_served = 0;
+}
+
+void DbCursor::rest()
+{
+    if (m_resting || m_atEnd)
+        return;
+    if (usesServerCursor()) {
+        // A read transaction of the cursor's own; a cursor in the session's
+        // transaction or a holdable one outside it holds nothing that a
+        // rest would free.
+        if (!m_readTransaction || m_serverDone)
+            return;
+        releaseReadConnection();
+        m_resting = true;
+        return;
+    }
+    if (!m_query || !DbHandles::sqlite(m_db))
+        return;
+    // Run again, a statement that changes something would change it twice.
+    sqlite3_stmt *statement = DbHandles::sqliteStatement(*m_query);
+    if (!statement || !sqlite3_stmt_readonly(statement))
+        return;
+    m_query.reset();
+    m_resting = true;
+}
+
+// Opens a rested query again after the rows it handed out.
+bool DbCursor::wakeUp()
+{
+    m_resting = false;
+    const qint64 skip = m_served;
+    if (usesServerCursor()) {
+        PGconn *session = m_db.isOpen() ? DbHandles::postgres(m_db) : nullptr;
+        if (!session) {
+            m_serverDone = true;
+            fail(QStringLiteral("Az adatbázis nincs megnyitva"));
+            return false;
+        }
+        DbPg::settle(session);
+        if (!beginReadTransaction(session)) {
+            m_serverDone = true;
+            fail(m_readRefusal);
+            return false;
+        }
+        PGconn *conn = cursorConnection();
+        const QString declaration =
+            QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR ").arg(m_cursorName);
+        DbPg::Result result = DbPg::exec(conn, declaration + m_sent, m_params);
+        if (DbPg::succeeded(result.get()) && skip > 0)
+            result = DbPg::exec(
+                conn, QStringLiteral("MOVE FORWARD %1 IN %2").arg(skip).arg(m_cursorName));
+        if (!DbPg::succeeded(result.get())) {
+            m_serverDone = true;
+            m_errorState = DbPg::sqlState(result.get());
+            fail(DbPg::errorText(conn, result.get()));
+            releaseReadConnection();
+            return false;
+        }
+        return true;
+    }
+    if (!runQt()) {
+        const QString error = m_query ? DbError::reason(m_query->lastError()) : m_error;
+        m_query.reset();
+        fail(error);
+        return false;
+    }
+    for (qint64 i = 0; i < skip; ++i)
+        if (!m_query->next())
+            break;
+    return true;
 }

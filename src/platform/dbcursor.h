@@ -6,6 +6,9 @@
 #include "sqltext.h"
 
 #include <QPointer>
+#include <QThread>
+
+struct sqlite3;
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariantList>
@@ -60,8 +63,9 @@ public:
     // Whether the rows come from a server-side cursor.
     bool usesServerCursor() const { return !m_cursorName.isEmpty(); }
     QString cursorName() const { return m_cursorName; }
-    // Whether the rows come through a read-only transaction of the cursor's own.
-    bool usesReadConnection() const { return m_readTransaction; }
+    // Whether the rows come through a read-only transaction of the cursor's own
+    // (which ends as soon as the last row has come from the server).
+    bool usesReadConnection() const { return m_readTransaction || m_readDone; }
     // The connection serves this cursor alone (a worker's clone): a query
     // outside a transaction reads in a read-only transaction on it directly,
     // without a read connection beside it.
@@ -89,6 +93,21 @@ public:
     bool atEnd() const override { return m_atEnd; }
     QString errorString() const override { return m_error; }
 
+    // Outside a transaction of the session's, a query whose rows are not all
+    // read lets go of the database: a PostgreSQL read transaction ends (its
+    // cursor with it) and its connection goes back to the session; an SQLite
+    // query that changes nothing ends, and with it the file's read lock. The
+    // next fetch() runs the query again and goes on after the rows already
+    // handed out; they may have changed meanwhile.
+    void rest() override;
+    // Whether the query rests now.
+    bool isResting() const { return m_resting; }
+    // A write on the SQLite connection writer waits for the file's read lock:
+    // the queries of this thread that read the same file on other
+    // connections rest (rest()), so the write need not wait for them. Their
+    // next fetch() goes on where they stopped. Returns how many rested.
+    static int restReadersOfFile(sqlite3 *writer);
+
     // Ends the statement, frees the cursor on the server and gives a read
     // connection back to its session.
     void close();
@@ -114,9 +133,12 @@ private:
     PGconn *cursorConnection() const;
     qint64 fetchFromCursor(qint64 maxRows, std::vector<QVariant> &cells);
     bool cursorStillOpen();
+    bool wakeUp();
+    bool runQt();
     void fail(const QString &error);
 
     QSqlDatabase m_db;
+    QThread *m_thread = QThread::currentThread();
     SqlDialect m_dialect;
     std::unique_ptr<QSqlQuery> m_query;
     // The read connection and the session it goes back to (none for a
@@ -137,6 +159,16 @@ private:
     bool m_atEnd = true;
     bool m_serverDone = true;
     bool m_declareRefusedFeature = false;
+    // The statement as it was sent (PostgreSQL's numbered placeholders) and
+    // its values, to run it again after a rest.
+    QString m_sent;
+    QVariantList m_params;
+    // Rows taken from the server or the query so far, where a rested query
+    // goes on.
+    qint64 m_served = 0;
+    bool m_resting = false;
+    // The read transaction ended after the last row came from the server.
+    bool m_readDone = false;
     qint64 m_rowsAffected = -1;
     QString m_error;
     QString m_errorState;

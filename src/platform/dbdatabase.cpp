@@ -32,6 +32,28 @@ QHash<QString, DbDatabase *> &registry()
 constexpr size_t idleReadConnectionsKept = 2;
 constexpr int sqliteBusyTimeoutMs = 5000;
 
+// SQLite's busy handler: a write that finds the file's read lock held first
+// lets this thread's own readers of the file rest (with a rollback journal a
+// result read halfway holds that lock), then waits as the busy timeout
+// would, at most sqliteBusyTimeoutMs.
+int waitForSqliteLock(void *handle, int attempt)
+{
+    if (attempt == 0 && DbCursor::restReadersOfFile(static_cast<sqlite3 *>(handle)) > 0)
+        return 1;
+    static constexpr int delays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    constexpr int steps = int(sizeof delays / sizeof delays[0]);
+    int waited = 0;
+    for (int i = 0; i < qMin(attempt, steps); ++i)
+        waited += delays[i];
+    if (attempt >= steps)
+        waited += (attempt - steps) * delays[steps - 1];
+    const int delay = delays[qMin(attempt, steps - 1)];
+    if (waited + delay > sqliteBusyTimeoutMs)
+        return 0;
+    sqlite3_sleep(delay);
+    return 1;
+}
+
 QString param(const QStringList &params, const char *name)
 {
     return DbConfig::paramValue(params, QLatin1String(name));
@@ -357,11 +379,12 @@ void DbDatabase::afterOpen()
 {
     QSqlDatabase db = connection();
     if (sqlite3 *handle = DbHandles::sqlite(db)) {
-        sqlite3_busy_timeout(handle, sqliteBusyTimeoutMs);
-        // A file of its own (not an in-memory or temporary database): readers
-        // then never block writers, nor writers readers.
+        sqlite3_busy_handler(handle, waitForSqliteLock, handle);
+        // Only the program's own files (not an in-memory or temporary
+        // database, never a user's file): readers then never block writers,
+        // nor writers readers.
         const char *file = sqlite3_db_filename(handle, "main");
-        if (file && *file && !sqlite3_db_readonly(handle, "main"))
+        if (m_programDatabase && file && *file && !sqlite3_db_readonly(handle, "main"))
             sqlite3_exec(handle, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     }
     if (PGconn *handle = DbHandles::postgres(db)) {

@@ -48,12 +48,20 @@ using DbLoginHandler =
 // (a SQLite file, or a folder holding quib.db). Parameters given to the object
 // take precedence over the alias's.
 //
-// An SQLite file runs in WAL mode with a busy timeout of five seconds, so a
-// result that is still being read never locks another connection or window
-// out of the file. A PostgreSQL connection keeps read connections beside it
-// (same server, database and user) on which DbCursor reads results outside a
-// transaction; session settings (SET, RESET, DISCARD) run through the layer
-// are repeated on them.
+// An SQLite file keeps its journal mode: a database browser does not change
+// a file it only opens (WAL would need write access to the file's folder for
+// every reader, and other programs would find the file changed). With a
+// rollback journal a result still being read holds the file's read lock
+// until it rests (DbCursor::rest(): a grid's result when nobody reads it, and
+// at once when a write of this thread waits for the lock); other writers
+// wait up to a busy timeout of five seconds. The program's own databases
+// (setProgramDatabase()) run in WAL mode, so readers and writers never wait
+// for each other.
+//
+// A PostgreSQL connection keeps read connections beside it (same server,
+// database and user) on which DbCursor reads results outside a transaction;
+// session settings (SET, RESET, DISCARD) run through the layer are repeated
+// on them.
 class DbDatabase : public QObject
 {
     Q_OBJECT
@@ -82,6 +90,10 @@ public:
     void setDriverName(const QString &driver) { m_driverName = driver; }
     QStringList params() const { return m_params; }
     void setParams(const QStringList &params) { m_params = params; }
+    // The database is a file of the program's own (the news database), not a
+    // user's: an SQLite file is switched to WAL mode when it opens.
+    void setProgramDatabase(bool on) { m_programDatabase = on; }
+    bool isProgramDatabase() const { return m_programDatabase; }
     // Whether a login question may be asked (the default).
     bool loginPrompt() const { return m_loginPrompt; }
     void setLoginPrompt(bool on) { m_loginPrompt = on; }
@@ -216,6 +228,7 @@ private:
     QString m_driverName;
     QStringList m_params;
     bool m_loginPrompt = true;
+    bool m_programDatabase = false;
     bool m_confirmFirst = false;
     // open() succeeded and close() has not run since (Qt's driver tells a
     // connection the server dropped as closed).

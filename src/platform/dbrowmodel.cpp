@@ -78,14 +78,20 @@ void bindSqlite(sqlite3_stmt *statement, int index, const QVariant &value)
 class DbRowModel::Source
 {
 public:
+    // A row the model holds near a block it asks for: where it stands and
+    // the values it is ordered by (DbRowModel::KeyTerm), in order.
+    struct Anchor
+    {
+        qint64 row = -1;
+        QVariantList values;
+    };
     // What the model knows around a block it asks for.
     struct Hint
     {
         qint64 total = -1;
-        bool hasKeyBefore = false;
-        QVariant keyBefore; // key of the row just before the block
-        bool hasKeyAfter = false;
-        QVariant keyAfter; // key of the row just after the block
+        // The nearest row held before the block, and after it.
+        Anchor before;
+        Anchor after;
     };
 
     virtual ~Source() = default;
@@ -94,6 +100,9 @@ public:
     // Appends up to count rows from start; the rows read, or -1 with *error.
     virtual qint64 read(qint64 start, qint64 count, const Hint &hint, std::vector<QVariant> &cells,
                         QString *error) = 0;
+    // Nobody has read for a while: let go of what holds the database
+    // (DbRowSource::rest()); the next read() opens it again.
+    virtual void rest() {}
     QSqlRecord record;
     QList<DbField> fields;
 };
@@ -117,8 +126,7 @@ public:
         }
         DbPg::settle(session);
         m_name = QStringLiteral("quib_rows_%1").arg(scrollCursorCounter.fetchAndAddRelaxed(1) + 1);
-        const QString text =
-            m_params.isEmpty() ? m_statement : SqlText::postgresPlaceholders(m_statement);
+        const QString text = placeholdersSent();
         const PGTransactionStatusType state = PQtransactionStatus(session);
         if (state == PQTRANS_INTRANS)
             return openInTransaction(session, text, error, whole);
@@ -127,25 +135,13 @@ public:
             return false;
         }
         QString readError;
-        m_read = m_db->takeReadConnection(&readError);
-        if (m_read) {
-            const DbPg::Result begin = DbPg::exec(
-                m_read.get(), QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
-            const DbPg::Result declare =
-                DbPg::succeeded(begin.get())
-                    ? DbPg::exec(m_read.get(),
-                                 QStringLiteral("DECLARE %1 SCROLL CURSOR FOR ").arg(m_name) + text,
-                                 m_params)
-                    : nullptr;
-            if (DbPg::succeeded(declare.get()))
-                return probe(error);
-            const QString declareState = DbPg::sqlState(declare.get());
-            const QString declareError = DbPg::errorText(m_read.get(), declare.get());
-            giveBack();
-            if (declare && !DbPg::belongsOnSession(declareState)) {
-                *error = declareError;
-                return false;
-            }
+        QString declareState;
+        if (openOnReadConnection(text, &readError, &declareState))
+            return probe(error);
+        // Refused by the server for a reason of the query's own.
+        if (!declareState.isEmpty() && !DbPg::belongsOnSession(declareState)) {
+            *error = readError;
+            return false;
         }
         // On the session's connection outside a transaction the cursor must
         // be holdable: the server then builds the whole result first.
@@ -161,9 +157,22 @@ public:
         return probe(error);
     }
 
+    // The read transaction ends, its cursor with it; the next read opens
+    // them again in a new snapshot.
+    void rest() override
+    {
+        if (!m_read)
+            return;
+        giveBack();
+        m_resting = true;
+        m_position = -1;
+    }
+
     qint64 read(qint64 start, qint64 count, const Hint &, std::vector<QVariant> &cells,
                 QString *error) override
     {
+        if (m_resting && !wakeUp(error))
+            return -1;
         PGconn *conn = connection();
         if (!conn) {
             *error = QStringLiteral("Az adatbázis nincs megnyitva");
@@ -196,22 +205,51 @@ public:
         return got;
     }
 
-    // The read transaction's snapshot, for a count that sees the same rows;
-    // empty on the session's connection.
-    QString exportSnapshot()
-    {
-        if (!m_read)
-            return {};
-        const DbPg::Result result =
-            DbPg::exec(m_read.get(), QStringLiteral("SELECT pg_catalog.pg_export_snapshot()"));
-        if (PQresultStatus(result.get()) != PGRES_TUPLES_OK || PQntuples(result.get()) != 1)
-            return {};
-        return QString::fromLatin1(PQgetvalue(result.get(), 0, 0));
-    }
-    PGconn *readConnection() const { return m_read.get(); }
-    bool inSessionTransaction() const { return m_onSession && m_inTransaction; }
+    // The rows come through the session's connection (a query only it can run).
+    bool onSession() const { return m_onSession; }
 
 private:
+    // A read transaction and the cursor in it, on a read connection.
+    bool openOnReadConnection(const QString &text, QString *error, QString *state)
+    {
+        m_read = m_db->takeReadConnection(error);
+        if (!m_read)
+            return false;
+        const DbPg::Result begin = DbPg::exec(
+            m_read.get(), QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+        const DbPg::Result declare =
+            DbPg::succeeded(begin.get())
+                ? DbPg::exec(m_read.get(),
+                             QStringLiteral("DECLARE %1 SCROLL CURSOR FOR ").arg(m_name) + text,
+                             m_params)
+                : nullptr;
+        if (DbPg::succeeded(declare.get()))
+            return true;
+        *state = DbPg::sqlState(declare.get());
+        *error = DbPg::errorText(m_read.get(), declare ? declare.get() : begin.get());
+        giveBack();
+        return false;
+    }
+
+    bool wakeUp(QString *error)
+    {
+        m_resting = false;
+        PGconn *session =
+            m_db && m_db->isOpen() ? DbHandles::postgres(m_db->connection()) : nullptr;
+        if (!session) {
+            *error = QStringLiteral("Az adatbázis nincs megnyitva");
+            return false;
+        }
+        DbPg::settle(session);
+        QString state;
+        return openOnReadConnection(placeholdersSent(), error, &state);
+    }
+
+    QString placeholdersSent() const
+    {
+        return m_params.isEmpty() ? m_statement : SqlText::postgresPlaceholders(m_statement);
+    }
+
     bool openInTransaction(PGconn *session, const QString &text, QString *error, bool *whole)
     {
         // A refused DECLARE must not spoil the user's transaction.
@@ -300,10 +338,16 @@ private:
     DbPg::Connection m_read;
     bool m_onSession = false;
     bool m_inTransaction = false;
+    bool m_resting = false;
     qint64 m_position = -1;
 };
 
-// SQLite and others: one statement per block on the session's connection.
+// A table read by key ranges, or a query by LIMIT/OFFSET: one statement per
+// block, nothing held open between blocks. A block is read after the nearest
+// row the model holds (keyset paging on the order's values, which end with
+// the rows' identity), or before one, or from the nearer end of the rows,
+// whichever skips the fewest rows; so the next block, the previous one and
+// the last one (Ctrl+End) are each one short query.
 class DbRowModel::PagedSource : public Source
 {
 public:
@@ -316,9 +360,14 @@ public:
         QVariantList whereParams;
         QStringList order;
         QStringList reversed;
-        // Index of the key column in the row when the order is by that key alone.
-        int keyColumn = -1;
-        QString keyExpression;
+        // The order's terms, when they tell every row apart; empty when the
+        // rows can only be counted off.
+        QList<KeyTerm> keys;
+        // The placeholders of the program's own values are numbered after
+        // the condition's ("$n", PostgreSQL) instead of "?".
+        bool numbered = false;
+        // NULL sorts after every value (PostgreSQL), else before (SQLite).
+        bool nullsLast = false;
         // A query: the statement and its values.
         QString query;
         QVariantList params;
@@ -338,33 +387,64 @@ public:
         QString sql;
         QVariantList params;
         bool reverse = false;
-        const bool keyed = m_shape.keyColumn >= 0;
         if (!m_shape.query.isEmpty()) {
             sql = QStringLiteral("SELECT * FROM (\n") + m_shape.query +
                   QStringLiteral("\n) AS quib_rows LIMIT ? OFFSET ?");
             params = m_shape.params;
             params << count << start;
-        } else if (keyed && hint.hasKeyBefore) {
-            sql = keyedSelect(QStringLiteral(" > ?"), m_shape.order) + QStringLiteral(" LIMIT ?");
-            params << m_shape.whereParams << hint.keyBefore << count;
-        } else if (keyed && hint.hasKeyAfter) {
-            sql =
-                keyedSelect(QStringLiteral(" < ?"), m_shape.reversed) + QStringLiteral(" LIMIT ?");
-            params << m_shape.whereParams << hint.keyAfter << count;
-            reverse = true;
-        } else if (hint.total >= 0 && start > hint.total / 2 && !m_shape.order.isEmpty()) {
-            // Nearer the end: counted from there.
-            const qint64 limit = qMin(count, hint.total - start);
-            if (limit <= 0)
-                return 0;
-            sql = plainSelect(m_shape.reversed) + QStringLiteral(" LIMIT ? OFFSET ?");
-            params << m_shape.whereParams << limit << hint.total - start - limit;
-            reverse = true;
         } else {
-            sql = plainSelect(m_shape.order) + QStringLiteral(" LIMIT ? OFFSET ?");
-            params << m_shape.whereParams << count << start;
+            enum class From { Top, Before, End, After };
+            From from = From::Top;
+            qint64 skip = start;
+            qint64 limit = count;
+            const bool keyed = !m_shape.keys.isEmpty();
+            if (keyed && hint.before.row >= 0 && start - hint.before.row - 1 >= 0 &&
+                start - hint.before.row - 1 <= skip) {
+                from = From::Before;
+                skip = start - hint.before.row - 1;
+            }
+            if (hint.total >= 0 && !m_shape.order.isEmpty()) {
+                if (start >= hint.total)
+                    return 0;
+                const qint64 rows = qMin(count, hint.total - start);
+                if (hint.total - start - rows < skip) {
+                    from = From::End;
+                    skip = hint.total - start - rows;
+                    limit = rows;
+                }
+            }
+            if (keyed && hint.after.row >= start + count && hint.after.row - start - count < skip) {
+                from = From::After;
+                skip = hint.after.row - start - count;
+                limit = count;
+            }
+            reverse = from == From::End || from == From::After;
+            params = m_shape.whereParams;
+            QString range;
+            if (from == From::Before)
+                range = keyRange(hint.before.values, false, &params);
+            else if (from == From::After)
+                range = keyRange(hint.after.values, true, &params);
+            sql = m_shape.selectFrom;
+            if (!m_shape.where.isEmpty() || !range.isEmpty())
+                sql += QStringLiteral(" WHERE ");
+            if (!m_shape.where.isEmpty())
+                sql += m_shape.where;
+            if (!m_shape.where.isEmpty() && !range.isEmpty())
+                sql += QStringLiteral(" AND ");
+            if (!range.isEmpty())
+                sql += QLatin1Char('(') + range + QLatin1Char(')');
+            const QStringList &order = reverse ? m_shape.reversed : m_shape.order;
+            if (!order.isEmpty())
+                sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+            sql += QStringLiteral(" LIMIT ") + mark(params, limit);
+            if (skip > 0)
+                sql += QStringLiteral(" OFFSET ") + mark(params, skip);
+            count = limit;
         }
         DbCursor cursor(m_db);
+        // The block in one round trip.
+        cursor.setBlockSize(int(qMin<qint64>(count, std::numeric_limits<int>::max())));
         if (!cursor.exec(sql, params)) {
             *error = cursor.errorString();
             return -1;
@@ -392,23 +472,78 @@ public:
     }
 
 private:
-    QString plainSelect(const QStringList &order) const
+    // A placeholder for value, which goes onto params.
+    QString mark(QVariantList &params, const QVariant &value) const
     {
-        QString sql = m_shape.selectFrom;
-        if (!m_shape.where.isEmpty())
-            sql += QStringLiteral(" WHERE ") + m_shape.where;
-        if (!order.isEmpty())
-            sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
-        return sql;
+        params << value;
+        return m_shape.numbered ? QStringLiteral("$%1").arg(params.size()) : QStringLiteral("?");
     }
 
-    QString keyedSelect(const QString &comparison, const QStringList &order) const
+    // The rows after (or, when before is set, before) the row whose order
+    // values are given, in the order shown.
+    QString keyRange(const QVariantList &values, bool before, QVariantList *params) const
     {
-        QString sql = m_shape.selectFrom + QStringLiteral(" WHERE ");
-        if (!m_shape.where.isEmpty())
-            sql += m_shape.where + QStringLiteral(" AND ");
-        return sql + m_shape.keyExpression + comparison + QStringLiteral(" ORDER BY ") +
-               order.join(QStringLiteral(", "));
+        const QList<KeyTerm> &keys = m_shape.keys;
+        // One direction throughout and no NULL on the way: a row comparison,
+        // which the server can answer from an index on the same columns.
+        bool plain = true;
+        for (int i = 0; i < keys.size(); ++i)
+            plain = plain && keys.at(i).descending == keys.first().descending &&
+                    !keys.at(i).nullable && !values.value(i).isNull();
+        if (plain) {
+            const bool greater = keys.first().descending == before;
+            QStringList left;
+            QStringList right;
+            for (int i = 0; i < keys.size(); ++i) {
+                left << keys.at(i).expression;
+                right << mark(*params, values.at(i));
+            }
+            if (keys.size() == 1)
+                return left.first() + (greater ? QStringLiteral(" > ") : QStringLiteral(" < ")) +
+                       right.first();
+            return QLatin1Char('(') + left.join(QStringLiteral(", ")) +
+                   (greater ? QStringLiteral(") > (") : QStringLiteral(") < (")) +
+                   right.join(QStringLiteral(", ")) + QLatin1Char(')');
+        }
+        // Else term by term: equal on the terms before, past on this one.
+        // Each placeholder gets its value anew, in the order of the text.
+        QStringList alternatives;
+        for (int i = 0; i < keys.size(); ++i) {
+            const bool greater = keys.at(i).descending == before;
+            // Nothing lies past NULL on the side NULL sorts to.
+            if (values.at(i).isNull() && greater == m_shape.nullsLast)
+                continue;
+            QStringList terms;
+            for (int j = 0; j < i; ++j)
+                terms << (values.at(j).isNull()
+                              ? QString(keys.at(j).expression + QStringLiteral(" IS NULL"))
+                              : QString(keys.at(j).expression + QStringLiteral(" = ") +
+                                        mark(*params, values.at(j))));
+            terms << beyond(keys.at(i), values.at(i), greater, params);
+            alternatives << QLatin1Char('(') + terms.join(QStringLiteral(" AND ")) +
+                                QLatin1Char(')');
+        }
+        if (alternatives.isEmpty())
+            return QStringLiteral("1 = 0");
+        return alternatives.join(QStringLiteral(" OR "));
+    }
+
+    // The values of one term above (greater) or below value as the server
+    // sorts them, NULL included (there is something past value).
+    QString beyond(const KeyTerm &key, const QVariant &value, bool greater,
+                   QVariantList *params) const
+    {
+        const QString &e = key.expression;
+        // Whether NULL sorts to this side of the values.
+        const bool nullOnThisSide = greater == m_shape.nullsLast;
+        if (value.isNull())
+            return e + QStringLiteral(" IS NOT NULL");
+        const QString compared =
+            e + (greater ? QStringLiteral(" > ") : QStringLiteral(" < ")) + mark(*params, value);
+        if (key.nullable && nullOnThisSide)
+            return QLatin1Char('(') + compared + QStringLiteral(" OR ") + e +
+                   QStringLiteral(" IS NULL)");
+        return compared;
     }
 
     QSqlDatabase m_db;
@@ -522,7 +657,18 @@ private:
 
 // ---------------------------------------------------------------------------
 
-DbRowModel::DbRowModel(QObject *parent) : QAbstractTableModel(parent) {}
+DbRowModel::DbRowModel(QObject *parent) : QAbstractTableModel(parent)
+{
+    m_idle.setSingleShot(true);
+    m_idle.setInterval(DbRowSource::restAfterMs);
+    connect(&m_idle, &QTimer::timeout, this, &DbRowModel::rest);
+}
+
+void DbRowModel::rest()
+{
+    if (m_source)
+        m_source->rest();
+}
 
 DbRowModel::~DbRowModel()
 {
@@ -538,6 +684,7 @@ void DbRowModel::stopCount()
 void DbRowModel::resetState()
 {
     stopCount();
+    m_idle.stop();
     m_source.reset();
     m_cache.clear();
     m_record = QSqlRecord();
@@ -781,6 +928,7 @@ bool DbRowModel::buildTableStatement()
                  !m_db->isReadOnlyFile(&m_readOnlyReason);
 
     m_order.clear();
+    m_keys.clear();
     QStringList ordered;
     for (const QString &term : m_orderBy) {
         QString name = term.trimmed();
@@ -803,14 +951,31 @@ bool DbRowModel::buildTableStatement()
         }
         m_order << OrderTerm{SqlText::quoteIdentifier(found, m_dialect), descending};
         ordered << found;
+        int at = 0;
+        while (columns.at(at).name != found)
+            ++at;
+        m_keys << KeyTerm{m_order.last().expression, descending, !columns.at(at).required, at};
     }
     for (int i = 0; i < identity.columns.size(); ++i)
-        if (!ordered.contains(identity.columns.at(i)))
+        if (!ordered.contains(identity.columns.at(i))) {
             m_order << OrderTerm{identity.hidden
                                      ? identity.columns.at(i)
                                      : SqlText::quoteIdentifier(identity.columns.at(i), m_dialect),
                                  false};
-    m_keyOrder = m_orderBy.isEmpty() && identity.columns.size() == 1;
+            m_keys << KeyTerm{m_order.last().expression, false, false, m_identityIndexes.at(i)};
+        }
+    if (identity.columns.isEmpty()) {
+        m_keys.clear();
+    } else if (m_dialect == SqlDialect::PostgreSQL) {
+        // The values the rows are ordered by as the server writes them: a
+        // timestamp's microseconds or a float's last digits would not survive
+        // the way back through the values the grid shows.
+        for (KeyTerm &key : m_keys) {
+            key.column = int(list.size());
+            list
+                << QStringLiteral("(%1)::text AS quib_key_%2").arg(key.expression).arg(list.size());
+        }
+    }
 
     m_selectFrom = QStringLiteral("SELECT ") + list.join(QStringLiteral(", ")) +
                    QStringLiteral(" FROM ") + SqlText::quoteQualifiedName(m_table, m_dialect);
@@ -895,10 +1060,16 @@ bool DbRowModel::openSource()
                                             : m_select + QStringLiteral(" ORDER BY ") +
                                                   order.join(QStringLiteral(", "));
     const bool pageable = table || SqlText::isCursorQuery(m_select);
+    PGconn *postgres = DbHandles::postgres(m_db->connection());
+    if (postgres)
+        DbPg::settle(postgres);
+    // Rows told apart are read by key ranges, but in the session's
+    // transaction through its cursor: what the transaction changed shows.
+    const bool byKeys =
+        table && !m_keys.isEmpty() && (!postgres || PQtransactionStatus(postgres) == PQTRANS_IDLE);
     QString error;
     bool whole = false;
-    if (pageable && m_dialect == SqlDialect::PostgreSQL &&
-        DbHandles::postgres(m_db->connection())) {
+    if (pageable && !byKeys && m_dialect == SqlDialect::PostgreSQL && postgres) {
         m_source = std::make_unique<PgSource>(m_db, ordered, m_selectParams);
     } else if (pageable) {
         PagedSource::Shape shape;
@@ -908,10 +1079,10 @@ bool DbRowModel::openSource()
             shape.whereParams = m_selectParams;
             shape.order = order;
             shape.reversed = reversed;
-            if (m_keyOrder) {
-                shape.keyColumn = m_identityIndexes.value(0, -1);
-                shape.keyExpression = m_order.value(0).expression;
-            }
+            if (byKeys)
+                shape.keys = m_keys;
+            shape.numbered = postgres != nullptr;
+            shape.nullsLast = postgres != nullptr;
         } else {
             shape.query = m_select;
             shape.params = m_selectParams;
@@ -981,17 +1152,27 @@ bool DbRowModel::loadBlock(qint64 block) const
     const qint64 start = block * m_blockSize;
     Source::Hint hint;
     hint.total = m_countKnown ? m_total : -1;
-    const int key = m_keyOrder ? m_identityIndexes.value(0, -1) : -1;
-    if (key >= 0) {
-        const auto before = m_cache.constFind(block - 1);
-        if (before != m_cache.cend() && before->rows == m_blockSize) {
-            hint.hasKeyBefore = true;
-            hint.keyBefore = before->cells[size_t((before->rows - 1) * m_allColumns + key)];
-        }
-        const auto after = m_cache.constFind(block + 1);
-        if (!hint.hasKeyBefore && after != m_cache.cend() && after->rows > 0) {
-            hint.hasKeyAfter = true;
-            hint.keyAfter = after->cells[size_t(key)];
+    if (!m_keys.isEmpty()) {
+        auto anchor = [this](const Block &held, qint64 first, qint64 row) {
+            Source::Anchor out;
+            out.row = first + row;
+            const auto kept = held.readKeys.constFind(row);
+            if (kept != held.readKeys.cend()) {
+                out.values = *kept;
+                return out;
+            }
+            for (const KeyTerm &key : m_keys)
+                out.values << held.cells[size_t(row * m_allColumns + key.column)];
+            return out;
+        };
+        // The nearest blocks held on either side, whole ones only before.
+        for (auto it = m_cache.cbegin(); it != m_cache.cend(); ++it) {
+            if (it->rows == 0)
+                continue;
+            if (it.key() < block && it->rows == m_blockSize)
+                hint.before = anchor(*it, it.key() * m_blockSize, it->rows - 1);
+            if (it.key() > block && hint.after.row < 0)
+                hint.after = anchor(*it, it.key() * m_blockSize, 0);
         }
     }
     Block loaded;
@@ -1008,6 +1189,7 @@ bool DbRowModel::loadBlock(qint64 block) const
     loaded.used = ++m_useClock;
     m_cache.insert(block, std::move(loaded));
     evict();
+    m_idle.start();
     return true;
 }
 
@@ -1177,11 +1359,13 @@ void DbRowModel::startCount()
             },
             Qt::QueuedConnection);
     };
-    auto *pg = dynamic_cast<PgSource *>(m_source.get());
-    if (pg && pg->readConnection()) {
-        // In the read transaction's snapshot, on a connection of its own.
-        const QString snapshot = pg->exportSnapshot();
-        const DbPg::ConnectParams connect = DbPg::connectParams(pg->readConnection());
+    PGconn *postgres = DbHandles::postgres(m_db->connection());
+    const auto *cursor = dynamic_cast<PgSource *>(m_source.get());
+    if (postgres && PQtransactionStatus(postgres) == PQTRANS_IDLE &&
+        !(cursor && cursor->onSession())) {
+        // On a connection of its own, in a read-only transaction that ends
+        // with the count.
+        const DbPg::ConnectParams connect = DbPg::connectParams(postgres);
         const QStringList settings = m_db->sessionSettings();
         const QString text = params.isEmpty() ? sql : SqlText::postgresPlaceholders(sql);
         m_counter = std::make_unique<Counter>([=, model = this](Counter &counter) {
@@ -1193,11 +1377,7 @@ void DbRowModel::startCount()
             if (conn && !counter.stopped()) {
                 for (const QString &setting : settings)
                     DbPg::exec(conn.get(), setting);
-                DbPg::exec(conn.get(),
-                           QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
-                if (!snapshot.isEmpty())
-                    DbPg::exec(conn.get(), QStringLiteral("SET TRANSACTION SNAPSHOT ") +
-                                               SqlText::quoteLiteral(snapshot));
+                DbPg::exec(conn.get(), QStringLiteral("BEGIN READ ONLY"));
                 const DbPg::Result result = DbPg::exec(conn.get(), text, params);
                 if (PQresultStatus(result.get()) == PGRES_TUPLES_OK && PQntuples(result.get()) == 1)
                     count = std::strtoll(PQgetvalue(result.get(), 0, 0), nullptr, 10);
@@ -1452,28 +1632,85 @@ bool DbRowModel::post()
                         QStringLiteral(" = ?");
             values << m_edit.changes.value(column);
         }
-        QStringList keys;
-        for (int i = 0; i < m_identityColumns.size(); ++i) {
-            const int at = m_identityIndexes.at(i);
-            keys << (at >= m_columns
-                         ? m_identityColumns.at(i)
-                         : SqlText::quoteIdentifier(m_identityColumns.at(i), m_dialect)) +
-                        QStringLiteral(" = ?");
+        for (const int at : std::as_const(m_identityIndexes))
             values << m_edit.original.at(size_t(at));
-        }
         sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                  .arg(table, sets.join(QStringLiteral(", ")), keys.join(QStringLiteral(" AND ")));
+                  .arg(table, sets.join(QStringLiteral(", ")), identityCondition());
     }
     if (!writeRow(sql, values)) {
         m_edit.failed = true;
         return false;
     }
-    const bool inserted = m_edit.inserting;
+    const Edit posted = m_edit;
     m_edit = Edit();
-    // The new row counts among the rows now; where it shows depends on the order.
-    reopenAfterChange(inserted ? 1 : 0);
+    if (posted.inserting) {
+        // The new row counts among the rows now; where it shows depends on the order.
+        reopenAfterChange(1);
+    } else {
+        // The identity after the change: a key column may have been changed too.
+        QVariantList key;
+        for (int i = 0; i < m_identityIndexes.size(); ++i) {
+            const int at = m_identityIndexes.at(i);
+            key << (at < m_columns ? posted.changes.value(at, posted.original.at(size_t(at)))
+                                   : posted.original.at(size_t(at)));
+        }
+        showPostedRow(posted.row, key, posted.changes);
+    }
     Q_EMIT editStateChanged();
     return true;
+}
+
+// "key1 = ? AND key2 = ?" on the identity columns.
+QString DbRowModel::identityCondition() const
+{
+    QStringList conditions;
+    for (int i = 0; i < m_identityColumns.size(); ++i)
+        conditions << (m_identityIndexes.at(i) >= m_columns
+                           ? m_identityColumns.at(i)
+                           : SqlText::quoteIdentifier(m_identityColumns.at(i), m_dialect)) +
+                          QStringLiteral(" = ?");
+    return conditions.join(QStringLiteral(" AND "));
+}
+
+// A changed row is read again by its identity (what the server made of the
+// values: defaults, triggers, its own forms) and shown where it stood; the
+// rows around it stay. Reading the whole order again would take as long as
+// the table is big, and the row after it would no longer be the one the
+// user sees next.
+void DbRowModel::showPostedRow(qint64 row, const QVariantList &key,
+                               const QHash<int, QVariant> &changes)
+{
+    const qint64 at = sourceRow(row);
+    const auto block = at >= 0 ? m_cache.find(at / m_blockSize) : m_cache.end();
+    if (block == m_cache.end() || at % m_blockSize >= block->rows) {
+        if (m_columns > 0 && row >= 0 && row < rowCount())
+            Q_EMIT dataChanged(index(int(row), 0), index(int(row), m_columns - 1));
+        return;
+    }
+    const qint64 inBlock = at % m_blockSize;
+    const size_t first = size_t(inBlock * m_allColumns);
+    // Where the row stood in the order as it was read: the rows around it
+    // are read on from there.
+    if (!block->readKeys.contains(inBlock)) {
+        QVariantList keys;
+        for (const KeyTerm &key : std::as_const(m_keys))
+            keys << block->cells[first + size_t(key.column)];
+        block->readKeys.insert(inBlock, keys);
+    }
+    DbCursor cursor(m_db->connection());
+    std::vector<QVariant> cells;
+    const bool read =
+        cursor.exec(m_selectFrom + QStringLiteral(" WHERE ") + identityCondition(), key) &&
+        cursor.fetch(1, cells) == 1 && cells.size() == size_t(m_allColumns);
+    if (read) {
+        std::move(cells.begin(), cells.end(), block->cells.begin() + qsizetype(first));
+    } else {
+        // Gone or out of reach meanwhile: the values as they were written.
+        for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+            block->cells[first + size_t(it.key())] = it.value();
+    }
+    if (m_columns > 0)
+        Q_EMIT dataChanged(index(int(row), 0), index(int(row), m_columns - 1));
 }
 
 void DbRowModel::cancel()
@@ -1523,23 +1760,17 @@ bool DbRowModel::removeRows(int row, int count, const QModelIndex &parent)
             // A new row there was only in the buffer; the others close up.
             cancel();
         } else {
+            // Posting a new row reads the rows anew, and it may show anywhere.
+            moved = m_edit.inserting;
             if (!post())
                 return false;
-            // Posting read the rows anew, and the posted row may have moved.
-            moved = true;
         }
     }
     if (keys.isEmpty())
         return true;
-    QStringList conditions;
-    for (int i = 0; i < m_identityColumns.size(); ++i)
-        conditions << (m_identityIndexes.at(i) >= m_columns
-                           ? m_identityColumns.at(i)
-                           : SqlText::quoteIdentifier(m_identityColumns.at(i), m_dialect)) +
-                          QStringLiteral(" = ?");
-    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2")
-                            .arg(SqlText::quoteQualifiedName(m_table, m_dialect),
-                                 conditions.join(QStringLiteral(" AND ")));
+    const QString sql =
+        QStringLiteral("DELETE FROM %1 WHERE %2")
+            .arg(SqlText::quoteQualifiedName(m_table, m_dialect), identityCondition());
     int done = 0;
     bool ok = true;
     for (const QVariantList &key : std::as_const(keys)) {

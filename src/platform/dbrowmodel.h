@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QSqlRecord>
 #include <QStringList>
+#include <QTimer>
 #include <QVariantList>
 #include <memory>
 #include <vector>
@@ -22,28 +23,39 @@ class DbDatabase;
 // by their identity (its primary key, or SQLite's rowid), so they can be
 // edited.
 //
-// How the blocks are read:
-// - PostgreSQL: a scroll cursor, each block fetched from its absolute
-//   position. Outside a transaction the cursor lives in a read-only
-//   transaction on a read connection of the session (see DbCursor), and the
-//   count is taken on a connection of its own in the same snapshot; while the
-//   session's transaction is open, the cursor lives in that transaction on
-//   the session's connection, so the grid shows the transaction's own
-//   changes. The model opens the cursor again when a transaction begins or ends.
-// - SQLite: a statement per block on the session's connection, by key range
-//   from a neighbouring block when the rows are in rowid or one-column key
-//   order, else by LIMIT/OFFSET from the nearer end; nothing stays open
-//   between blocks.
+// How the blocks are read, so that outside the session's transaction a grid
+// left alone holds no transaction and no lock:
+// - A table whose rows have identity: a statement per block, by key range
+//   (keyset paging on the order's columns followed by the identity) from the
+//   nearest row held, or from the nearer end of the rows, so the next block
+//   and the last one (Ctrl+End) are each a short query of their own. On
+//   PostgreSQL each runs in a read-only transaction of its own on a read
+//   connection of the session (see DbCursor), ended with the block.
+// - A query, and a table without identity, on PostgreSQL: a scroll cursor in
+//   a read-only transaction on a read connection, each block fetched from its
+//   absolute position; when no block was read for a short while
+//   (DbRowSource::restAfterMs) the transaction ends, and the next block opens
+//   the cursor again where it is wanted. On SQLite: LIMIT/OFFSET per block.
+// - While the session's transaction is open (PostgreSQL), a scroll cursor in
+//   that transaction on the session's connection, so the grid shows the
+//   transaction's own changes. The model opens its reader again when a
+//   transaction begins or ends.
+// The count is taken in the background on a connection of its own (in the
+// session's transaction on its connection). Rows read at different times
+// may come from different states of the table; refresh() reads them again.
 // Statements that give rows but cannot be paged (EXPLAIN, PRAGMA, INSERT ...
 // RETURNING) are read whole; they are small.
 //
 // Editing a table with identity: setData() changes the current row's values
 // in an edit buffer, insertRows() adds one new row, post() writes the buffer
 // with one UPDATE or INSERT with bound values (the UPDATE keyed on the
-// identity) and cancel() drops it. removeRows() deletes at once, keyed on the
-// identity. A write that changes a number of rows other than one is undone
-// and reported as an error. A query, a view and a table without identity are
-// read-only.
+// identity) and cancel() drops it. A posted change reads its row again and
+// shows it in place, where it was: the order is read again only by
+// refresh() (or a new filter or order), so moving on after a post goes to
+// the next row as shown. A posted new row opens the rows again.
+// removeRows() deletes at once, keyed on the identity. A write that changes
+// a number of rows other than one is undone and reported as an error. A
+// query, a view and a table without identity are read-only.
 //
 // Use on the thread of the database.
 class DbRowModel : public QAbstractTableModel
@@ -69,7 +81,8 @@ public:
     // Drops the rows and frees what reads them.
     void clear();
     // Reads again from the server (after changes made elsewhere, or after a
-    // read failed) and counts again; the edit buffer stays.
+    // read failed), in the order as it is now, and counts again; the edit
+    // buffer stays.
     bool refresh();
 
     // Another filter or order for the table shown.
@@ -185,6 +198,10 @@ private:
         std::vector<QVariant> cells;
         qint64 rows = 0;
         quint64 used = 0;
+        // The order values of rows changed in place, as they were read (by
+        // row in the block): the rows around them are read on from where
+        // they stood, not from where their new values would put them.
+        QHash<qint64, QVariantList> readKeys;
     };
     struct Edit
     {
@@ -199,6 +216,16 @@ private:
     {
         QString expression;
         bool descending = false;
+    };
+    // A term of the order for reading by key ranges: the expression, and
+    // where the row holds its value (PostgreSQL: a text copy of it, which
+    // goes back to the server exactly, fractions of a second included).
+    struct KeyTerm
+    {
+        QString expression;
+        bool descending = false;
+        bool nullable = false;
+        int column = -1;
     };
 
     bool open();
@@ -219,6 +246,9 @@ private:
     void reopenAfterChange(qint64 countChange);
     void showReopened(bool opened, qint64 fresh);
     bool writeRow(const QString &sql, const QVariantList &values);
+    QString identityCondition() const;
+    void showPostedRow(qint64 row, const QVariantList &key, const QHash<int, QVariant> &changes);
+    void rest();
     void transactionChanged();
 
     QPointer<DbDatabase> m_db;
@@ -235,7 +265,9 @@ private:
     QString m_where;
     QVariantList m_selectParams;
     QList<OrderTerm> m_order;
-    bool m_keyOrder = false;
+    // The order's terms with where each row holds its values; empty when the
+    // rows are not told apart.
+    QList<KeyTerm> m_keys;
     QSqlRecord m_record;
     QList<DbField> m_fields;
     QList<DbField> m_tableFields;
@@ -260,6 +292,8 @@ private:
     // later in line would hear of it before they heard the first one end.
     bool m_announcing = false;
     bool m_countKnown = false;
+    // Started by every read; when it runs out the reader rests.
+    mutable QTimer m_idle;
     qint64 m_total = 0;
     Edit m_edit;
     qint64 m_writeCount = -1;

@@ -35,4 +35,12 @@ public:
     // True once every row has been handed out (or reading failed).
     virtual bool atEnd() const = 0;
     virtual QString errorString() const = 0;
+    // Nobody has asked for rows for a while: what holds the database for
+    // the rows still to come (a read transaction and its cursor, a read lock
+    // on a file) is let go; the next fetch() opens it again where the rows
+    // stopped. Sources that hold nothing ignore it.
+    virtual void rest() {}
+
+    // How long a grid's rows go unread before their source rests.
+    static constexpr int restAfterMs = 1000;
 };

@@ -10,7 +10,18 @@ namespace {
 constexpr qint64 bulkBlock = 8192;
 } // namespace
 
-LazyQueryModel::LazyQueryModel(QObject *parent) : QAbstractTableModel(parent) {}
+LazyQueryModel::LazyQueryModel(QObject *parent) : QAbstractTableModel(parent)
+{
+    m_idle.setSingleShot(true);
+    m_idle.setInterval(DbRowSource::restAfterMs);
+    connect(&m_idle, &QTimer::timeout, this, &LazyQueryModel::rest);
+}
+
+void LazyQueryModel::rest()
+{
+    if (m_source && !m_source->atEnd())
+        m_source->rest();
+}
 
 LazyQueryModel::~LazyQueryModel() = default;
 
@@ -18,6 +29,7 @@ void LazyQueryModel::clear()
 {
     const QScopedValueRollback announcing(m_announcing, true);
     beginResetModel();
+    m_idle.stop();
     m_source.reset();
     m_record = QSqlRecord();
     m_fields.clear();
@@ -88,6 +100,10 @@ bool LazyQueryModel::readBlock(qint64 maxRows)
     std::vector<QVariant> block;
     block.reserve(size_t(qMin<qint64>(maxRows, bulkBlock) * qMax(1, m_columns)));
     const qint64 read = m_source->fetch(maxRows, block);
+    if (m_source->atEnd())
+        m_idle.stop();
+    else
+        m_idle.start();
     if (read < 0) {
         m_error = m_source->errorString();
         Q_EMIT fetchFailed(m_error);

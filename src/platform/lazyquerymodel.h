@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QSqlDatabase>
 #include <QSqlRecord>
+#include <QTimer>
 #include <memory>
 #include <vector>
 
@@ -15,7 +16,9 @@
 // before it is read to the end. Rows already read stay, so scrolling back is
 // free, and so the model suits results read once from start to end (export,
 // a worker's result); a grid over a table of any size uses DbRowModel, which
-// keeps only a bounded number of rows.
+// keeps only a bounded number of rows. A result whose rows go unread for a
+// while rests (DbRowSource::rest()): a grid left alone holds no transaction
+// and no read lock.
 class LazyQueryModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -70,6 +73,7 @@ Q_SIGNALS:
 
 private:
     bool readBlock(qint64 maxRows);
+    void rest();
 
     std::unique_ptr<DbRowSource> m_source;
     QSqlRecord m_record;
@@ -84,4 +88,6 @@ private:
     bool m_announcing = false;
     qint64 m_rowsAffected = -1;
     QString m_error;
+    // Started by every read; when it runs out the source rests.
+    QTimer m_idle;
 };

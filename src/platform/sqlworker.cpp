@@ -66,6 +66,21 @@ public:
         return read;
     }
 
+    // Lets the result rest (DbCursor::rest()) on the thread's connection,
+    // without waiting for it; called from the window thread.
+    void rest()
+    {
+        if (!m_server)
+            return;
+        QMetaObject::invokeMethod(
+            m_server,
+            [this] {
+                if (m_cursor)
+                    m_cursor->rest();
+            },
+            Qt::QueuedConnection);
+    }
+
     // Filled by the run, read by the window thread once the outcome arrived.
     QSqlRecord record;
     QList<DbField> fields;
@@ -228,6 +243,11 @@ public:
     QList<DbField> fields() const override { return m_fields; }
     bool atEnd() const override { return m_serverDone && m_pending.rows() == 0; }
     QString errorString() const override { return m_error; }
+    void rest() override
+    {
+        if (!m_serverDone)
+            m_thread->rest();
+    }
 
     qint64 fetch(qint64 maxRows, std::vector<QVariant> &cells) override
     {

@@ -95,6 +95,7 @@ bool NewsDatabase::open(DbSession *session, const QString &databaseName, const S
         }
         db->setDriverName(QStringLiteral("QSQLITE"));
         db->setParams({QStringLiteral("DATABASE NAME=") + QDir(folder).filePath(fileName())});
+        db->setProgramDatabase(true);
     }
     if (!attach(db, error)) {
         session->removeDatabase(db);

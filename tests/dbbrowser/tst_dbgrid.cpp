@@ -37,6 +37,8 @@ private Q_SLOTS:
     void tableBrowsesThroughRowModel();
     void editedRowIsSaved_data();
     void editedRowIsSaved();
+    void downAfterPostGoesToNextRow_data() { DbTestEnv::addBackendRows(); }
+    void downAfterPostGoesToNextRow();
     void keylessTableIsReadOnly_data() { DbTestEnv::addBackendRows(); }
     void keylessTableIsReadOnly();
     void tableNameWithBlankOpens_data() { DbTestEnv::addBackendRows(); }
@@ -249,6 +251,49 @@ void TestDbGrid::editedRowIsSaved()
     QCOMPARE(grid->model()->index(0, 1).data().toString(), stored.section('|', 1));
     // The other row is untouched.
     QCOMPARE(rows("select id, name from t where id = 2"), QStringList{"2|two"});
+}
+
+// A sorted table: the edited row would sort elsewhere now, yet Down goes to
+// the row shown after it, and the row stays where it was until the rows are
+// read again.
+void TestDbGrid::downAfterPostGoesToNextRow()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    TmdiDAVidar *window = openWith(
+        backend, {"create table t (id integer primary key, name varchar(20))",
+                  "insert into t values (1, 'a'), (2, 'b'), (3, 'c'), (4, 'd'), (5, 'e')"});
+    QVERIFY(window);
+    setOption(&TOptions::cbAutoCommit, true);
+    QVERIFY(editTable(window, "t"));
+    DbRowModel *model = window->table();
+    QVERIFY2(model->setOrderBy({QStringLiteral("name")}), qPrintable(model->errorString()));
+    DbGrid *grid = window->dbg;
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    QTest::keyClick(grid, Qt::Key_F2);
+    QLineEdit *editor = openEditor(grid);
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, "zzz");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(model->isEditing());
+    QTRY_VERIFY(!openEditor(grid));
+    QTest::keyClick(grid, Qt::Key_Down);
+    QVERIFY(!model->isEditing());
+    QCOMPARE(rows("select name from t where id = 1"), QStringList{"zzz"});
+    const auto shown = [grid](int row) {
+        return grid->model()->index(row, 0).data().toString() + QLatin1Char('|') +
+               grid->model()->index(row, 1).data().toString();
+    };
+    QCOMPARE(grid->currentIndex().row(), 1);
+    QCOMPARE(shown(grid->currentIndex().row()), QStringLiteral("2|b"));
+    QCOMPARE(shown(0), QStringLiteral("1|zzz"));
+    QTest::keyClick(grid, Qt::Key_Down);
+    QCOMPARE(shown(grid->currentIndex().row()), QStringLiteral("3|c"));
+    QVERIFY(model->refresh());
+    QTRY_COMPARE(shown(0), QStringLiteral("2|b"));
+    QCOMPARE(shown(4), QStringLiteral("1|zzz"));
 }
 
 void TestDbGrid::keylessTableIsReadOnly()

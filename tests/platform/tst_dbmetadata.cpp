@@ -386,7 +386,8 @@ void TestDbMetadata::tableTypeCapabilities()
     if (pg)
         QCOMPARE(table->format, QStringLiteral("heap"));
     else
-        QVERIFY2(table->format.contains(QStringLiteral("WAL")), qPrintable(table->format));
+        // A user's file keeps its journal mode (a new file's is DELETE).
+        QVERIFY2(table->format.contains(QStringLiteral("DELETE")), qPrintable(table->format));
     QVERIFY(table->readWrite);
     QVERIFY(table->canCreate);
     QVERIFY(table->canRestructure);

@@ -53,6 +53,11 @@ private Q_SLOTS:
     void failedWriteKnownUnchanged_data() { DbTestEnv::addBackendRows(); }
     void failedWriteKnownUnchanged();
     void rowsReadAgainAfterReconnect();
+    void keyRangesFollowTheOrder_data();
+    void keyRangesFollowTheOrder();
+    void noTransactionHeldWhileLooking();
+    void postShowsTheRowInPlace_data() { DbTestEnv::addBackendRows(); }
+    void postShowsTheRowInPlace();
 
 private:
     bool openFresh(const QString &backend, int rows);
@@ -62,6 +67,18 @@ private:
             return true;
         QSignalSpy known(&model, &DbRowModel::rowCountKnown);
         return known.wait(60000);
+    }
+    // Connections to the test's database that hold a transaction open
+    // without working in it.
+    int idleInTransaction()
+    {
+        QSqlQuery q(m_db->connection());
+        return q.exec(QStringLiteral("SELECT count(*) FROM pg_catalog.pg_stat_activity WHERE "
+                                     "datname = current_database() AND state = 'idle in "
+                                     "transaction'")) &&
+                       q.next()
+                   ? q.value(0).toInt()
+                   : -1;
     }
     int countWhere(const QString &condition)
     {
@@ -775,17 +792,197 @@ void TestDbRowModel::rowsReadAgainAfterReconnect()
                             QStringLiteral("SELECT pg_terminate_backend(pid) FROM "
                                            "pg_stat_activity WHERE datname = current_database() "
                                            "AND pid <> pg_backend_pid()")));
-    QSignalSpy failed(&model, &DbRowModel::fetchFailed);
-    QVERIFY(!model.value(1500, 0).isValid());
-    QTRY_VERIFY(failed.size() >= 1);
-    QVERIFY2(failed.first().first().toString().startsWith(QStringLiteral("Megszakadt a kapcsolat")),
-             qPrintable(failed.first().first().toString()));
+    // Blocks come through a read connection of their own, made anew when the
+    // pooled one is found dropped; the record cannot be written yet.
+    QCOMPARE(model.value(1500, 0).toInt(), 1501);
+    QVERIFY(!model.post());
+    QVERIFY2(model.errorString().startsWith(QStringLiteral("Megszakadt a kapcsolat")),
+             qPrintable(model.errorString()));
+    QVERIFY(model.isEditing());
     QVERIFY(m_db->connectionLost());
     QVERIFY2(m_db->reconnect(), qPrintable(m_db->errorString()));
     QVERIFY(model.isEditing());
     QCOMPARE(model.value(1500, 0).toInt(), 1501);
     QVERIFY2(model.post(), qPrintable(model.errorString()));
     QCOMPARE(countWhere(QStringLiteral("name = 'kept'")), 1);
+}
+
+void TestDbRowModel::keyRangesFollowTheOrder_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QStringList>("order");
+    for (const QString &backend : {DbTestEnv::sqlite(), DbTestEnv::postgres()}) {
+        const QByteArray name = backend.toLatin1();
+        const char *b = name.constData();
+        QTest::addRow("%s key", b) << backend << QStringList();
+        QTest::addRow("%s key descending", b) << backend << QStringList{QStringLiteral("id DESC")};
+        QTest::addRow("%s nullable ties", b) << backend << QStringList{QStringLiteral("grp")};
+        QTest::addRow("%s nullable ties descending", b)
+            << backend << QStringList{QStringLiteral("grp DESC")};
+        QTest::addRow("%s mixed directions", b)
+            << backend << QStringList{QStringLiteral("grp DESC"), QStringLiteral("name")};
+        QTest::addRow("%s fractions", b)
+            << backend << QStringList{QStringLiteral("stamp"), QStringLiteral("id DESC")};
+    }
+}
+
+void TestDbRowModel::keyRangesFollowTheOrder()
+{
+    QFETCH(QString, backend);
+    QFETCH(QStringList, order);
+    QUIB_NEED_BACKEND(m_env, backend);
+    QVERIFY2(openEmpty(backend), qPrintable(m_env.error()));
+    const bool pg = backend == DbTestEnv::postgres();
+    QVERIFY(m_db->exec(QStringLiteral("CREATE TABLE k (id integer PRIMARY KEY, grp integer, "
+                                      "name varchar(20), stamp %1)")
+                           .arg(pg ? QStringLiteral("timestamp") : QStringLiteral("text"))));
+    // Groups of 13 with every seventh group NULL; stamps that differ only in
+    // their microseconds, several rows to each.
+    const QString fill =
+        pg ? QStringLiteral("INSERT INTO k SELECT x, CASE WHEN (x / 13) % 7 = 3 THEN NULL ELSE "
+                            "(x * 37) % 11 END, 'n' || (x % 17), timestamp '2024-01-01 "
+                            "10:00:00' + (x % 29) * interval '1 microsecond' FROM "
+                            "generate_series(1, 1000) AS x")
+           : QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                            "WHERE x < 1000) INSERT INTO k SELECT x, CASE WHEN (x / 13) % 7 = 3 "
+                            "THEN NULL ELSE (x * 37) % 11 END, 'n' || (x % 17), "
+                            "'2024-01-01 10:00:00.0000' || (x % 29) FROM c");
+    QVERIFY(m_db->exec(fill));
+    DbRowModel model;
+    model.setBlockSize(32);
+    model.setCacheLimit(96);
+    QVERIFY2(model.setTable(m_db, QStringLiteral("k"), QString(), order),
+             qPrintable(model.errorString()));
+    QVERIFY(waitCount(model));
+    QCOMPARE(model.rowCount(), 1000);
+    QVariantList params;
+    QList<int> expected;
+    {
+        DbCursor cursor(sql());
+        QVERIFY2(cursor.exec(model.readStatement(&params), params),
+                 qPrintable(cursor.errorString()));
+        std::vector<QVariant> cells;
+        while (!cursor.atEnd())
+            QVERIFY(cursor.fetch(500, cells) >= 0);
+        for (size_t i = 0; i < cells.size(); i += size_t(model.columnCount()))
+            expected << cells[i].toInt();
+    }
+    QCOMPARE(expected.size(), 1000);
+    auto check = [&](int row) {
+        return model.data(model.index(row, 0)).toInt() == expected.at(row);
+    };
+    // Down the rows, up from the end, and jumps into blocks no neighbour of
+    // which is held, after the cache has let go of the others.
+    for (int row = 0; row < 1000; ++row)
+        QVERIFY2(check(row), qPrintable(QString::number(row)));
+    for (int row = 999; row >= 0; --row)
+        QVERIFY2(check(row), qPrintable(QString::number(row)));
+    for (int row : {999, 500, 33, 700, 699, 64, 998, 0, 410, 409, 411})
+        QVERIFY2(check(row), qPrintable(QString::number(row)));
+    QVERIFY(model.cachedRows() <= 96);
+}
+
+// Outside transaction mode a grid left alone holds no transaction: a table
+// read by key ranges never keeps one, and a query's cursor lets its
+// transaction go soon after the last read and goes on where the user
+// scrolls. The session's own transaction is the user's.
+void TestDbRowModel::noTransactionHeldWhileLooking()
+{
+    QUIB_NEED_BACKEND(m_env, DbTestEnv::postgres());
+    QVERIFY2(openFresh(DbTestEnv::postgres(), 3000), qPrintable(m_env.error()));
+    QVERIFY(m_db->exec(QStringLiteral("CREATE TABLE nokey (v integer)")));
+    QVERIFY(m_db->exec(QStringLiteral("INSERT INTO nokey SELECT x FROM generate_series(1, 3000) "
+                                      "AS x")));
+    DbRowModel table;
+    table.setBlockSize(100);
+    QVERIFY2(table.setTable(m_db, QStringLiteral("t")), qPrintable(table.errorString()));
+    QVERIFY(waitCount(table));
+    QCOMPARE(table.data(table.index(2999, 0)).toInt(), 3000);
+    QCOMPARE(table.data(table.index(1234, 0)).toInt(), 1235);
+    QCOMPARE(idleInTransaction(), 0);
+
+    DbRowModel query;
+    query.setBlockSize(100);
+    QVERIFY2(query.setQuery(m_db, QStringLiteral("SELECT id * 2 FROM t ORDER BY id")),
+             qPrintable(query.errorString()));
+    DbRowModel keyless;
+    keyless.setBlockSize(100);
+    QVERIFY2(keyless.setTable(m_db, QStringLiteral("nokey"), QString(), {QStringLiteral("v")}),
+             qPrintable(keyless.errorString()));
+    LazyQueryModel result;
+    result.setBlockSize(100);
+    QVERIFY2(result.setQuery(sql(), QStringLiteral("SELECT id FROM t ORDER BY id")),
+             qPrintable(result.errorString()));
+    QVERIFY(waitCount(query));
+    QVERIFY(waitCount(keyless));
+    QCOMPARE(query.data(query.index(150, 0)).toInt(), 302);
+    QCOMPARE(keyless.data(keyless.index(150, 0)).toInt(), 151);
+    QVERIFY(result.fetchUntil(300));
+    // The cursors read in transactions of their own while they are used ...
+    QVERIFY(idleInTransaction() >= 2);
+    // ... and let them go soon after.
+    QTRY_COMPARE_WITH_TIMEOUT(idleInTransaction(), 0, 2000);
+    // Scrolled again, each goes on where it is wanted.
+    QCOMPARE(query.data(query.index(2500, 0)).toInt(), 5002);
+    QCOMPARE(keyless.data(keyless.index(2500, 0)).toInt(), 2501);
+    result.fetchMore();
+    QCOMPARE(result.rowCount(), 400);
+    QCOMPARE(result.value(299, 0).toInt(), 300);
+    QCOMPARE(result.value(300, 0).toInt(), 301);
+    QTRY_COMPARE_WITH_TIMEOUT(idleInTransaction(), 0, 2000);
+    QVERIFY(result.fetchAll());
+    QCOMPARE(result.rowCount(), 3000);
+    QCOMPARE(result.value(2999, 0).toInt(), 3000);
+
+    // In transaction mode the grid reads in the user's transaction.
+    QVERIFY(m_db->startTransaction());
+    QVERIFY(m_db->exec(QStringLiteral("DELETE FROM t WHERE id <= 10")));
+    QVERIFY(table.refresh());
+    QTRY_COMPARE(table.rowCount(), 2990);
+    QCOMPARE(table.data(table.index(0, 0)).toInt(), 11);
+    QVERIFY(m_db->rollback());
+    QTRY_COMPARE(table.rowCount(), 3000);
+    QCOMPARE(table.data(table.index(0, 0)).toInt(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(idleInTransaction(), 0, 2000);
+}
+
+// A posted change shows where the row stood, although the order would put
+// it elsewhere: the next row is the one that was shown after it, and the
+// order is read again on refresh.
+void TestDbRowModel::postShowsTheRowInPlace()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    QVERIFY2(openFresh(backend, 2000), qPrintable(m_env.error()));
+    DbRowModel model;
+    model.setBlockSize(64);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QVERIFY(model.setTable(m_db, QStringLiteral("t"), QString(), {QStringLiteral("amount")}));
+    QVERIFY(waitCount(model));
+    // Amount 0 first: ids 7, 14, 21 ...
+    QCOMPARE(model.data(model.index(0, 0)).toInt(), 7);
+    QCOMPARE(model.data(model.index(1, 0)).toInt(), 14);
+    QCOMPARE(model.data(model.index(2, 0)).toInt(), 21);
+    QVERIFY(model.setData(model.index(0, 2), 100));
+    // Moving on to the next row posts the change.
+    QVERIFY(model.setData(model.index(1, 1), QStringLiteral("second")));
+    QCOMPARE(countWhere(QStringLiteral("amount = 100")), 1);
+    QCOMPARE(model.data(model.index(0, 0)).toInt(), 7);
+    QCOMPARE(model.data(model.index(0, 2)).toInt(), 100);
+    QCOMPARE(model.data(model.index(1, 0)).toInt(), 14);
+    QVERIFY2(model.post(), qPrintable(model.errorString()));
+    QCOMPARE(model.data(model.index(1, 1)).toString(), QStringLiteral("second"));
+    QCOMPARE(model.data(model.index(2, 0)).toInt(), 21);
+    // Reading on past the changed rows still gives every row once.
+    QSet<int> seen;
+    for (int row = 0; row < model.rowCount(); ++row)
+        seen.insert(model.data(model.index(row, 0)).toInt());
+    QCOMPARE(seen.size(), 2000);
+    QVERIFY(model.refresh());
+    QVERIFY(waitCount(model));
+    QCOMPARE(model.data(model.index(0, 0)).toInt(), 14);
+    QCOMPARE(model.data(model.index(1999, 0)).toInt(), 7);
+    QCOMPARE(model.data(model.index(1999, 2)).toInt(), 100);
 }
 
 QUIB_TEST_MAIN(TestDbRowModel)

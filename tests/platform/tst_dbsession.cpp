@@ -4,6 +4,7 @@
 #include "platform/dbconfig.h"
 #include "platform/dbcursor.h"
 #include "platform/dbengine.h"
+#include "platform/dbrowmodel.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -53,7 +54,11 @@ private Q_SLOTS:
     void failureInsideSavepoint();
     void transactionSignal_data() { DbTestEnv::addBackendRows(); }
     void transactionSignal();
+    void halfReadSqliteResultLocksNobodyOut_data();
     void halfReadSqliteResultLocksNobodyOut();
+    void sqliteFileKeepsItsJournalMode_data();
+    void sqliteFileKeepsItsJournalMode();
+    void programDatabaseRunsInWal();
     void copyBetweenTablesOfOneFile();
     void loginQuestionWhenServerAsks_data() { DbTestEnv::addBackendRows(); }
     void loginQuestionWhenServerAsks();
@@ -387,29 +392,82 @@ void TestDbSession::transactionSignal()
     QCOMPARE(changed.size(), 4);
 }
 
-// A result read halfway keeps its SQLite statement open; in WAL mode another
-// connection (another window) can still write the file.
+namespace {
+
+// Makes an SQLite file as another program would, in a journal mode of its
+// choosing, outside the layer.
+bool makeSqliteFile(const QString &file, const QString &mode, const QStringList &statements)
+{
+    bool ok = true;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other program"));
+        db.setDatabaseName(file);
+        ok = db.open();
+        QSqlQuery query(db);
+        ok = ok && query.exec(QStringLiteral("PRAGMA journal_mode=") + mode);
+        for (const QString &statement : statements)
+            ok = ok && query.exec(statement);
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other program"));
+    return ok;
+}
+
+// The journal mode a file is in, as another program opening it finds it.
+QString journalModeOf(const QString &file)
+{
+    QString mode;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other program"));
+        db.setDatabaseName(file);
+        QSqlQuery query(db);
+        if (db.open() && query.exec(QStringLiteral("PRAGMA journal_mode")) && query.next())
+            mode = query.value(0).toString().toLower();
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other program"));
+    return mode;
+}
+
+} // namespace
+
+void TestDbSession::halfReadSqliteResultLocksNobodyOut_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("rollback journal") << QStringLiteral("delete");
+    QTest::newRow("WAL") << QStringLiteral("wal");
+}
+
+// A result read halfway keeps its SQLite statement open. In a file with a
+// rollback journal its read lock would hold another connection's write off
+// (another window's) until the busy timeout: the result rests for the write
+// instead, and then goes on after the rows it handed out. In WAL mode the
+// write goes through beside it, and the reader goes on in its own snapshot.
 void TestDbSession::halfReadSqliteResultLocksNobodyOut()
 {
+    QFETCH(QString, mode);
     const DbTestEnv::Target target = m_env.fresh(DbTestEnv::sqlite());
+    QVERIFY(makeSqliteFile(
+        target.name, mode,
+        {QStringLiteral("CREATE TABLE t (v integer)"),
+         QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE "
+                        "x < 1000) INSERT INTO t SELECT x FROM c")}));
     DbSession reader;
     DbSession writer;
     DbDatabase *a = DbTestEnv::connect(reader, target);
     QVERIFY(a);
-    QVERIFY(a->exec(QStringLiteral("CREATE TABLE t (v integer)")));
-    QVERIFY(a->exec(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
-                                   "FROM c WHERE x < 1000) INSERT INTO t SELECT x FROM c")));
     DbDatabase *b = DbTestEnv::connect(writer, target);
     QVERIFY(b);
-    QSqlQuery mode(a->connection());
-    QVERIFY(mode.exec(QStringLiteral("PRAGMA journal_mode")) && mode.next());
-    QCOMPARE(mode.value(0).toString().toLower(), QStringLiteral("wal"));
-    mode.finish();
 
     DbCursor halfRead(a->connection());
     QVERIFY(halfRead.exec(QStringLiteral("SELECT v FROM t")));
     std::vector<QVariant> cells;
     QCOMPARE(halfRead.fetch(10, cells), 10);
+    const bool wal = mode == QStringLiteral("wal");
     QElapsedTimer clock;
     clock.start();
     QVERIFY2(b->exec(QStringLiteral("INSERT INTO t VALUES (?)"), {1001}),
@@ -418,9 +476,72 @@ void TestDbSession::halfReadSqliteResultLocksNobodyOut()
              qPrintable(b->errorString()));
     // Not after waiting for the busy timeout.
     QVERIFY(clock.elapsed() < 2000);
-    // The reader goes on in its own snapshot.
+    QCOMPARE(halfRead.isResting(), !wal);
+    cells.clear();
     QCOMPARE(halfRead.fetch(2000, cells), 990);
-    QCOMPARE(cells.front().toInt(), 1);
+    // In its snapshot, or on after the ten rows of the changed table.
+    QCOMPARE(cells.front().toInt(), wal ? 11 : 12);
+    QCOMPARE(cells.back().toInt(), wal ? 1000 : 1001);
+    QCOMPARE(journalModeOf(target.name), mode);
+}
+
+void TestDbSession::sqliteFileKeepsItsJournalMode_data()
+{
+    QTest::addColumn<QString>("mode");
+    // The file itself records only whether it is in WAL mode.
+    QTest::newRow("rollback journal") << QStringLiteral("delete");
+    QTest::newRow("WAL") << QStringLiteral("wal");
+}
+
+// A user's file is opened, its rows read and edited in the grid's model, and
+// closed: it is left in the journal mode it had, with no WAL beside a file
+// that had none.
+void TestDbSession::sqliteFileKeepsItsJournalMode()
+{
+    QFETCH(QString, mode);
+    const DbTestEnv::Target target = m_env.fresh(DbTestEnv::sqlite());
+    QVERIFY(makeSqliteFile(
+        target.name, mode,
+        {QStringLiteral("CREATE TABLE t (id integer PRIMARY KEY, name varchar(20))"),
+         QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE "
+                        "x < 700) INSERT INTO t SELECT x, 'n' || x FROM c")}));
+    QCOMPARE(journalModeOf(target.name), mode);
+    {
+        DbSession session;
+        DbDatabase *db = DbTestEnv::connect(session, target);
+        QVERIFY(db);
+        DbRowModel model;
+        model.setBlockSize(64);
+        QVERIFY2(model.setTable(db, QStringLiteral("t")), qPrintable(model.errorString()));
+        QTRY_VERIFY(model.isCountKnown());
+        QCOMPARE(model.data(model.index(300, 1)).toString(), QStringLiteral("n301"));
+        QVERIFY(model.setData(model.index(300, 1), QStringLiteral("changed")));
+        QVERIFY2(model.post(), qPrintable(model.errorString()));
+        QVERIFY(model.insertRows(0, 1));
+        QVERIFY(model.setData(model.index(0, 0), 5000));
+        QVERIFY2(model.post(), qPrintable(model.errorString()));
+        QTRY_COMPARE(model.rowCount(), 701);
+        model.clear();
+        db->close();
+    }
+    QCOMPARE(journalModeOf(target.name), mode);
+    if (mode != QStringLiteral("wal"))
+        QVERIFY(!QFileInfo::exists(target.name + QStringLiteral("-wal")));
+}
+
+// The program's own databases (the news database) run in WAL mode.
+void TestDbSession::programDatabaseRunsInWal()
+{
+    const DbTestEnv::Target target = m_env.fresh(DbTestEnv::sqlite());
+    DbSession session;
+    DbDatabase *db = session.createDatabase();
+    db->setDriverName(target.driver);
+    db->setParams(target.params);
+    db->setProgramDatabase(true);
+    QVERIFY2(db->open(), qPrintable(db->errorString()));
+    QVERIFY(db->exec(QStringLiteral("CREATE TABLE t (v integer)")));
+    db->close();
+    QCOMPARE(journalModeOf(target.name), QStringLiteral("wal"));
 }
 
 void TestDbSession::copyBetweenTablesOfOneFile()
