@@ -397,8 +397,7 @@ bool UsesBuiltInLanguage()
 {
     // A language whose file could not be loaded leaves the Hungarian texts in
     // place.
-    return g_currentLanguage.isEmpty() || g_currentLanguage == builtInLanguage() ||
-           !g_translations;
+    return g_currentLanguage.isEmpty() || g_currentLanguage == builtInLanguage() || !g_translations;
 }
 
 QLocale ProgramLocale()
