@@ -2,6 +2,8 @@
 
 #include "exportfile.h"
 
+#include <functional>
+
 std::unique_ptr<ExportWriter> ExportWriter::create(const ExportValues &values)
 {
     switch (values.options.format) {
@@ -21,34 +23,27 @@ std::unique_ptr<ExportWriter> ExportWriter::create(const ExportValues &values)
 
 bool ExportWriter::writeCommentHeader(ExportFile &file)
 {
-    if (options().header) {
+    // "# " and the texts, each quoted, comma-separated.
+    auto line = [this](const std::function<QString(const ExportColumn &)> &text) {
         m_line = "# ";
-        bool first = true;
+        std::string utf8;
         for (const ExportColumn &column : columns()) {
-            if (!first)
+            if (m_line.size() > 2)
                 m_line += ',';
-            first = false;
-            std::string name;
-            ExportValues::appendUtf8(name, column.field.name);
-            ExportValues::appendQuoted(m_line, name, '"');
+            utf8.clear();
+            ExportValues::appendUtf8(utf8, text(column));
+            ExportValues::appendQuoted(m_line, utf8, '"');
         }
-        if (!file.writeLine("# FieldNames=") || !file.writeLine(m_line))
-            return false;
-    }
-    if (options().fieldDefs) {
-        m_line = "# ";
-        bool first = true;
-        for (const ExportColumn &column : columns()) {
-            if (!first)
-                m_line += ',';
-            first = false;
-            std::string def;
-            ExportValues::appendUtf8(def, column.typeName + QLatin1Char('=') +
-                                              QString::number(column.width));
-            ExportValues::appendQuoted(m_line, def, '"');
-        }
-        if (!file.writeLine("# FieldDefs=") || !file.writeLine(m_line))
-            return false;
-    }
+        return std::string_view(m_line);
+    };
+    if (options().header &&
+        (!file.writeLine("# FieldNames=") ||
+         !file.writeLine(line([](const ExportColumn &column) { return column.field.name; }))))
+        return false;
+    if (options().fieldDefs &&
+        (!file.writeLine("# FieldDefs=") || !file.writeLine(line([](const ExportColumn &column) {
+            return QStringLiteral("%1=%2").arg(column.typeName).arg(column.width);
+        }))))
+        return false;
     return true;
 }

@@ -192,6 +192,36 @@ QString serverText(const QVariant &value)
 
 TableSync::TableSync(QObject *parent) : QObject(parent) {}
 
+void TableSync::insertAlone(const QString &insert, const QVariantList &values,
+                            TableSyncResult &result)
+{
+    if (m_destination.database->exec(insert, values)) {
+        ++result.copied;
+    } else {
+        ++result.failed;
+        result.lastRowError = m_destination.database->errorString();
+    }
+}
+
+TableSyncResult TableSync::finishRun(TableSyncResult result)
+{
+    DbDatabase *dest = m_destination.database;
+    if (!result.error.isEmpty() || m_cancelled) {
+        dest->rollback();
+        if (m_cancelled && result.error.isEmpty())
+            result.error = QStringLiteral("A másolás megszakítva.");
+        result.copied = 0;
+        return result;
+    }
+    if (!dest->commit()) {
+        result.error = dest->errorString();
+        result.copied = 0;
+        return result;
+    }
+    Q_EMIT progress(result.copied);
+    return result;
+}
+
 QVariant TableSync::destinationValue(const QVariant &value, int column, const CopyPlan &plan) const
 {
     if (value.isNull())
@@ -404,14 +434,8 @@ TableSyncResult TableSync::copyRows()
             result.error = dest->errorString();
             return false;
         }
-        for (const QVariantList &values : batch) {
-            if (dest->exec(insert, values)) {
-                ++result.copied;
-            } else {
-                ++result.failed;
-                result.lastRowError = dest->errorString();
-            }
-        }
+        for (const QVariantList &values : batch)
+            insertAlone(insert, values, result);
         batch.clear();
         return true;
     };
@@ -450,20 +474,7 @@ TableSyncResult TableSync::copyRows()
     statement.finish();
     many.finish();
     cursor.close();
-    if (!result.error.isEmpty() || m_cancelled) {
-        dest->rollback();
-        if (m_cancelled && result.error.isEmpty())
-            result.error = QStringLiteral("A másolás megszakítva.");
-        result.copied = 0;
-        return result;
-    }
-    if (!dest->commit()) {
-        result.error = dest->errorString();
-        result.copied = 0;
-        return result;
-    }
-    Q_EMIT progress(result.copied);
-    return result;
+    return finishRun(result);
 }
 
 QString TableSync::prepareScript(QString *error)

@@ -138,6 +138,10 @@ private:
         QString copyIn;
         SqlDialect to = SqlDialect::Generic;
     };
+    // Inserts one row behind its own savepoint and counts it, copied or failed.
+    void insertAlone(const QString &insert, const QVariantList &values, TableSyncResult &result);
+    // Commits a run that went well, else rolls it back and counts nothing.
+    TableSyncResult finishRun(TableSyncResult result);
     // A value as the destination's insert statement takes it.
     QVariant destinationValue(const QVariant &value, int column, const CopyPlan &plan) const;
     // The default of a column, asked the first time it is needed: as typed,

@@ -337,12 +337,7 @@ TableSyncResult TableSync::copyCells(DbCellSource &source, const CopyPlan &plan)
             values.clear();
             for (int c = 0; c < width; ++c)
                 values << destinationValue(row[c].toVariant(), c, plan);
-            if (dest->exec(plan.insert, values)) {
-                ++result.copied;
-            } else {
-                ++result.failed;
-                result.lastRowError = dest->errorString();
-            }
+            insertAlone(plan.insert, values, result);
         }
         batch.clear();
         return true;
@@ -395,18 +390,5 @@ TableSyncResult TableSync::copyCells(DbCellSource &source, const CopyPlan &plan)
     if (!batch.isEmpty())
         writer->end();
     writer.reset();
-    if (!result.error.isEmpty() || m_cancelled) {
-        dest->rollback();
-        if (m_cancelled && result.error.isEmpty())
-            result.error = QStringLiteral("A másolás megszakítva.");
-        result.copied = 0;
-        return result;
-    }
-    if (!dest->commit()) {
-        result.error = dest->errorString();
-        result.copied = 0;
-        return result;
-    }
-    Q_EMIT progress(result.copied);
-    return result;
+    return finishRun(result);
 }

@@ -13,23 +13,6 @@
 
 namespace {
 
-// Type OIDs whose text the cells read as numbers, dates and bytes.
-enum : Oid {
-    PgBool = 16,
-    PgBytea = 17,
-    PgInt8 = 20,
-    PgInt2 = 21,
-    PgInt4 = 23,
-    PgOid = 26,
-    PgFloat4 = 700,
-    PgFloat8 = 701,
-    PgDate = 1082,
-    PgTime = 1083,
-    PgTimestamp = 1114,
-    PgTimestamptz = 1184,
-    PgTimetz = 1266,
-};
-
 int hexValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -212,27 +195,27 @@ private:
     void read(DbCell &cell, int column, const char *p, int len)
     {
         switch (m_types[size_t(column)]) {
-        case PgBool:
+        case DbPgOid::BoolOid:
             cell.kind = DbCell::Kind::Bool;
             cell.truth = len > 0 && p[0] == 't';
             return;
-        case PgInt2:
-        case PgInt4:
-        case PgInt8:
-        case PgOid:
+        case DbPgOid::Int2Oid:
+        case DbPgOid::Int4Oid:
+        case DbPgOid::Int8Oid:
+        case DbPgOid::OidOid:
             cell.kind = DbCell::Kind::Int;
             cell.integer = 0;
             std::from_chars(p, p + len, cell.integer);
             return;
-        case PgFloat4:
-        case PgFloat8:
+        case DbPgOid::Float4Oid:
+        case DbPgOid::Float8Oid:
             cell.kind = DbCell::Kind::Double;
             cell.real = floatValue(p, len);
             return;
-        case PgBytea:
+        case DbPgOid::ByteaOid:
             readBytes(cell, column, p, len);
             return;
-        case PgDate: {
+        case DbPgOid::DateOid: {
             const QDate date = DbPgText::parseDate(p, len);
             if (date.isValid() && len == 10) {
                 cell.kind = DbCell::Kind::Date;
@@ -241,8 +224,8 @@ private:
             }
             break;
         }
-        case PgTime:
-        case PgTimetz: {
+        case DbPgOid::TimeOid:
+        case DbPgOid::TimetzOid: {
             int used = 0;
             const QTime time = DbPgText::parseTime(p, len, &used);
             if (time.isValid()) {
@@ -252,13 +235,13 @@ private:
             }
             break;
         }
-        case PgTimestamp:
-        case PgTimestamptz: {
+        case DbPgOid::TimestampOid:
+        case DbPgOid::TimestamptzOid: {
             const QDate date = DbPgText::parseDate(p, len);
             int used = 0;
             const QTime time = len > 11 ? DbPgText::parseTime(p + 11, len - 11, &used) : QTime();
             // A moment with its zone keeps the wall-clock time of that zone.
-            const bool zoneRead = m_types[size_t(column)] == PgTimestamp ||
+            const bool zoneRead = m_types[size_t(column)] == DbPgOid::TimestampOid ||
                                   DbPgText::parseOffset(p + 11 + used, len - 11 - used) != INT_MIN;
             if (date.isValid() && time.isValid() && zoneRead) {
                 cell.kind = DbCell::Kind::DateTime;

@@ -3,7 +3,49 @@
 #include <QDate>
 #include <QTime>
 
+#include <libpq-fe.h>
+
 #include <climits>
+
+// Type OIDs that are the same on every server.
+namespace DbPgOid {
+
+enum : Oid {
+    BoolOid = 16,
+    ByteaOid = 17,
+    CharOid = 18,
+    NameOid = 19,
+    Int8Oid = 20,
+    Int2Oid = 21,
+    Int4Oid = 23,
+    TextOid = 25,
+    OidOid = 26,
+    JsonOid = 114,
+    XmlOid = 142,
+    CidrOid = 650,
+    Float4Oid = 700,
+    Float8Oid = 701,
+    UnknownOid = 705,
+    MoneyOid = 790,
+    MacaddrOid = 829,
+    InetOid = 869,
+    BpcharOid = 1042,
+    VarcharOid = 1043,
+    DateOid = 1082,
+    TimeOid = 1083,
+    TimestampOid = 1114,
+    TimestamptzOid = 1184,
+    IntervalOid = 1186,
+    TimetzOid = 1266,
+    BitOid = 1560,
+    VarbitOid = 1562,
+    NumericOid = 1700,
+    RefcursorOid = 1790,
+    UuidOid = 2950,
+    JsonbOid = 3802,
+};
+
+} // namespace DbPgOid
 
 // PostgreSQL's text forms of dates and times (DateStyle ISO), read the same
 // way wherever the layer reads them: a result's values and a COPY stream.
