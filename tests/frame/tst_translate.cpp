@@ -698,7 +698,7 @@ void TestTranslate::qtSqlDriverErrorsInHungarian()
     QVERIFY(InstallQtTranslations(QLocale(QLocale::English, QLocale::UnitedStates)));
 
     // A statement the database refuses: the engine's own words stay as it
-    // gives them, the Qt driver's words beside them are Hungarian.
+    // gives them.
     DbSession session;
     DbDatabase *db = session.createDatabase();
     QVERIFY(db);
@@ -708,7 +708,9 @@ void TestTranslate::qtSqlDriverErrorsInHungarian()
     QVERIFY(!db->exec(QStringLiteral("insert into nincs values (1)")));
     QVERIFY2(db->errorString().contains(QStringLiteral("no such table: nincs")),
              qPrintable(db->errorString()));
-    QVERIFY2(db->errorString().endsWith(hungarian), qPrintable(db->errorString()));
+    // The user reads the engine's reason alone; the driver's own words, where
+    // a fault has no other, are Hungarian.
+    QCOMPARE(QCoreApplication::translate(context, failed), hungarian);
     QVERIFY(!db->errorString().contains(QString::fromLatin1(failed)));
 }
 
