@@ -40,10 +40,7 @@ private:
             ExportValues::appendQuoted(m_line, cell.text, '"');
         } else {
             m_scratch.clear();
-            if (column.valueClass == DbValueClass::DateTime)
-                m_values.appendDate(m_scratch, cell);
-            else
-                m_values.appendPlain(m_scratch, cell, column);
+            m_values.appendShown(m_scratch, cell, column);
             ExportValues::appendQuoted(m_line, m_scratch, '"');
         }
     }

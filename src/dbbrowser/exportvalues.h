@@ -50,6 +50,15 @@ public:
     // single quotes with a decimal comma made a point; CSV: in double quotes).
     void appendNumber(std::string &out, const DbCell &cell, const ExportColumn &column,
                       bool sql) const;
+    // The text a text format shows of a value: a date column's in the date
+    // pattern, any other as appendPlain().
+    void appendShown(std::string &out, const DbCell &cell, const ExportColumn &column) const
+    {
+        if (column.valueClass == DbValueClass::DateTime)
+            appendDate(out, cell);
+        else
+            appendPlain(out, cell, column);
+    }
     // A value as an SQL literal of the statements' dialect.
     void appendSqlValue(std::string &out, const DbCell &cell, const ExportColumn &column) const;
     // A text value written as it stands, without a look at what it holds.

@@ -38,6 +38,20 @@ private:
     {
         return DbTestEnv::rowTexts(db->connection(), sql);
     }
+    // Copies every field of src in from into the same place of dst in to.
+    static TableSyncResult copyEveryField(DbDatabase *from, DbDatabase *to, int fields, int batch)
+    {
+        TableSync sync;
+        sync.setSource(side(from, QStringLiteral("src")));
+        sync.setDestination(side(to, QStringLiteral("dst")));
+        sync.setBatchRows(batch);
+        TableSyncPairs pairs;
+        pairs.setDestinationCount(fields);
+        for (int i = 0; i < fields; ++i)
+            pairs.connect(i, i);
+        sync.setPairs(pairs);
+        return sync.copyRows();
+    }
     static DbField field(const char *name, DbFieldType type, int dataSize)
     {
         DbField f;
@@ -192,16 +206,7 @@ void TestTableSync::sqliteToPostgresKeepsValues()
     QUIB_EXEC(pg->connection(),
               QStringLiteral("CREATE TABLE dst (id integer, name varchar(20), born date, seen "
                              "timestamp, ok boolean, price numeric(8,2), pic bytea)"));
-    TableSync sync;
-    sync.setSource(side(lite, QStringLiteral("src")));
-    sync.setDestination(side(pg, QStringLiteral("dst")));
-    sync.setBatchRows(batch);
-    TableSyncPairs pairs;
-    pairs.setDestinationCount(7);
-    for (int i = 0; i < 7; ++i)
-        pairs.connect(i, i);
-    sync.setPairs(pairs);
-    const TableSyncResult result = sync.copyRows();
+    const TableSyncResult result = copyEveryField(lite, pg, 7, batch);
     QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
     QCOMPARE(result.failed, 0);
     QCOMPARE(result.copied, 2);
@@ -211,6 +216,9 @@ void TestTableSync::sqliteToPostgresKeepsValues()
         QStringList({QStringLiteral("1|O'Neil ő|2024-02-29|2024-02-29T13:14:15.000|true|12.50|"
                                     "00ff275c"),
                      QStringLiteral("2|NULL|NULL|NULL|NULL|NULL|NULL")}));
+    TableSync sync;
+    sync.setSource(side(lite, QStringLiteral("src")));
+    sync.setDestination(side(pg, QStringLiteral("dst")));
     QString error;
     QVERIFY(sync.prepareScript(&error).isEmpty());
     QVERIFY(!error.isEmpty());
@@ -246,16 +254,7 @@ void TestTableSync::sqliteIntoPostgresCountsRefusedRows()
               QStringLiteral("CREATE TABLE dst (id integer PRIMARY KEY, note text, "
                              "r double precision, n numeric(30,20))"));
     QUIB_EXEC(pg->connection(), QStringLiteral("INSERT INTO dst VALUES (4, 'old', 0, 0)"));
-    TableSync sync;
-    sync.setBatchRows(batch);
-    sync.setSource(side(lite, QStringLiteral("src")));
-    sync.setDestination(side(pg, QStringLiteral("dst")));
-    TableSyncPairs pairs;
-    pairs.setDestinationCount(4);
-    for (int i = 0; i < 4; ++i)
-        pairs.connect(i, i);
-    sync.setPairs(pairs);
-    const TableSyncResult result = sync.copyRows();
+    const TableSyncResult result = copyEveryField(lite, pg, 4, batch);
     QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
     QCOMPARE(result.copied, 4);
     QCOMPARE(result.failed, 1);
