@@ -1,10 +1,12 @@
 // Table export: 1,000,000 rows of six columns written as CSV, HTML and INSERT
-// statements from SQLite and from a throwaway PostgreSQL cluster, beside
-// sqlite3 -csv (and -html, the nearer peer of the HTML page), sqlite3's
-// insert mode and psql's \copy to CSV. Then the synchronisation copies
-// 100,000 rows SQLite -> SQLite and SQLite -> PostgreSQL, beside INSERT ...
-// SELECT in sqlite3 and psql's \copy from CSV. "bench_dbexport ROWS" runs a
-// smaller export table, for profiling.
+// statements from SQLite and from a throwaway PostgreSQL cluster, each beside
+// the peer tool writing the same format: sqlite3 -csv, -html and its insert
+// mode; psql's \copy to CSV, psql -H, and pg_dump --data-only --inserts.
+// Then the synchronisation copies 100,000 rows SQLite -> SQLite beside
+// sqlite3's INSERT ... SELECT from the attached file, and SQLite ->
+// PostgreSQL beside a sqlite3 -csv | psql \copy pipeline that reads SQLite
+// inside its clock. "bench_dbexport ROWS" runs a smaller export table, for
+// profiling or a busy machine.
 
 // The throwaway cluster of the tests, compiled in directly.
 #include "../tests/common/pgserver.cpp"
@@ -22,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -177,6 +180,13 @@ Run client(const QString &program, const QStringList &args, const QString &outpu
     });
 }
 
+// A peer tool's own figures.
+void peer(const QByteArray &name, const Run &run)
+{
+    print(name + "_seconds", run.seconds);
+    print(name + "_peak_memory_mb", run.peakMb);
+}
+
 void report(const QByteArray &name, const Run &ours, const Run &theirs, const QByteArray &peer)
 {
     print(name + "_seconds", ours.seconds);
@@ -229,13 +239,11 @@ int main(int argc, char **argv)
                                     out);
     const Run sqliteHtml = client(
         sqlite3, {QStringLiteral("-html"), sqliteFile, QStringLiteral("SELECT * FROM big;")}, out);
-    print("sqlite3_csv_seconds", sqliteCsv.seconds);
-    print("sqlite3_csv_peak_memory_mb", sqliteCsv.peakMb);
-    print("sqlite3_insert_seconds", sqliteInsert.seconds);
+    peer("sqlite3_csv", sqliteCsv);
+    peer("sqlite3_html", sqliteHtml);
+    peer("sqlite3_insert", sqliteInsert);
     report("sqlite_csv", liteCsv, sqliteCsv, "sqlite3_csv");
-    print("sqlite3_html_seconds", sqliteHtml.seconds);
-    report("sqlite_html", liteHtml, sqliteCsv, "sqlite3_csv");
-    print("sqlite_html_ratio_vs_sqlite3_html", liteHtml.seconds / sqliteHtml.seconds);
+    report("sqlite_html", liteHtml, sqliteHtml, "sqlite3_html");
     report("sqlite_insert", liteInsert, sqliteInsert, "sqlite3_insert");
 
     // Synchronisation, SQLite to SQLite: 100,000 rows into another file,
@@ -257,11 +265,8 @@ int main(int argc, char **argv)
                                          "INSERT INTO copy SELECT * FROM s.small;")
                               .arg(sqliteFile)},
                QString());
-    print("sqlite3_insert_select_seconds", insertSelect.seconds);
-    report("sync_sqlite_to_sqlite", liteSync, insertSelect, "insert_select");
-    const QString smallCsv = dir.filePath(QStringLiteral("small.csv"));
-    client(sqlite3, {QStringLiteral("-csv"), sqliteFile, QStringLiteral("SELECT * FROM small;")},
-           smallCsv);
+    peer("sqlite3_insert_select", insertSelect);
+    report("sync_sqlite_to_sqlite", liteSync, insertSelect, "sqlite3_insert_select");
 
     // PostgreSQL.
     const QString missing = PgTestServer::missingReason();
@@ -287,28 +292,45 @@ int main(int argc, char **argv)
         best([&] { return exportOnce(pg->connection(), TableExportOptions::Insert, out); });
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PGPASSWORD"), server.password());
-    const Run psql =
+    const Run psqlCopy =
         client(server.psqlPath(),
                psqlArgs(server, database,
                         {QStringLiteral("\\copy (SELECT * FROM big) TO '%1' csv").arg(out)}),
                QString(), env);
-    print("psql_copy_csv_seconds", psql.seconds);
-    print("psql_copy_csv_peak_memory_mb", psql.peakMb);
-    report("postgres_csv", pgCsv, psql, "psql_copy");
-    report("postgres_html", pgHtml, psql, "psql_copy");
-    report("postgres_insert", pgInsert, psql, "psql_copy");
+    const Run psqlHtml =
+        client(server.psqlPath(),
+               QStringList{QStringLiteral("-H")} +
+                   psqlArgs(server, database, {QStringLiteral("SELECT * FROM big")}),
+               out, env);
+    const Run pgDump =
+        client(QDir(PgTestServer::binDir()).filePath(QStringLiteral("pg_dump")),
+               {QStringLiteral("--data-only"), QStringLiteral("--inserts"),
+                QStringLiteral("--column-inserts"), QStringLiteral("-t"), QStringLiteral("big"),
+                QStringLiteral("-h"), server.host(), QStringLiteral("-p"),
+                QString::number(server.port()), QStringLiteral("-U"), server.userName(), database},
+               out, env);
+    peer("psql_copy", psqlCopy);
+    peer("psql_html", psqlHtml);
+    peer("pg_dump", pgDump);
+    report("postgres_csv", pgCsv, psqlCopy, "psql_copy");
+    report("postgres_html", pgHtml, psqlHtml, "psql_html");
+    report("postgres_insert", pgInsert, pgDump, "pg_dump");
 
-    // Synchronisation, SQLite to PostgreSQL, beside psql's \copy of the
-    // same rows from a CSV file.
+    // Synchronisation, SQLite to PostgreSQL, beside sqlite3 -csv piped into
+    // psql's \copy from standard input, both inside the clock.
     exec(pg->connection(), createCopy);
     const Run pgSync = best([&] { return syncOnce(lite, pg, QStringLiteral("copy")); });
-    const Run copyIn = client(server.psqlPath(),
-                              psqlArgs(server, database,
-                                       {QStringLiteral("TRUNCATE copy"),
-                                        QStringLiteral("\\copy copy FROM '%1' csv").arg(smallCsv)}),
-                              QString(), env);
-    print("psql_copy_in_seconds", copyIn.seconds);
-    report("sync_sqlite_to_postgres", pgSync, copyIn, "psql_copy_in");
+    const QString psqlLine =
+        psqlArgs(server, database,
+                 {QStringLiteral("TRUNCATE copy"), QStringLiteral("\\copy copy FROM pstdin csv")})
+            .replaceInStrings(QRegularExpression(QStringLiteral("^(.*)$")), QStringLiteral("'\\1'"))
+            .join(QLatin1Char(' '));
+    const QString pipeline = QStringLiteral("'%1' -csv '%2' 'SELECT * FROM small;' | '%3' %4")
+                                 .arg(sqlite3, sqliteFile, server.psqlPath(), psqlLine);
+    const Run piped =
+        client(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), pipeline}, QString(), env);
+    peer("sqlite3_psql_copy", piped);
+    report("sync_sqlite_to_postgres", pgSync, piped, "sqlite3_psql_copy");
     pg->close();
     lite->close();
     return 0;

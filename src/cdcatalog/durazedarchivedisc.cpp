@@ -262,12 +262,7 @@ void TDURazedArchiveDisc::run(TmdiDURazed *window)
     scanf->setText(QStringLiteral("0"));
     scand->setText(QStringLiteral("0"));
     fsize->setText(QStringLiteral("0"));
-    // The system's short date; a system without a language of its own gets
-    // the program's Hungarian one.
-    const QLocale system;
-    const QLocale locale =
-        system.language() == QLocale::C ? QLocale(QLocale::Hungarian, QLocale::Hungary) : system;
-    ddate->setText(locale.toString(QDate::currentDate(), QLocale::ShortFormat));
+    ddate->setText(ShortDateText(QDate::currentDate()));
     savebtn->setEnabled(false);
     showsize->setEnabled(true);
     closebtn->setEnabled(true);

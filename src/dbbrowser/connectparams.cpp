@@ -1,10 +1,10 @@
 #include "connectparams.h"
 
+#include "frame/translate.h"
 #include "platform/dbconfig.h"
 #include "platform/inifile.h"
 
 #include <QFile>
-#include <QLocale>
 #include <QRandomGenerator>
 
 namespace ConnectParams {
@@ -166,11 +166,8 @@ bool writeIni(const QString &fileName, const IniExport &data, QString *error)
         ini.writeString(QString::fromLatin1(section), name, value);
     };
     auto boolean = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
-    const QLocale locale;
     put("Information", QStringLiteral("Created with"), QStringLiteral("Quib by Orvalink"));
-    put("Information", QStringLiteral("Date"),
-        locale.toString(data.created.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-            locale.toString(data.created.time(), QLocale::LongFormat));
+    put("Information", QStringLiteral("Date"), ShortDateTimeText(data.created));
     if (!data.aliasName.isEmpty()) {
         put("DatabaseAsAlias", QStringLiteral("AliasName"), data.aliasName);
     } else {

@@ -4,10 +4,12 @@
 #include "platform/dbtypes.h"
 #include "platform/sqltext.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 
@@ -41,15 +43,17 @@ struct TableExportOptions
     QString title;
 };
 
+class DbCellSource;
+
 // Writes the rows of one query into a text file in the formats of the table
-// export. The rows are read forward-only in blocks from a statement of their
-// own, so memory stays flat whatever the row count; only plain queries are
-// run, so exporting never repeats a statement that changes data.
+// export. The rows are read forward-only from a statement of their own, so
+// memory stays flat whatever the row count; only plain queries are run, so
+// exporting never repeats a statement that changes data. Where the server
+// allows, the rows come the fastest way it offers (DbFastCells).
 //
-// The file is written in windows-1250 as the program's other files; when a
-// value needs a character that code page lacks, what was written so far is
-// recoded and the file goes on in UTF-8 with a byte order mark. It is built
-// in a temporary file beside the target and replaces it only when complete.
+// Each format is a writer of its own (exportwriter.h) over shared value rules
+// (exportvalues.h); the file, its code page and the side files are
+// ExportFile's.
 class TableExporter : public QObject
 {
     Q_OBJECT
@@ -101,37 +105,11 @@ Q_SIGNALS:
     void progress(qint64 rows);
 
 private:
-    struct Column
-    {
-        int index = 0;
-        DbField field;
-        DbValueClass valueClass = DbValueClass::String;
-        QString typeName;
-        int width = 0;
-    };
-    class Output;
-
-    // The values of one row, written onto the end of line.
-    void appendRecord(QString &line, const QVariant *cells) const;
-    bool isPlainString(const QVariant &value, const Column &column) const;
-    bool writePerLine(const QVariant *cells, Output &out);
-    void appendPlain(QString &out, const QVariant &value, const Column &column) const;
-    QString plainText(const QVariant &value, const Column &column) const;
-    void appendDate(QString &out, const QVariant &value) const;
-    QString dateText(const QVariant &value) const;
-    void appendNumber(QString &out, const QVariant &value, const Column &column, bool sql) const;
-    QString csvQuote(const QString &text) const;
-    void appendSqlValue(QString &out, const QVariant &value, const Column &column) const;
-    QString writeSideFile(const QByteArray &bytes, const QString &suffix);
-    QString fixedWidthValue(const QVariant &value, const Column &column) const;
+    // Writes every row of cells; the format's writer decides the lines.
+    bool exportCells(DbCellSource &cells, SqlDialect dialect, const QString &fileName);
 
     TableExportOptions m_options;
     QList<int> m_columns;
-    QList<Column> m_fields;
-    SqlDialect m_dialect = SqlDialect::Generic;
-    QString m_folder;
-    QStringList m_sideFiles;
-    int m_memoCounter = 0;
     int m_progressMs = 100;
     qint64 m_rows = 0;
     bool m_utf8 = false;
@@ -139,5 +117,6 @@ private:
     bool m_cancelled = false;
     bool m_readOnly = false;
     bool m_refusedAsWriting = false;
+    QStringList m_sideFiles;
     QString m_error;
 };

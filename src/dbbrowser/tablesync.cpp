@@ -3,6 +3,8 @@
 #include "platform/dbcursor.h"
 #include "platform/dbdatabase.h"
 #include "platform/dberror.h"
+#include "platform/dbfastcells.h"
+#include "platform/dbhandles.h"
 #include "platform/sqltext.h"
 
 #include <QDateTime>
@@ -190,6 +192,64 @@ QString serverText(const QVariant &value)
 
 TableSync::TableSync(QObject *parent) : QObject(parent) {}
 
+void TableSync::insertAlone(const QString &insert, const QVariantList &values,
+                            TableSyncResult &result)
+{
+    if (m_destination.database->exec(insert, values)) {
+        ++result.copied;
+    } else {
+        ++result.failed;
+        result.lastRowError = m_destination.database->errorString();
+    }
+}
+
+TableSyncResult TableSync::finishRun(TableSyncResult result)
+{
+    DbDatabase *dest = m_destination.database;
+    if (!result.error.isEmpty() || m_cancelled) {
+        dest->rollback();
+        if (m_cancelled && result.error.isEmpty())
+            result.error = QStringLiteral("A másolás megszakítva.");
+        result.copied = 0;
+        return result;
+    }
+    if (!dest->commit()) {
+        result.error = dest->errorString();
+        result.copied = 0;
+        return result;
+    }
+    Q_EMIT progress(result.copied);
+    return result;
+}
+
+QVariant TableSync::destinationValue(const QVariant &value, int column, const CopyPlan &plan) const
+{
+    if (value.isNull())
+        return value;
+    const DbField &field = m_destination.fields.at(plan.columns.at(column).destination);
+    // PostgreSQL takes a typed value as the text of its CAST.
+    if (plan.marks.at(column) != QLatin1String("?"))
+        return serverText(value);
+    if (plan.to == SqlDialect::PostgreSQL && isBinaryType(field.type) &&
+        value.typeId() != QMetaType::QByteArray)
+        return value.toString().toUtf8();
+    return value;
+}
+
+QVariant TableSync::plainDefault(int column, const CopyPlan &plan, QStringList &defaults)
+{
+    const int destination = plan.columns.at(column).destination;
+    const QString text = defaultFor(destination, defaults);
+    if (text.isEmpty() && !isTextType(m_destination.fields.at(destination).type))
+        return QVariant(QMetaType::fromType<QString>());
+    return text;
+}
+
+QVariant TableSync::defaultValue(int column, const CopyPlan &plan, QStringList &defaults)
+{
+    return destinationValue(plainDefault(column, plan, defaults), column, plan);
+}
+
 bool TableSync::sameTable() const
 {
     if (!m_source.database || !m_destination.database)
@@ -282,11 +342,35 @@ TableSyncResult TableSync::copyRows()
         manyMarks << rowMarks;
     const QString insertMany = head + manyMarks.join(QStringLiteral(", "));
 
-    DbCursor cursor(m_source.database->connection());
+    CopyPlan plan;
+    plan.columns = columns;
+    plan.marks = marks;
+    plan.insert = insert;
+    plan.to = to;
+    plan.copyIn = QStringLiteral("COPY ") + SqlText::quoteQualifiedName(m_destination.table, to) +
+                  QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
+                  QStringLiteral(") FROM STDIN");
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        const Target &t = columns.at(c);
+        plan.readAt << (t.source >= 0 ? int(read.indexOf(t.source)) : -1);
+        const DbFieldType type = m_destination.fields.at(t.destination).type;
+        plan.forms << (marks.at(c) != QLatin1String("?") ? TableSyncCopyForm::Typed
+                       : to == SqlDialect::PostgreSQL && isBinaryType(type)
+                           ? TableSyncCopyForm::Bytes
+                           : TableSyncCopyForm::Plain);
+    }
     const QString select =
         QStringLiteral("SELECT ") +
         (read.isEmpty() ? QStringLiteral("1") : readNames.join(QStringLiteral(", "))) +
         QStringLiteral(" FROM ") + SqlText::quoteQualifiedName(m_source.table, from);
+    // SQLite's rows go over without a QVariant, into SQLite or PostgreSQL.
+    if (from == SqlDialect::SQLite &&
+        (to == SqlDialect::SQLite || (to == SqlDialect::PostgreSQL &&
+                                      DbHandles::postgres(m_destination.database->connection())))) {
+        if (const auto cells = DbFastCells::open(m_source.database->connection(), select))
+            return copyCells(*cells, plan);
+    }
+    DbCursor cursor(m_source.database->connection());
     if (!cursor.exec(select)) {
         result.error = cursor.errorString();
         return result;
@@ -350,14 +434,8 @@ TableSyncResult TableSync::copyRows()
             result.error = dest->errorString();
             return false;
         }
-        for (const QVariantList &values : batch) {
-            if (dest->exec(insert, values)) {
-                ++result.copied;
-            } else {
-                ++result.failed;
-                result.lastRowError = dest->errorString();
-            }
-        }
+        for (const QVariantList &values : batch)
+            insertAlone(insert, values, result);
         batch.clear();
         return true;
     };
@@ -378,24 +456,9 @@ TableSyncResult TableSync::copyRows()
             QVariantList values;
             values.reserve(columns.size());
             for (qsizetype c = 0; c < columns.size(); ++c) {
-                const Target &t = columns.at(c);
-                const DbField &field = m_destination.fields.at(t.destination);
-                QVariant value;
-                if (t.source >= 0) {
-                    value = row[read.indexOf(t.source)];
-                } else {
-                    const QString text = defaultFor(t.destination, defaults);
-                    if (text.isEmpty() && !isTextType(field.type))
-                        value = QVariant(QMetaType::fromType<QString>());
-                    else
-                        value = text;
-                }
-                if (!value.isNull() && marks.at(c) != QLatin1String("?"))
-                    value = serverText(value);
-                else if (!value.isNull() && to == SqlDialect::PostgreSQL &&
-                         isBinaryType(field.type) && value.typeId() != QMetaType::QByteArray)
-                    value = value.toString().toUtf8();
-                values << value;
+                const int at = plan.readAt.at(c);
+                values << (at >= 0 ? destinationValue(row[at], int(c), plan)
+                                   : defaultValue(int(c), plan, defaults));
             }
             batch.push_back(std::move(values));
             if (qsizetype(batch.size()) >= m_batchRows && !flush())
@@ -411,20 +474,7 @@ TableSyncResult TableSync::copyRows()
     statement.finish();
     many.finish();
     cursor.close();
-    if (!result.error.isEmpty() || m_cancelled) {
-        dest->rollback();
-        if (m_cancelled && result.error.isEmpty())
-            result.error = QStringLiteral("A másolás megszakítva.");
-        result.copied = 0;
-        return result;
-    }
-    if (!dest->commit()) {
-        result.error = dest->errorString();
-        result.copied = 0;
-        return result;
-    }
-    Q_EMIT progress(result.copied);
-    return result;
+    return finishRun(result);
 }
 
 QString TableSync::prepareScript(QString *error)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/dbtypes.h"
+#include "platform/sqltext.h"
 
 #include <QList>
 #include <QObject>
@@ -10,6 +11,7 @@
 #include <array>
 #include <functional>
 
+class DbCellSource;
 class DbDatabase;
 
 // The field pairs of the table synchronisation window: 100 numbered slots,
@@ -63,6 +65,10 @@ struct TableSyncResult
     QString lastRowError;
 };
 
+// How a value goes to a destination column: as the text of a CAST, as bytes,
+// or as it is.
+enum class TableSyncCopyForm { Typed, Bytes, Plain };
+
 // One side of a synchronisation: a table of an open connection and its fields.
 struct TableSyncSide
 {
@@ -100,7 +106,7 @@ public:
     bool emptyDestination(QString *error);
 
     void cancel() { m_cancelled = true; }
-    // Rows inserted behind one savepoint while none of them fails.
+    // Rows written behind one savepoint while none of them fails.
     void setBatchRows(int rows) { m_batchRows = qMax(1, rows); }
 
 Q_SIGNALS:
@@ -118,9 +124,38 @@ private:
     QList<Target> targets() const;
     QString defaultFor(int destination, QStringList &defaults);
 
+    // What a copy run writes: the destination columns, where each value
+    // comes from in the source statement's row (-1: the asked default), the
+    // value marks of the insert statement and the statement itself.
+    struct CopyPlan
+    {
+        QList<Target> columns;
+        QList<int> readAt;
+        QList<TableSyncCopyForm> forms;
+        QStringList marks;
+        QString insert;
+        // PostgreSQL: the COPY of the same columns.
+        QString copyIn;
+        SqlDialect to = SqlDialect::Generic;
+    };
+    // Inserts one row behind its own savepoint and counts it, copied or failed.
+    void insertAlone(const QString &insert, const QVariantList &values, TableSyncResult &result);
+    // Commits a run that went well, else rolls it back and counts nothing.
+    TableSyncResult finishRun(TableSyncResult result);
+    // A value as the destination's insert statement takes it.
+    QVariant destinationValue(const QVariant &value, int column, const CopyPlan &plan) const;
+    // The default of a column, asked the first time it is needed: as typed,
+    // and as the destination's statement takes it.
+    QVariant plainDefault(int column, const CopyPlan &plan, QStringList &defaults);
+    QVariant defaultValue(int column, const CopyPlan &plan, QStringList &defaults);
+    // Copies rows read as cells the fastest way the destination takes:
+    // SQLite's own statement, PostgreSQL's COPY ... FROM STDIN; a batch that
+    // fails goes again row by row, each counted alone.
+    TableSyncResult copyCells(DbCellSource &source, const CopyPlan &plan);
+
     TableSyncSide m_source;
     TableSyncSide m_destination;
     TableSyncPairs m_pairs;
     bool m_cancelled = false;
-    qsizetype m_batchRows = 500;
+    qsizetype m_batchRows = 5000;
 };

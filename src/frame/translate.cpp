@@ -393,16 +393,62 @@ QString LanguageFileName()
     return g_languageFileName;
 }
 
+bool UsesBuiltInLanguage()
+{
+    // A language whose file could not be loaded leaves the Hungarian texts in
+    // place.
+    return g_currentLanguage.isEmpty() || g_currentLanguage == builtInLanguage() || !g_translations;
+}
+
+QLocale ProgramLocale()
+{
+    const QLocale system;
+    if (UsesBuiltInLanguage() || system.language() == QLocale::C)
+        return QLocale(QLocale::Hungarian, QLocale::Hungary);
+    return system;
+}
+
+QString ShortDateText(const QDate &date)
+{
+    // Hungarian short dates are year first with points, the form the
+    // program's catalogues and file lists compare as text.
+    const QLocale locale = ProgramLocale();
+    if (locale.language() == QLocale::Hungarian)
+        return date.toString(QStringLiteral("yyyy.MM.dd."));
+    return locale.toString(date, QLocale::ShortFormat);
+}
+
+QString LongTimeText(const QTime &time)
+{
+    const QLocale locale = ProgramLocale();
+    if (locale.language() == QLocale::Hungarian)
+        return time.toString(QStringLiteral("H:mm:ss"));
+    // Qt's long form ends in the time zone, which a time of day has not.
+    const QString full = locale.timeFormat(QLocale::LongFormat);
+    QString format;
+    bool quoted = false;
+    for (const QChar c : full) {
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        if (quoted || c != QLatin1Char('t'))
+            format += c;
+    }
+    return locale.toString(time, format.trimmed());
+}
+
+QString ShortDateTimeText(const QDateTime &moment)
+{
+    return ShortDateText(moment.date()) + QLatin1Char(' ') + LongTimeText(moment.time());
+}
+
 bool InstallQtTranslations(const QLocale &systemLocale)
 {
     if (g_qtTranslator) {
         QCoreApplication::removeTranslator(g_qtTranslator.get());
         g_qtTranslator.reset();
     }
-    // A language whose file could not be loaded leaves the Hungarian texts in
-    // place, and Qt's texts go with them.
-    const bool hungarian =
-        g_currentLanguage.isEmpty() || g_currentLanguage == builtInLanguage() || !g_translations;
+    // Qt's texts go with the program's.
+    const bool hungarian = UsesBuiltInLanguage();
     const QLocale locale = hungarian ? QLocale(QLocale::Hungarian, QLocale::Hungary) : systemLocale;
     auto translator = std::make_unique<QTranslator>();
     if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QLocale>
 #include <QString>
 
@@ -49,3 +50,17 @@ QString LanguageFileName();
 // systemLocale where Qt has them (English where it has none). Replaces what
 // an earlier call installed. True when a translation was installed.
 bool InstallQtTranslations(const QLocale &systemLocale = QLocale::system());
+
+// Whether the built-in Hungarian texts are in use (no other language, or its
+// file could not be loaded).
+bool UsesBuiltInLanguage();
+// The locale of the program's language, for dates and times that the program
+// writes "in the system's format": Hungarian while the built-in texts are in
+// use or the system has no language of its own, else the system's.
+QLocale ProgramLocale();
+// A date in that locale's short date format (Hungarian: "2026.12.17.").
+QString ShortDateText(const QDate &date);
+// A time of day in its long time format: with seconds, without a time zone.
+QString LongTimeText(const QTime &time);
+// ShortDateText() and LongTimeText() with a space between.
+QString ShortDateTimeText(const QDateTime &moment);

@@ -1,5 +1,7 @@
 #include "dbpg.h"
 
+#include "dbpgtext.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
@@ -13,41 +15,7 @@
 
 namespace {
 
-// Type OIDs that are the same on every server.
-enum : Oid {
-    BoolOid = 16,
-    ByteaOid = 17,
-    CharOid = 18,
-    NameOid = 19,
-    Int8Oid = 20,
-    Int2Oid = 21,
-    Int4Oid = 23,
-    TextOid = 25,
-    OidOid = 26,
-    JsonOid = 114,
-    XmlOid = 142,
-    CidrOid = 650,
-    Float4Oid = 700,
-    Float8Oid = 701,
-    UnknownOid = 705,
-    MoneyOid = 790,
-    MacaddrOid = 829,
-    InetOid = 869,
-    BpcharOid = 1042,
-    VarcharOid = 1043,
-    DateOid = 1082,
-    TimeOid = 1083,
-    TimestampOid = 1114,
-    TimestamptzOid = 1184,
-    IntervalOid = 1186,
-    TimetzOid = 1266,
-    BitOid = 1560,
-    VarbitOid = 1562,
-    NumericOid = 1700,
-    RefcursorOid = 1790,
-    UuidOid = 2950,
-    JsonbOid = 3802,
-};
+using namespace DbPgOid;
 
 struct BuiltinType
 {
@@ -128,57 +96,9 @@ QMetaType metaTypeFor(Oid oid)
     }
 }
 
-int digits(const char *p, int count)
-{
-    int value = 0;
-    for (int i = 0; i < count; ++i) {
-        if (p[i] < '0' || p[i] > '9')
-            return -1;
-        value = value * 10 + (p[i] - '0');
-    }
-    return value;
-}
-
-// "YYYY-MM-DD"; an invalid date for anything else (BC dates, infinity).
-QDate parseDate(const char *p, int len)
-{
-    if (len < 10 || p[4] != '-' || p[7] != '-')
-        return {};
-    return QDate(digits(p, 4), digits(p + 5, 2), digits(p + 8, 2));
-}
-
-// "HH:MM:SS[.ffffff]"; *used tells how many characters it took.
-QTime parseTime(const char *p, int len, int *used)
-{
-    if (len < 8 || p[2] != ':' || p[5] != ':')
-        return {};
-    int pos = 8;
-    int ms = 0;
-    if (pos < len && p[pos] == '.') {
-        ++pos;
-        int scale = 100;
-        while (pos < len && p[pos] >= '0' && p[pos] <= '9') {
-            ms += (p[pos] - '0') * scale;
-            scale /= 10;
-            ++pos;
-        }
-    }
-    *used = pos;
-    return QTime(digits(p, 2), digits(p + 3, 2), digits(p + 6, 2), ms);
-}
-
-// "+HH[:MM[:SS]]" or "-...": seconds east of UTC, or INT_MIN.
-int parseOffset(const char *p, int len)
-{
-    if (len < 3 || (p[0] != '+' && p[0] != '-'))
-        return INT_MIN;
-    int seconds = digits(p + 1, 2) * 3600;
-    if (len >= 6 && p[3] == ':')
-        seconds += digits(p + 4, 2) * 60;
-    if (len >= 9 && p[6] == ':')
-        seconds += digits(p + 7, 2);
-    return p[0] == '-' ? -seconds : seconds;
-}
+using DbPgText::parseDate;
+using DbPgText::parseOffset;
+using DbPgText::parseTime;
 
 QVariant timestampValue(const char *p, int len, bool withZone)
 {

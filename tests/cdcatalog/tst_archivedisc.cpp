@@ -103,7 +103,9 @@ private Q_SLOTS:
             listed = items(dialog->ml);
             selected = dialog->ml->currentRow();
             QCOMPARE(dialog->dname->text(), QStringLiteral("CD"));
-            QVERIFY(!dialog->ddate->text().isEmpty());
+            // Today in the program's (Hungarian) short date form.
+            QCOMPARE(dialog->ddate->text(),
+                     QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd.")));
             QVERIFY(!dialog->savebtn->isEnabled());
             QCOMPARE(DiscDrives::listenerSuspensions(), 1);
         });

@@ -3,6 +3,10 @@
 
 #include "dbbrowser/tableexport.h"
 #include "platform/codepage.h"
+#include "platform/dbcursor.h"
+#include "platform/dbfastcells.h"
+
+#include <QRegularExpression>
 
 #include <QSignalSpy>
 
@@ -45,6 +49,10 @@ private Q_SLOTS:
     void dateFormatPattern();
     void valueTexts_data();
     void valueTexts();
+    void htmlNamesItsCharset_data();
+    void htmlNamesItsCharset();
+    void fastReadingWritesTheSame_data();
+    void fastReadingWritesTheSame();
 
 private:
     bool openFresh(const QString &backend);
@@ -186,7 +194,13 @@ void TestTableExport::htmlEscapes()
     const QByteArray html = exportTo(options);
     const QList<QByteArray> lines = html.split('\n');
     QCOMPARE(lines.size(), 7);
-    QVERIFY2(lines[0].startsWith("<html><title>db&lt;1&gt;:t exportja</title>"), lines[0]);
+    QCOMPARE(lines[0], QByteArray("<html><head><meta http-equiv=\"Content-Type\" "
+                                  "content=\"text/html; charset=windows-1250\"><title>"
+                                  "db&lt;1&gt;:t exportja</title></head><body "
+                                  "bgcolor=lightsteelblue><center><h2>db&lt;1&gt;:t exportja"
+                                  "</h2></center><font face=arial size=2><table border=1 "
+                                  "cellspacing=0 cellpadding=2 bordercolor=gray "
+                                  "bgcolor=white>\r"));
     QCOMPARE(lines[1], QByteArray("<tr><td bgcolor=yellow><b>id</b></td><td bgcolor=yellow><b>"
                                   "name</b></td></tr>\r"));
     QCOMPARE(lines[2], QByteArray("<tr><td bgcolor=yellow><i>Integer=3</i></td><td "
@@ -194,8 +208,14 @@ void TestTableExport::htmlEscapes()
     QCOMPARE(lines[3], QByteArray("<tr><td align=right>1</td><td>a&lt;b &amp; &quot;c&quot;</td>"
                                   "</tr>\r"));
     QCOMPARE(lines[4], QByteArray("<tr><td align=right>2</td><td align=center>null</td></tr>\r"));
-    QVERIFY2(lines[5].startsWith("</table></font><br><br>Quib(r) - K\xE9sz\xFClt:"), lines[5]);
-    QVERIFY(lines[5].endsWith("</body></html>\r"));
+    // Made today, in the short date form of the program's language.
+    const QByteArray footer("</table></font><br><br>Quib(r) - K\xE9sz\xFClt:" +
+                            QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd. ")).toLatin1());
+    QVERIFY2(lines[5].startsWith(footer), lines[5]);
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d{1,2}:\\d\\d:\\d\\d</body></html>\r$"))
+                 .match(QString::fromLatin1(lines[5].mid(footer.size())))
+                 .hasMatch(),
+             lines[5]);
 }
 
 // The statements an export writes load back into a copy of the table with
@@ -497,6 +517,134 @@ void TestTableExport::valueTexts()
     options.format = TableExportOptions::Insert;
     options.tableName = QStringLiteral("t");
     QCOMPARE(exportTo(options, query), "insert into t  values (" + insert + ") \r\n");
+}
+
+void TestTableExport::htmlNamesItsCharset_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("start");
+    QTest::addColumn<QByteArray>("charset");
+    QTest::addColumn<QByteArray>("value");
+    QTest::newRow("windows-1250") << QStringLiteral("Árvíztűrő") << QByteArray("<html>")
+                                  << QByteArray("charset=windows-1250")
+                                  << CodePage::toWin1250(QStringLiteral("Árvíztűrő"));
+    // A value beyond the code page turns the page, and the name it gives
+    // itself, into UTF-8.
+    QTest::newRow("UTF-8") << QStringLiteral("Жук") << QByteArray("\xEF\xBB\xBF<html>")
+                           << QByteArray("charset=utf-8") << QStringLiteral("Жук").toUtf8();
+}
+
+// An HTML page says which character set it is written in, so that a reader
+// shows its letters as they are.
+void TestTableExport::htmlNamesItsCharset()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, start);
+    QFETCH(QByteArray, charset);
+    QFETCH(QByteArray, value);
+    QVERIFY(openFresh(DbTestEnv::sqlite()));
+    QUIB_EXEC(sql(), QStringLiteral("CREATE TABLE t (id integer, name varchar(10))"));
+    QSqlQuery insert(sql());
+    QVERIFY(insert.prepare(QStringLiteral("INSERT INTO t VALUES (?, ?)")));
+    for (int id = 1; id <= 3; ++id) {
+        insert.addBindValue(id);
+        insert.addBindValue(id == 3 ? name : QStringLiteral("plain"));
+        QVERIFY(insert.exec());
+    }
+    TableExportOptions options;
+    options.format = TableExportOptions::Html;
+    options.title = QStringLiteral("t");
+    const QByteArray html = exportTo(options);
+    QVERIFY2(html.startsWith(start), html.left(60));
+    const qsizetype head = html.indexOf("<title>");
+    QVERIFY(head > 0);
+    QCOMPARE(html.left(head).count("charset="), 1);
+    const QByteArray declared = "content=\"text/html; " + charset + '"';
+    QVERIFY2(html.left(head).contains(declared), html.left(head));
+    const QByteArray cell = "<td>" + value + "</td>";
+    QVERIFY(html.contains(cell));
+}
+
+void TestTableExport::fastReadingWritesTheSame_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<int>("format");
+    const std::pair<const char *, TableExportOptions::Format> formats[] = {
+        {"csv", TableExportOptions::Csv},
+        {"fixed", TableExportOptions::FixedWidth},
+        {"html", TableExportOptions::Html},
+        {"insert", TableExportOptions::Insert},
+        {"per line", TableExportOptions::PerLine}};
+    for (const QString &backend : {DbTestEnv::sqlite(), DbTestEnv::postgres()}) {
+        for (const auto &[name, format] : formats)
+            QTest::addRow("%s: %s", qPrintable(backend), name) << backend << int(format);
+    }
+}
+
+// A plain query is read the server's fastest way (SQLite's own statement,
+// PostgreSQL's COPY); every value must come out as it does through the
+// cursor that reads bound queries and held results: escapes, NULLs, dates,
+// bytes, numbers and letters beyond ASCII.
+void TestTableExport::fastReadingWritesTheSame()
+{
+    QFETCH(QString, backend);
+    QFETCH(int, format);
+    QUIB_NEED_BACKEND(m_env, backend);
+    QVERIFY2(openFresh(backend), qPrintable(m_env.error()));
+    const bool pg = backend == DbTestEnv::postgres();
+    QUIB_EXEC(sql(),
+              QStringLiteral("CREATE TABLE t (id integer, big bigint, r double precision, "
+                             "n numeric(12,3), s varchar(30), memo text, ok boolean, d date, "
+                             "tm time, ts timestamp, %1 data %2)")
+                  .arg(pg ? QStringLiteral("tz timestamptz,") : QString(),
+                       pg ? QStringLiteral("bytea") : QStringLiteral("blob")));
+    const QString values =
+        pg ? QStringLiteral(
+                 R"((1, 9007199254740993, 0.1, 12.5, E'tab\there\\back', E'two\r\nlines', )"
+                 R"(true, '2024-02-29', '07:08:09.045', '2024-12-31 23:59:58.5', )"
+                 R"('2024-06-01 10:00:00+02', '\x00ff27'), )"
+                 R"((2, -5, 1e20, -0.001, 'Árvíztűrő "q" ''x''', '', false, '0999-01-02', )"
+                 R"('00:00:00', '1999-01-01 00:00:00', 'infinity', ''), )"
+                 R"((3, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL))")
+           : QStringLiteral(
+                 R"((1, 9007199254740993, 0.1, 12.5, 'tab' || char(9) || 'here\back', )"
+                 R"('two' || char(13, 10) || 'lines', 1, '2024-02-29', '07:08:09.045', )"
+                 R"('2024-12-31 23:59:58.5', x'00ff27'), )"
+                 R"((2, -5, 1e20, '-0,001', 'Árvíztűrő "q" ''x''', '', 0, 20240229, 'noon', )"
+                 R"(1.5, x''), )"
+                 R"((3, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL))");
+    QUIB_EXEC(sql(), QStringLiteral("INSERT INTO t VALUES ") + values);
+    const QString query = QStringLiteral("SELECT * FROM t ORDER BY id");
+    QVERIFY(DbFastCells::open(sql(), query) != nullptr);
+
+    TableExportOptions options;
+    options.format = TableExportOptions::Format(format);
+    options.header = true;
+    options.fieldDefs = true;
+    options.tableName = QStringLiteral("t");
+    options.listColumns = true;
+    options.databaseName = QStringLiteral("db");
+    options.title = QStringLiteral("t");
+    options.memoMode = TableExportOptions::MemoAsLines;
+    for (const QString &dateFormat : {QString(), QStringLiteral("yyyy.mm.dd hh:nn:ss")}) {
+        options.dateFormat = dateFormat;
+        const QByteArray fast = exportTo(options, query);
+        TableExporter exporter;
+        exporter.setOptions(options);
+        DbCursor cursor(sql());
+        QVERIFY2(cursor.exec(query), qPrintable(cursor.errorString()));
+        const QString file = path(QStringLiteral("cursor%1.txt").arg(++m_files));
+        QVERIFY2(exporter.exportRows(cursor, pg ? SqlDialect::PostgreSQL : SqlDialect::SQLite,
+                                     file),
+                 qPrintable(exporter.errorString()));
+        const QByteArray slow = readAll(file);
+        QVERIFY2(fast.size() > 200, fast.constData());
+        // The moment each page was made may differ.
+        const qsizetype end = format == TableExportOptions::Html ? fast.lastIndexOf("</table>")
+                                                                  : fast.size();
+        QCOMPARE(fast.left(end), slow.left(end));
+        QCOMPARE(fast.size(), slow.size());
+    }
 }
 
 QUIB_TEST_MAIN(TestTableExport)

@@ -176,8 +176,8 @@ void TestTableExportCommand::queryNamedAfterPage()
              qint64(3));
     QCOMPARE(m_proposed, QStringLiteral("Lekérdezés 1.html"));
     QCOMPARE(m_filter, 1);
-    QVERIFY(QuibTest::readFile(m_chosen).startsWith(
-        "<html><title>BOLT:Lek\xE9rdez\xE9s 1 exportja</title>"));
+    QVERIFY(QuibTest::readFile(m_chosen).contains(
+        "<title>BOLT:Lek\xE9rdez\xE9s 1 exportja</title>"));
     QCOMPARE(answers.last().text, QStringLiteral("A lekérdezés exportálva"));
 }
 

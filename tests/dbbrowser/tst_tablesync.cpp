@@ -17,6 +17,8 @@ private Q_SLOTS:
     void keyViolationCountsAndGoesOn();
     void sqliteToPostgresKeepsValues_data();
     void sqliteToPostgresKeepsValues();
+    void sqliteIntoPostgresCountsRefusedRows_data();
+    void sqliteIntoPostgresCountsRefusedRows();
     void postgresToPostgresKeepsEveryDigit();
     void sameTableRefusedOtherTableOfOneFileWorks();
     void defaultsAskedOncePerRun();
@@ -35,6 +37,20 @@ private:
     static QStringList rows(DbDatabase *db, const QString &sql)
     {
         return DbTestEnv::rowTexts(db->connection(), sql);
+    }
+    // Copies every field of src in from into the same place of dst in to.
+    static TableSyncResult copyEveryField(DbDatabase *from, DbDatabase *to, int fields, int batch)
+    {
+        TableSync sync;
+        sync.setSource(side(from, QStringLiteral("src")));
+        sync.setDestination(side(to, QStringLiteral("dst")));
+        sync.setBatchRows(batch);
+        TableSyncPairs pairs;
+        pairs.setDestinationCount(fields);
+        for (int i = 0; i < fields; ++i)
+            pairs.connect(i, i);
+        sync.setPairs(pairs);
+        return sync.copyRows();
     }
     static DbField field(const char *name, DbFieldType type, int dataSize)
     {
@@ -190,16 +206,7 @@ void TestTableSync::sqliteToPostgresKeepsValues()
     QUIB_EXEC(pg->connection(),
               QStringLiteral("CREATE TABLE dst (id integer, name varchar(20), born date, seen "
                              "timestamp, ok boolean, price numeric(8,2), pic bytea)"));
-    TableSync sync;
-    sync.setSource(side(lite, QStringLiteral("src")));
-    sync.setDestination(side(pg, QStringLiteral("dst")));
-    sync.setBatchRows(batch);
-    TableSyncPairs pairs;
-    pairs.setDestinationCount(7);
-    for (int i = 0; i < 7; ++i)
-        pairs.connect(i, i);
-    sync.setPairs(pairs);
-    const TableSyncResult result = sync.copyRows();
+    const TableSyncResult result = copyEveryField(lite, pg, 7, batch);
     QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
     QCOMPARE(result.failed, 0);
     QCOMPARE(result.copied, 2);
@@ -209,9 +216,60 @@ void TestTableSync::sqliteToPostgresKeepsValues()
         QStringList({QStringLiteral("1|O'Neil ő|2024-02-29|2024-02-29T13:14:15.000|true|12.50|"
                                     "00ff275c"),
                      QStringLiteral("2|NULL|NULL|NULL|NULL|NULL|NULL")}));
+    TableSync sync;
+    sync.setSource(side(lite, QStringLiteral("src")));
+    sync.setDestination(side(pg, QStringLiteral("dst")));
     QString error;
     QVERIFY(sync.prepareScript(&error).isEmpty());
     QVERIFY(!error.isEmpty());
+}
+
+void TestTableSync::sqliteIntoPostgresCountsRefusedRows_data()
+{
+    QTest::addColumn<int>("batch");
+    // The refused row alone in its batch, in the second of two, and in the
+    // one batch of every row.
+    for (const int batch : {1, 3, 500})
+        QTest::addRow("batches of %d", batch) << batch;
+}
+
+// SQLite rows go into PostgreSQL through COPY in batches: a batch the server
+// refuses goes again row by row, so only the refused row is lost and
+// counted; tabs, line breaks and backslashes arrive as they were.
+void TestTableSync::sqliteIntoPostgresCountsRefusedRows()
+{
+    QFETCH(int, batch);
+    QUIB_NEED_BACKEND(m_env, DbTestEnv::postgres());
+    DbDatabase *lite = open(DbTestEnv::sqlite());
+    DbDatabase *pg = open(DbTestEnv::postgres());
+    QVERIFY(lite && pg);
+    QUIB_EXEC(lite->connection(),
+              QStringLiteral("CREATE TABLE src (id integer, note text, r double precision, "
+                             "n numeric(30,20))"));
+    QUIB_EXEC(lite->connection(),
+              QStringLiteral("INSERT INTO src VALUES (1, 'tab' || char(9) || 'here', 0.1, 0.1), "
+                             "(2, 'line' || char(10) || 'break\\back', 1e20, 2), "
+                             "(3, NULL, NULL, NULL), (4, 'dup', 2.5, 2.5), (5, 'e', -1, -1)"));
+    QUIB_EXEC(pg->connection(),
+              QStringLiteral("CREATE TABLE dst (id integer PRIMARY KEY, note text, "
+                             "r double precision, n numeric(30,20))"));
+    QUIB_EXEC(pg->connection(), QStringLiteral("INSERT INTO dst VALUES (4, 'old', 0, 0)"));
+    const TableSyncResult result = copyEveryField(lite, pg, 4, batch);
+    QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+    QCOMPARE(result.copied, 4);
+    QCOMPARE(result.failed, 1);
+    QVERIFY2(result.lastRowError.contains(QStringLiteral("dst_pkey")),
+             qPrintable(result.lastRowError));
+    // A double keeps all 17 digits on its way into a numeric column, as
+    // through a bound statement.
+    QCOMPARE(rows(pg, QStringLiteral("SELECT id, replace(replace(note, E'\\t', '<tab>'), E'\\n', "
+                                     "'<lf>'), r::text, n::text FROM dst ORDER BY id")),
+             QStringList({QStringLiteral("1|tab<tab>here|0.1|0.10000000000000001000"),
+                          QStringLiteral("2|line<lf>break\\back|1e+20|2.00000000000000000000"),
+                          QStringLiteral("3|NULL|NULL|NULL"),
+                          QStringLiteral("4|old|0|0.00000000000000000000"),
+                          QStringLiteral("5|e|-1|-1.00000000000000000000")}));
+    QVERIFY(!pg->inTransaction());
 }
 
 // Between two servers times keep their microseconds, as numbers, big

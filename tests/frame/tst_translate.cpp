@@ -10,6 +10,7 @@
 #include "shared/radiogroup.h"
 
 #include <QAction>
+#include <QScopeGuard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -184,6 +185,8 @@ private Q_SLOTS:
     void qtTextsFollowTheLanguage();
     void qtSocketErrorsInHungarian();
     void databaseReasonWithoutDriverWords();
+    void datesFollowTheLanguage_data();
+    void datesFollowTheLanguage();
 
 private:
     QString dir() const { return m_dir->path(); }
@@ -707,7 +710,50 @@ void TestTranslate::databaseReasonWithoutDriverWords()
     QVERIFY2(db->errorString().contains(QStringLiteral("no such table: nincs")),
              qPrintable(db->errorString()));
     QVERIFY2(!db->errorString().contains(hungarian), qPrintable(db->errorString()));
+    // The user reads the engine's reason alone; the driver's own words, where
+    // a fault has no other, are Hungarian.
+    QCOMPARE(QCoreApplication::translate(context, failed), hungarian);
     QVERIFY(!db->errorString().contains(QString::fromLatin1(failed)));
+}
+
+void TestTranslate::datesFollowTheLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("systemLocale");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("time");
+    // The built-in texts bring the Hungarian year-first date whatever the
+    // machine says, C included ("17 Dec 2026" before).
+    QTest::newRow("built-in Hungarian on a C system")
+        << "MAGYAR" << "C" << "2026.12.17." << "9:05:07";
+    QTest::newRow("built-in Hungarian on a German system")
+        << "MAGYAR" << "de_DE" << "2026.12.17." << "9:05:07";
+    QTest::newRow("language file on a German system")
+        << "ENGLISH" << "de_DE" << "17.12.26" << "09:05:07";
+    QTest::newRow("language file on a C system") << "ENGLISH" << "C" << "2026.12.17." << "9:05:07";
+}
+
+// Dates and times the program writes "in the system's format" (export
+// pages, session files, the archived disc's date) follow the program's
+// language, and a time of day never carries a time zone.
+void TestTranslate::datesFollowTheLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, systemLocale);
+    QFETCH(QString, date);
+    QFETCH(QString, time);
+    if (language == QLatin1String("MAGYAR"))
+        QVERIFY(SelectLanguage(language, dir()));
+    else
+        selectEnglish({QStringLiteral("33=Error: %s")});
+    const QLocale before;
+    QLocale::setDefault(QLocale(systemLocale));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    const QDateTime moment(QDate(2026, 12, 17), QTime(9, 5, 7));
+    QCOMPARE(ShortDateText(moment.date()), date);
+    QCOMPARE(LongTimeText(moment.time()), time);
+    QCOMPARE(ShortDateTimeText(moment), date + QLatin1Char(' ') + time);
+    QVERIFY(SelectLanguage(QStringLiteral("MAGYAR"), dir()));
 }
 
 QUIB_TEST_MAIN(TestTranslate)
