@@ -1,5 +1,6 @@
 #include "tableexportcommand.h"
 
+#include "davidarcommon.h"
 #include "davidarexport.h"
 #include "tableexport.h"
 
@@ -69,12 +70,6 @@ private:
     QString m_error;
 };
 
-void setStatus(const QString &text)
-{
-    if (QuibMain)
-        QuibMain->setStatusText(text);
-}
-
 } // namespace
 
 qint64 RunTableExport(QWidget *window, const TableExportSource &source)
@@ -112,7 +107,7 @@ qint64 RunTableExport(QWidget *window, const TableExportSource &source)
     QObject::connect(&exporter, &TableExporter::progress, &exporter, [&](qint64 rows) {
         // An empty dataset leaves the status bar as it was.
         if (rows > 0)
-            setStatus(QString::number(rows) + QStringLiteral(" sor exportálva"));
+            DAVidar::setStatus(QString::number(rows) + QStringLiteral(" sor exportálva"));
         QApplication::processEvents();
         if (!alive)
             exporter.cancel();
@@ -150,7 +145,7 @@ qint64 RunTableExport(QWidget *window, const TableExportSource &source)
             TranslateText(QStringLiteral("DAVidarExport.msgFailed"),
                           QStringLiteral("Az exportálás nem sikerült, a fájl nem változott: %1"))
                 .arg(exporter.errorString());
-        setStatus(failed);
+        DAVidar::setStatus(failed);
         ShowMessageDialog(failed, MsgDlgType::Error, mbOK);
         return -1;
     }

@@ -906,7 +906,7 @@ void TmdiStructure::pbMouseUp(const QPoint &point)
         const tcols *source = m_model.FindColumn(shadow.SourceId);
         const ttabla *table = source ? m_model.FindTable(source->TableId) : nullptr;
         setStatus(
-            message(433, {table ? table->Name : QString(), source ? source->Name : QString()}));
+            Message(433, {table ? table->Name : QString(), source ? source->Name : QString()}));
         repaint = true;
         modified = !m_drag.delta.isNull();
     } else if (m_drag.resize >= 0 && m_drag.resize < m_model.tables.size()) {
@@ -919,12 +919,12 @@ void TmdiStructure::pbMouseUp(const QPoint &point)
         table.X = std::max(0, table.X + m_drag.delta.x());
         table.Y = std::max(0, table.Y + m_drag.delta.y());
         m_selectedTable = m_drag.table;
-        setStatus(message(434, {table.Name, table.Description}));
+        setStatus(Message(434, {table.Name, table.Description}));
         repaint = modified = !m_drag.delta.isNull();
     } else if (m_drag.column >= 0 && m_drag.column < m_model.columns.size()) {
         const tcols start = m_model.columns[m_drag.column];
         const ttabla *table = m_model.FindTable(start.TableId);
-        setStatus(message(435, {table ? table->Name : QString(), start.Name, start.Description}));
+        setStatus(Message(435, {table ? table->Name : QString(), start.Name, start.Description}));
         const int target = linkTargetAt(point, start);
         if (target >= 0 && m_model.columns[target].Id != start.Id) {
             m_model.constrs.append(
@@ -948,7 +948,7 @@ void TmdiStructure::pbMouseUp(const QPoint &point)
                 auto columnName = [](const StructureModel::End &e) {
                     return e.source ? e.source->Name : QString();
                 };
-                setStatus(message(
+                setStatus(Message(
                     436, {tableName(from), columnName(from), tableName(to), columnName(to)}));
             }
             repaint = repaint || k.Selected != selected;

@@ -70,6 +70,13 @@ public:
         m_handlers.push_back({name, std::move(handler)});
         return *this;
     }
+    // A dialog of this name is let run as long as it shows (a progress
+    // dialog on a busy machine), neither answered nor rejected.
+    ModalAnswers &allow(const QString &name)
+    {
+        m_allowed << name;
+        return *this;
+    }
     QStringList unexpected() const { return m_unexpected; }
     QStringList seen() const { return m_seen; }
     int pending() const { return int(m_handlers.size()); }
@@ -90,6 +97,8 @@ private:
             return;
         // Message boxes are answered by MessageAnswers.
         if (modal->objectName().isEmpty())
+            return;
+        if (m_allowed.contains(modal->objectName()))
             return;
         m_last = modal;
         QTimer::singleShot(0, this, [this] { m_last = nullptr; });
@@ -113,6 +122,7 @@ private:
     QList<QPair<QString, std::function<void(QWidget *)>>> m_handlers;
     QStringList m_unexpected;
     QStringList m_seen;
+    QStringList m_allowed;
     QPointer<QWidget> m_last;
 };
 

@@ -897,8 +897,7 @@ void TestDbGrid::searchDoneByTheServer()
     MessageAnswers boxes;
     // On a busy machine a search may show its progress: it is let run.
     ModalAnswers progress;
-    for (int i = 0; i < 20; ++i)
-        progress.on(QStringLiteral("searchProgress"), [](QWidget *) {});
+    progress.allow(QStringLiteral("searchProgress"));
 
     // A query's result.
     window->RunSQL(QStringLiteral("select name, id from t order by id desc"), false);
