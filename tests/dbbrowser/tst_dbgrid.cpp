@@ -282,7 +282,7 @@ void TestDbGrid::downAfterPostGoesToNextRow()
     QTest::keyClick(grid, Qt::Key_Down);
     QVERIFY(!model->isEditing());
     QCOMPARE(rows("select name from t where id = 1"), QStringList{"zzz"});
-    const auto shown = [grid](int row) {
+    const auto shown = [grid](int row) -> QString {
         return grid->model()->index(row, 0).data().toString() + QLatin1Char('|') +
                grid->model()->index(row, 1).data().toString();
     };
