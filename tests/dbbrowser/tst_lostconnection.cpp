@@ -130,8 +130,7 @@ void TestLostConnection::scrollingReadsOnAfterServerDrop()
     // Far down: rows that are not read yet.
     grid->goToSourceRow(15000, 0);
     QCOMPARE(window->table()->value(15000, 1).toString(), QStringLiteral("n15001"));
-    QCOMPARE(grid->currentIndex().siblingAtColumn(1).data().toString(),
-             QStringLiteral("n15001"));
+    QCOMPARE(grid->currentIndex().siblingAtColumn(1).data().toString(), QStringLiteral("n15001"));
     QCOMPARE(boxes.count(), 0);
     QVERIFY(window->isConnected());
 }
