@@ -92,6 +92,20 @@ private:
         }
         return nullptr;
     }
+    // Types text into a cell as a user does: F2, the text, Return.
+    static bool typeInto(DbGrid *grid, const QModelIndex &cell, const char *text)
+    {
+        grid->setFocus();
+        grid->setCurrentIndex(cell);
+        QTest::keyClick(grid, Qt::Key_F2);
+        QLineEdit *editor = openEditor(grid);
+        if (!editor)
+            return false;
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        return true;
+    }
     // What the database holds, read on a connection of its own.
     QStringList rows(const QString &sql);
 
@@ -223,15 +237,7 @@ void TestDbGrid::editedRowIsSaved()
     setOption(&TOptions::cbAutoCommit, autoCommit);
     QVERIFY(editTable(window, "t"));
     DbGrid *grid = window->grid();
-    grid->setFocus();
-    grid->setCurrentIndex(grid->model()->index(0, 1));
-    // Typed into the cell as a user does.
-    QTest::keyClick(grid, Qt::Key_F2);
-    QLineEdit *editor = openEditor(grid);
-    QVERIFY(editor);
-    editor->selectAll();
-    QTest::keyClicks(editor, "new");
-    QTest::keyClick(editor, Qt::Key_Return);
+    QVERIFY(typeInto(grid, grid->model()->index(0, 1), "new"));
     // The delegate commits on its next turn.
     QTRY_VERIFY(window->table()->isEditing());
     QTRY_VERIFY(!openEditor(grid));
@@ -268,21 +274,14 @@ void TestDbGrid::downAfterPostGoesToNextRow()
     QVERIFY(editTable(window, "t"));
     DbRowModel *model = window->table();
     QVERIFY2(model->setOrderBy({QStringLiteral("name")}), qPrintable(model->errorString()));
-    DbGrid *grid = window->dbg;
-    grid->setFocus();
-    grid->setCurrentIndex(grid->model()->index(0, 1));
-    QTest::keyClick(grid, Qt::Key_F2);
-    QLineEdit *editor = openEditor(grid);
-    QVERIFY(editor);
-    editor->selectAll();
-    QTest::keyClicks(editor, "zzz");
-    QTest::keyClick(editor, Qt::Key_Return);
+    DbGrid *grid = window->grid();
+    QVERIFY(typeInto(grid, grid->model()->index(0, 1), "zzz"));
     QTRY_VERIFY(model->isEditing());
     QTRY_VERIFY(!openEditor(grid));
     QTest::keyClick(grid, Qt::Key_Down);
     QVERIFY(!model->isEditing());
     QCOMPARE(rows("select name from t where id = 1"), QStringList{"zzz"});
-    const auto shown = [grid](int row) {
+    const auto shown = [grid](int row) -> QString {
         return grid->model()->index(row, 0).data().toString() + QLatin1Char('|') +
                grid->model()->index(row, 1).data().toString();
     };

@@ -29,7 +29,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
-    void scrollingTellsAndReconnects();
+    void scrollingReadsOnAfterServerDrop();
     void postKeepsRecordAcrossReconnect();
     void runOnWindowThread();
     void runOnWorker();
@@ -114,7 +114,11 @@ TmdiDAVidar *TestLostConnection::openWindow()
     return m_target.driver.isEmpty() ? nullptr : connectedWindow(m_target);
 }
 
-void TestLostConnection::scrollingTellsAndReconnects()
+// A table's rows are read by key ranges, each block in a transaction of its
+// own on a read connection: after the server ended every connection, the
+// rows far down still show, read through a fresh one, without a question.
+// The window's own connection is told lost when it is next used (a post).
+void TestLostConnection::scrollingReadsOnAfterServerDrop()
 {
     QUIB_NEED_BACKEND(m_env, DbTestEnv::postgres());
     TmdiDAVidar *window = openWindow();
@@ -124,17 +128,12 @@ void TestLostConnection::scrollingTellsAndReconnects()
     QTRY_VERIFY(window->table()->isCountKnown());
     QVERIFY(endConnections());
     MessageAnswers boxes;
-    boxes.press("Yes");
     // Far down: rows that are not read yet.
     grid->goToSourceRow(15000, 0);
-    QTRY_COMPARE(boxes.count(), 1);
-    QVERIFY2(isLostConnectionQuestion(boxes.last()), qPrintable(boxes.last().text));
-    // Connected again: the rows read as before.
-    QVERIFY(window->isConnected());
-    QTRY_VERIFY(window->table()->value(15000, 1).isValid());
     QCOMPARE(window->table()->value(15000, 1).toString(), QStringLiteral("n15001"));
-    QCOMPARE(boxes.count(), 1);
-    QVERIFY(connections() >= 1);
+    QCOMPARE(grid->currentIndex().siblingAtColumn(1).data().toString(), QStringLiteral("n15001"));
+    QCOMPARE(boxes.count(), 0);
+    QVERIFY(window->isConnected());
 }
 
 void TestLostConnection::postKeepsRecordAcrossReconnect()
