@@ -7,6 +7,7 @@
 #include "frame/documentdispatcher.h"
 #include "frame/fullimage.h"
 #include "frame/messagetable.h"
+#include "frame/printfile.h"
 #include "frame/quibmain.h"
 #include "frame/translate.h"
 #include "shared/messagedialog.h"
@@ -645,7 +646,15 @@ void TmdiEditor::printDocument(QPrinter *printer)
     if (isLoading() && !waitForLoad())
         return;
     printer->setDocName(windowTitle());
-    re->print(printer);
+    // A print into a file that fails on the way leaves the old file.
+    PrintFile file(printer);
+    QString error;
+    if (file.begin(&error)) {
+        re->print(printer);
+        if (file.finish(&error))
+            return;
+    }
+    ShowMessageDialog(Message(135, {error}), MsgDlgType::Error, mbOK);
 }
 
 void TmdiEditor::appendLine(const QString &line)

@@ -285,14 +285,15 @@ public:
             m_damaged = false;
         }
         QSaveFile file(m_fileName);
-        if (!file.open(QIODevice::WriteOnly)) {
-            *error = file.errorString();
-            return false;
-        }
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        file.write(serialize().toUtf8());
-        if (!file.commit()) {
-            *error = file.errorString();
+        const QByteArray bytes = serialize().toUtf8();
+        if (!file.open(QIODevice::WriteOnly) ||
+            !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+            file.write(bytes) != bytes.size() || !file.commit()) {
+            *error = m_fileName + QStringLiteral(": ") + file.errorString();
+            // The file kept the old values: so does the program, rather than
+            // use settings that are lost at the next start or that a later,
+            // unrelated write would store without anyone asking.
+            load();
             return false;
         }
         m_stamp = FileStamp::of(m_fileName);
