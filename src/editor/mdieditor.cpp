@@ -1,6 +1,7 @@
 #include "mdieditor.h"
 
 #include "documentswap.h"
+#include "platform/savefile.h"
 #include "richtextcommands.h"
 #include "textloader.h"
 
@@ -597,7 +598,7 @@ bool TmdiEditor::SaveToFile(const QString &fileName)
     const QByteArray bytes =
         RTFMode ? WriteRtf(*re->document()) : EncodeTextFile(documentText(), &format);
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !CommitSaveFile(file)) {
         m_error = fileName + QStringLiteral(": ") + file.errorString();
         return false;
     }

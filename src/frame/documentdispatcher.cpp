@@ -3,6 +3,7 @@
 #include "mdichild.h"
 #include "messagetable.h"
 #include "options.h"
+#include "platform/savefile.h"
 #include "projectfile.h"
 #include "quibmain.h"
 #include "translate.h"
@@ -366,7 +367,7 @@ void DocumentDispatcher::doSaveProjekt()
     const QByteArray content = ProjectFileContents(names);
     QSaveFile file(name);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
-        !file.commit()) {
+        !CommitSaveFile(file)) {
         tell(0, MsgDlgType::Error, {QString(name + QStringLiteral(": ") + file.errorString())});
         return;
     }

@@ -23,6 +23,8 @@ public:
     PrintFile &operator=(const PrintFile &) = delete;
 
     bool toFile() const { return m_toFile; }
+    // The file the print is for.
+    QString fileName() const { return m_fileName; }
     // Points the printer at the temporary file; false with *error when it
     // cannot be made (its folder is made when missing).
     bool begin(QString *error);

@@ -145,9 +145,14 @@ bool PageRecorder::print(QPrinter *printer, int from, int to, const QRectF &targ
     if (!file.begin(error))
         return false;
     const bool toFile = file.toFile();
+    // A PDF whose pages cannot be written is a file that cannot be written.
+    const auto printerFailed = [&] {
+        const QString text = previewText("msgPrinterFailed", "A nyomtató nem indítható.");
+        return toFile ? file.fileName() + QStringLiteral(": ") + text : text;
+    };
     QPainter painter;
     if (!painter.begin(printer)) {
-        *error = previewText("msgPrinterFailed", "A nyomtató nem indítható.");
+        *error = printerFailed();
         return false;
     }
     bool complete = true;
@@ -165,7 +170,7 @@ bool PageRecorder::print(QPrinter *printer, int from, int to, const QRectF &targ
             break;
         }
         if (n < to && !printer->newPage()) {
-            *error = previewText("msgPrinterFailed", "A nyomtató nem indítható.");
+            *error = printerFailed();
             complete = false;
             break;
         }

@@ -7,16 +7,23 @@
 #include "shared/messagedialog.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace BrowserDownloads {
 
 namespace {
 
 constexpr int DownloadFailed = 105;
+constexpr int SaveFailed = 135;
 
 QString askTarget(const QString &proposedPath)
 {
@@ -38,19 +45,55 @@ void handle(QWebEngineDownloadRequest *download)
         download->cancel();
         return;
     }
+    // The bytes go to a part file beside the target, which takes the
+    // target's place only once the download is complete: a download that
+    // fails on the way (a full disk, a lost connection) leaves an old file of
+    // that name as it was.
     const QFileInfo info(target);
+    const QString partName = QStringLiteral(".%1.%2.part")
+                                 .arg(info.fileName())
+                                 .arg(QRandomGenerator::global()->generate(), 8, 16,
+                                      QLatin1Char('0'));
+    const QString part = QDir(info.absolutePath()).filePath(partName);
     download->setDownloadDirectory(info.absolutePath());
-    download->setDownloadFileName(info.fileName());
+    download->setDownloadFileName(partName);
     QObject::connect(
-        download, &QWebEngineDownloadRequest::isFinishedChanged, download, [download, target] {
+        download, &QWebEngineDownloadRequest::isFinishedChanged, download,
+        [download, target, part] {
             if (!download->isFinished())
                 return;
+            const QString written =
+                QDir(download->downloadDirectory()).filePath(download->downloadFileName());
             if (download->state() == QWebEngineDownloadRequest::DownloadCompleted) {
-                if (QuibMain)
-                    QuibMain->setStatusText(QDir::toNativeSeparators(target));
-            } else if (download->state() == QWebEngineDownloadRequest::DownloadInterrupted) {
-                ShowMessageDialog(MessageTable::instance().text(DownloadFailed), MsgDlgType::Error,
-                                  mbOK);
+                if (std::rename(QFile::encodeName(written).constData(),
+                                QFile::encodeName(target).constData()) == 0) {
+                    if (QuibMain)
+                        QuibMain->setStatusText(QDir::toNativeSeparators(target));
+                    return;
+                }
+                const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+                QFile::remove(written);
+                ShowMessageDialog(Message(SaveFailed, {QString(QDir::toNativeSeparators(target) +
+                                                               QStringLiteral(": ") + reason)}),
+                                  MsgDlgType::Error, mbOK);
+                return;
+            }
+            QFile::remove(written);
+            if (written != part)
+                QFile::remove(part);
+            if (download->state() != QWebEngineDownloadRequest::DownloadInterrupted)
+                return;
+            // A failure of the disk is told as a failed save, with its reason.
+            if (download->interruptReason() <
+                QWebEngineDownloadRequest::NetworkFailed) {
+                ShowMessageDialog(
+                    Message(SaveFailed, {QString(QDir::toNativeSeparators(target) +
+                                                 QStringLiteral(": ") +
+                                                 download->interruptReasonString())}),
+                    MsgDlgType::Error, mbOK);
+            } else {
+                ShowMessageDialog(MessageTable::instance().text(DownloadFailed),
+                                  MsgDlgType::Error, mbOK);
             }
         });
     download->accept();

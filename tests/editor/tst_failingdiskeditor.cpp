@@ -11,6 +11,7 @@
 #include "editor/searchcommands.h"
 #include "failingdevice.h"
 #include "frame/documentdispatcher.h"
+#include "frame/htmltaglist.h"
 #include "frame/options.h"
 #include "frame/quibmain.h"
 #include "messageanswers.h"
@@ -75,7 +76,8 @@ private Q_SLOTS:
         auto *editor = qobject_cast<TmdiEditor *>(f.main.activeChild());
         QVERIFY(editor);
         QCOMPARE(editor->windowTitle(), name);
-        editor->re->setPlainText(QString(200000, u'ő'));
+        // Typed: the document is modified.
+        editor->re->textCursor().insertText(QString(200000, u'ő'));
         QVERIFY(editor->isDocumentModified());
 
         QVERIFY(device.fail(failure));
@@ -95,7 +97,7 @@ private Q_SLOTS:
         QCOMPARE(filesOn(device), QStringList{QStringLiteral("levél.txt")});
         QCOMPARE(editor->windowTitle(), name);
         QVERIFY(editor->isDocumentModified());
-        QCOMPARE(editor->re->toPlainText().size(), 200000);
+        QVERIFY(editor->re->toPlainText().startsWith(QString(200000, u'ő')));
         QVERIFY(f.recent == QStringList{name});
     }
 
@@ -191,13 +193,17 @@ private Q_SLOTS:
         QCOMPARE(filesOn(device), QStringList{QStringLiteral("ki.pdf")});
         QCOMPARE(printer.outputFileName(), pdf);
 
-        // With room on the device the same print replaces the file.
+        // With room on a device the same print replaces the file. (A fresh
+        // printer: Qt's PDF engine keeps a printer that failed to start
+        // failing.)
         QVERIFY(device.restore());
         FailingDevice roomy(4 * 1024 * 1024);
         const QString bigger = roomy.filePath(QStringLiteral("ki.pdf"));
         QuibTest::writeFile(bigger, old);
-        printer.setOutputFileName(bigger);
-        editor->printDocument(&printer);
+        QPrinter fresh(QPrinter::HighResolution);
+        fresh.setOutputFormat(QPrinter::PdfFormat);
+        fresh.setOutputFileName(bigger);
+        editor->printDocument(&fresh);
         QCOMPARE(answers.count(), 1);
         QVERIFY(QuibTest::readFile(bigger).startsWith("%PDF"));
         QVERIFY(QuibTest::readFile(bigger).size() > 64 * 1024);

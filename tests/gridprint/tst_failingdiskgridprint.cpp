@@ -92,16 +92,24 @@ private Q_SLOTS:
         const QStringList old = rows();
         QCOMPARE(old.size(), 88);
 
+        // A file open for writing keeps a device from going read-only: the
+        // database is opened again on the failed device, as a program
+        // started afterwards would.
+        db.close();
         QVERIFY(device.fail(failure));
+        QVERIFY(db.open());
+        gp.Dataset = db;
         // Long values: the new rows do not fit in what the file has left.
         gp.Title.Caption = QString(1500, u'ű');
         MessageAnswers answers;
-        answers.press(QStringLiteral("OK"));
+        answers.press({QStringLiteral("OK"), QStringLiteral("OK")});
         QVERIFY(!gp.SavePreset(QStringLiteral("Havi")));
         QVERIFY(!gp.SavePreset(QStringLiteral("Éves")));
         QCOMPARE(answers.count(), 2);
         QCOMPARE(gp.Preset.Name(), QStringLiteral("Havi"));
+        db.close();
         QVERIFY(device.restore());
+        QVERIFY(db.open());
         QCOMPARE(rows(), old);
     }
 
