@@ -25,6 +25,18 @@ namespace {
 constexpr int DownloadFailed = 105;
 constexpr int SaveFailed = 135;
 
+// Removes the part file and whatever the engine made of it (it keeps an
+// interrupted download's bytes under a name of its own beside it).
+void removePart(const QString &part)
+{
+    const QFileInfo info(part);
+    QDir folder = info.absoluteDir();
+    const QStringList names = folder.entryList({info.fileName() + QLatin1Char('*')},
+                                               QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names)
+        folder.remove(name);
+}
+
 QString askTarget(const QString &proposedPath)
 {
     const QFileInfo proposed(proposedPath);
@@ -57,14 +69,14 @@ void handle(QWebEngineDownloadRequest *download)
     const QString part = QDir(info.absolutePath()).filePath(partName);
     download->setDownloadDirectory(info.absolutePath());
     download->setDownloadFileName(partName);
+    // An interrupted download is not finished (it could be resumed); the
+    // program does not resume downloads, so an interruption ends it.
     QObject::connect(
-        download, &QWebEngineDownloadRequest::isFinishedChanged, download,
-        [download, target, part] {
-            if (!download->isFinished())
-                return;
+        download, &QWebEngineDownloadRequest::stateChanged, download,
+        [download, target, part](QWebEngineDownloadRequest::DownloadState state) {
             const QString written =
                 QDir(download->downloadDirectory()).filePath(download->downloadFileName());
-            if (download->state() == QWebEngineDownloadRequest::DownloadCompleted) {
+            if (state == QWebEngineDownloadRequest::DownloadCompleted) {
                 if (std::rename(QFile::encodeName(written).constData(),
                                 QFile::encodeName(target).constData()) == 0) {
                     if (QuibMain)
@@ -72,29 +84,30 @@ void handle(QWebEngineDownloadRequest *download)
                     return;
                 }
                 const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-                QFile::remove(written);
+                removePart(part);
                 ShowMessageDialog(Message(SaveFailed, {QString(QDir::toNativeSeparators(target) +
                                                                QStringLiteral(": ") + reason)}),
                                   MsgDlgType::Error, mbOK);
                 return;
             }
-            QFile::remove(written);
-            if (written != part)
-                QFile::remove(part);
-            if (download->state() != QWebEngineDownloadRequest::DownloadInterrupted)
+            if (state != QWebEngineDownloadRequest::DownloadInterrupted &&
+                state != QWebEngineDownloadRequest::DownloadCancelled)
                 return;
+            removePart(part);
+            if (state == QWebEngineDownloadRequest::DownloadCancelled)
+                return;
+            const bool diskFailed =
+                download->interruptReason() < QWebEngineDownloadRequest::NetworkFailed;
+            const QString reason = download->interruptReasonString();
+            download->cancel();
             // A failure of the disk is told as a failed save, with its reason.
-            if (download->interruptReason() <
-                QWebEngineDownloadRequest::NetworkFailed) {
-                ShowMessageDialog(
-                    Message(SaveFailed, {QString(QDir::toNativeSeparators(target) +
-                                                 QStringLiteral(": ") +
-                                                 download->interruptReasonString())}),
-                    MsgDlgType::Error, mbOK);
-            } else {
+            if (diskFailed)
+                ShowMessageDialog(Message(SaveFailed, {QString(QDir::toNativeSeparators(target) +
+                                                               QStringLiteral(": ") + reason)}),
+                                  MsgDlgType::Error, mbOK);
+            else
                 ShowMessageDialog(MessageTable::instance().text(DownloadFailed),
                                   MsgDlgType::Error, mbOK);
-            }
         });
     download->accept();
 }

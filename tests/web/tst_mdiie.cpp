@@ -649,9 +649,13 @@ private Q_SLOTS:
                  qPrintable(answers.last().text));
         QVERIFY2(answers.last().text.contains(target), qPrintable(answers.last().text));
         QCOMPARE(QuibTest::readFile(target), old);
-        QTRY_COMPARE(QDir(device.path()).entryList(QDir::Files | QDir::Hidden),
-                     QStringList({QStringLiteral(".filler"), QStringLiteral("nagy.bin")}).mid(
-                         failure == FailingDevice::Full ? 0 : 1));
+        // Nothing of the new bytes stays, once the engine has let go of them.
+        const auto left = [&device] {
+            QStringList names = QDir(device.path()).entryList(QDir::Files | QDir::Hidden);
+            names.removeAll(QStringLiteral(".filler"));
+            return names;
+        };
+        QTRY_COMPARE(left(), QStringList{QStringLiteral("nagy.bin")});
     }
 };
 
