@@ -598,7 +598,8 @@ bool TmdiEditor::SaveToFile(const QString &fileName)
     const QByteArray bytes =
         RTFMode ? WriteRtf(*re->document()) : EncodeTextFile(documentText(), &format);
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !CommitSaveFile(file)) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
+        !CommitSaveFile(file)) {
         m_error = fileName + QStringLiteral(": ") + file.errorString();
         return false;
     }

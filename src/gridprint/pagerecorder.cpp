@@ -12,7 +12,6 @@
 #include <QPrinter>
 #include <QTemporaryFile>
 
-
 namespace {
 
 QString previewText(const char *key, const char *builtIn)

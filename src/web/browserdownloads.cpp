@@ -62,10 +62,10 @@ void handle(QWebEngineDownloadRequest *download)
     // fails on the way (a full disk, a lost connection) leaves an old file of
     // that name as it was.
     const QFileInfo info(target);
-    const QString partName = QStringLiteral(".%1.%2.part")
-                                 .arg(info.fileName())
-                                 .arg(QRandomGenerator::global()->generate(), 8, 16,
-                                      QLatin1Char('0'));
+    const QString partName =
+        QStringLiteral(".%1.%2.part")
+            .arg(info.fileName())
+            .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
     const QString part = QDir(info.absolutePath()).filePath(partName);
     download->setDownloadDirectory(info.absolutePath());
     download->setDownloadFileName(partName);
@@ -106,8 +106,8 @@ void handle(QWebEngineDownloadRequest *download)
                                                                QStringLiteral(": ") + reason)}),
                                   MsgDlgType::Error, mbOK);
             else
-                ShowMessageDialog(MessageTable::instance().text(DownloadFailed),
-                                  MsgDlgType::Error, mbOK);
+                ShowMessageDialog(MessageTable::instance().text(DownloadFailed), MsgDlgType::Error,
+                                  mbOK);
         });
     download->accept();
 }

@@ -658,7 +658,8 @@ bool TmdiIE::ExportFavouritesHtml(const QString &fileName)
     const QByteArray bytes = Favourites::exportBytes(Favourites::exportLines(
         entryOf(root), QDateTime::currentDateTime(), TQuibUpgrade::serverRoot().toString()));
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !CommitSaveFile(file)) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
+        !CommitSaveFile(file)) {
         ShowMessageDialog(Message(135, {QString(QDir::toNativeSeparators(fileName) +
                                                 QStringLiteral(": ") + file.errorString())}),
                           MsgDlgType::Error, mbOK);

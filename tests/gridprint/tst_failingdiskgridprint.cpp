@@ -60,8 +60,8 @@ private Q_SLOTS:
         QUIB_REQUIRE_FAILING_DEVICE();
         QFETCH(FailingDevice::Failure, failure);
         FailingDevice device(128 * 1024);
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                                    QStringLiteral("failingpresets"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("failingpresets"));
         const auto closeDb = qScopeGuard([&db] {
             db.close();
             db = QSqlDatabase();
@@ -137,7 +137,8 @@ private Q_SLOTS:
         QCOMPARE(answers.count(), 1);
         QVERIFY2(answers.last().text.contains(pdf), qPrintable(answers.last().text));
         QCOMPARE(QuibTest::readFile(pdf), old);
-        QCOMPARE(QDir(device.path()).entryList(QDir::Files), QStringList{QStringLiteral("rács.pdf")});
+        QCOMPARE(QDir(device.path()).entryList(QDir::Files),
+                 QStringList{QStringLiteral("rács.pdf")});
         QCOMPARE(printer->outputFileName(), pdf);
     }
 };

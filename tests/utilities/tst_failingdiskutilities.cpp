@@ -114,8 +114,9 @@ private Q_SLOTS:
         window->SaveArchiveAs(target);
         QVERIFY(waitIdle(window));
         QCOMPARE(answers.count(), 1);
-        QVERIFY2(answers.last().text.startsWith(QStringLiteral("Nem sikerült az állományt menteni")),
-                 qPrintable(answers.last().text));
+        QVERIFY2(
+            answers.last().text.startsWith(QStringLiteral("Nem sikerült az állományt menteni")),
+            qPrintable(answers.last().text));
         QCOMPARE(QuibTest::readFile(target), old);
         QCOMPARE(filesOn(device), QStringList{QStringLiteral("mentett.qbz")});
         QCOMPARE(window->archiveName(), source);

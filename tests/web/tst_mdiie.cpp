@@ -1,6 +1,6 @@
 #include "editor/editorcommands.h"
-#include "failingdevice.h"
 #include "editor/mdieditor.h"
+#include "failingdevice.h"
 #include "frame/documentdispatcher.h"
 #include "frame/options.h"
 #include "frame/quibmain.h"
@@ -645,8 +645,9 @@ private Q_SLOTS:
         TmdiIE *window = NewBrowserWindow();
         window->NavigateTo(m_server.url("/big.bin"));
         QTRY_COMPARE_WITH_TIMEOUT(answers.count(), 1, 20000);
-        QVERIFY2(answers.last().text.startsWith(QStringLiteral("Nem sikerült az állományt menteni")),
-                 qPrintable(answers.last().text));
+        QVERIFY2(
+            answers.last().text.startsWith(QStringLiteral("Nem sikerült az állományt menteni")),
+            qPrintable(answers.last().text));
         QVERIFY2(answers.last().text.contains(target), qPrintable(answers.last().text));
         QCOMPARE(QuibTest::readFile(target), old);
         // Nothing of the new bytes stays, once the engine has let go of them.
