@@ -1,5 +1,6 @@
 #include "failingdevice.h"
 
+#include "platform/registry.h"
 #include "quibtest.h"
 
 #include <QDebug>
@@ -103,6 +104,10 @@ FailingDevice::FailingDevice(qint64 sizeBytes) : m_size(sizeBytes)
 
 FailingDevice::~FailingDevice()
 {
+    if (m_holdsConfig) {
+        qputenv("XDG_CONFIG_HOME", m_configHome);
+        Registry::resetForTests();
+    }
     if (m_mounted)
         ::umount2(QFile::encodeName(m_path).constData(), MNT_DETACH);
     QDir().rmdir(m_path);
@@ -111,6 +116,20 @@ FailingDevice::~FailingDevice()
 QString FailingDevice::filePath(const QString &relative) const
 {
     return m_path + QLatin1Char('/') + relative;
+}
+
+QStringList FailingDevice::files() const
+{
+    return QDir(m_path).entryList(QDir::Files);
+}
+
+void FailingDevice::holdConfigFolder()
+{
+    if (!m_holdsConfig)
+        m_configHome = qgetenv("XDG_CONFIG_HOME");
+    m_holdsConfig = true;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_path));
+    Registry::resetForTests();
 }
 
 bool FailingDevice::remount(bool readOnly)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTest>
 
 // A small device of a test's own on which saves fail for real: a tmpfs of a
@@ -45,6 +47,12 @@ public:
     // The mount point, an empty folder when mounted.
     QString path() const { return m_path; }
     QString filePath(const QString &relative) const;
+    // The names of the files in the device's top folder, the filler apart: a
+    // save that failed leaves no temporary file behind.
+    QStringList files() const;
+    // Puts the program's config folder (the settings, user.reg and
+    // machine.reg) on the device until the device goes.
+    void holdConfigFolder();
     // Makes every following save on the device fail this way; false (with a
     // warning saying why) when it could not: QVERIFY(device.fail(failure)).
     bool fail(Failure failure);
@@ -55,6 +63,8 @@ private:
     bool remount(bool readOnly);
 
     QString m_path;
+    QByteArray m_configHome;
+    bool m_holdsConfig = false;
     qint64 m_size;
     bool m_mounted = false;
 };

@@ -26,17 +26,6 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 
-namespace {
-
-// The files on the device apart from the filler: a save that failed leaves
-// no temporary file behind.
-QStringList filesOn(const FailingDevice &device)
-{
-    return QDir(device.path()).entryList(QDir::Files);
-}
-
-} // namespace
-
 class TestFailingDiskEditor : public QObject
 {
     Q_OBJECT
@@ -94,7 +83,7 @@ private Q_SLOTS:
         QVERIFY2(answers.last().text.contains(f.saveAnswer), qPrintable(answers.last().text));
 
         QCOMPARE(QuibTest::readFile(name), old);
-        QCOMPARE(filesOn(device), QStringList{QStringLiteral("levél.txt")});
+        QCOMPARE(device.files(), QStringList{QStringLiteral("levél.txt")});
         QCOMPARE(editor->windowTitle(), name);
         QVERIFY(editor->isDocumentModified());
         QVERIFY(editor->re->toPlainText().startsWith(QString(200000, u'ő')));
@@ -129,7 +118,7 @@ private Q_SLOTS:
         QVERIFY(!HtmlCommands::instance()->doHTMLsave());
         QCOMPARE(answers.count(), 2);
         QCOMPARE(QuibTest::readFile(fileName), old);
-        QCOMPARE(filesOn(device), QStringList{QStringLiteral("htmltags.zel")});
+        QCOMPARE(device.files(), QStringList{QStringLiteral("htmltags.zel")});
         // Still unsaved: closing asks again.
         QVERIFY(admin->tagsModified());
     }
@@ -160,7 +149,7 @@ private Q_SLOTS:
         QCOMPARE(answers.count(), 1);
         QVERIFY2(answers.last().text.contains(logName), qPrintable(answers.last().text));
         QCOMPARE(QuibTest::readFile(logName), old);
-        QCOMPARE(filesOn(device), QStringList{QStringLiteral("csere.log")});
+        QCOMPARE(device.files(), QStringList{QStringLiteral("csere.log")});
     }
 
     void printedPdfKeepsItsFile_data() { FailingDevice::addFailureRows(); }
@@ -190,7 +179,7 @@ private Q_SLOTS:
         QCOMPARE(answers.count(), 1);
         QVERIFY2(answers.last().text.contains(pdf), qPrintable(answers.last().text));
         QCOMPARE(QuibTest::readFile(pdf), old);
-        QCOMPARE(filesOn(device), QStringList{QStringLiteral("ki.pdf")});
+        QCOMPARE(device.files(), QStringList{QStringLiteral("ki.pdf")});
         QCOMPARE(printer.outputFileName(), pdf);
 
         // With room on a device the same print replaces the file. (A fresh

@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSpinBox>
 
 namespace {
@@ -51,13 +50,7 @@ private Q_SLOTS:
         QUIB_REQUIRE_FAILING_DEVICE();
         QFETCH(FailingDevice::Failure, failure);
         FailingDevice device;
-        const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(device.path()));
-        Registry::resetForTests();
-        const auto restoreHome = qScopeGuard([configHome] {
-            qputenv("XDG_CONFIG_HOME", configHome);
-            Registry::resetForTests();
-        });
+        device.holdConfigFolder();
 
         TOptions options;
         options.sePORT->setValue(8090);
@@ -123,7 +116,7 @@ private Q_SLOTS:
         QCOMPARE(answers.count(), 2);
         QVERIFY2(answers.last().text.contains(saveAnswer), qPrintable(answers.last().text));
         QCOMPARE(QuibTest::readFile(saveAnswer), old);
-        QCOMPARE(QDir(device.path()).entryList(QDir::Files), QStringList{"work.qprj"});
+        QCOMPARE(device.files(), QStringList{"work.qprj"});
         // A project that was not written is no recent file.
         QVERIFY(recent.isEmpty());
     }

@@ -23,13 +23,7 @@ private Q_SLOTS:
         QUIB_REQUIRE_FAILING_DEVICE();
         QFETCH(FailingDevice::Failure, failure);
         FailingDevice device;
-        const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(device.path()));
-        Registry::resetForTests();
-        const auto restoreHome = qScopeGuard([configHome] {
-            qputenv("XDG_CONFIG_HOME", configHome);
-            Registry::resetForTests();
-        });
+        device.holdConfigFolder();
 
         TOlkGridPrint gp;
         gp.Preset.KeyPath = QStringLiteral("Software\\Quib\\GridPrint");
@@ -137,8 +131,7 @@ private Q_SLOTS:
         QCOMPARE(answers.count(), 1);
         QVERIFY2(answers.last().text.contains(pdf), qPrintable(answers.last().text));
         QCOMPARE(QuibTest::readFile(pdf), old);
-        QCOMPARE(QDir(device.path()).entryList(QDir::Files),
-                 QStringList{QStringLiteral("rács.pdf")});
+        QCOMPARE(device.files(), QStringList{QStringLiteral("rács.pdf")});
         QCOMPARE(printer->outputFileName(), pdf);
     }
 };

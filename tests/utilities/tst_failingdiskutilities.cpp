@@ -29,11 +29,6 @@ QByteArray noise(int size)
     return bytes;
 }
 
-QStringList filesOn(const FailingDevice &device)
-{
-    return QDir(device.path()).entryList(QDir::Files);
-}
-
 bool waitIdle(TmdiZIP *window)
 {
     if (!window || !window->isBusy())
@@ -82,7 +77,7 @@ private Q_SLOTS:
         QVERIFY(!written);
         QVERIFY2(written.message.contains(device.path()), qPrintable(written.message));
         QCOMPARE(QuibTest::readFile(archive), old);
-        QCOMPARE(filesOn(device), QStringList{QStringLiteral("régi.qbz")});
+        QCOMPARE(device.files(), QStringList{QStringLiteral("régi.qbz")});
     }
 
     void archiveSaveAsKeepsTheTarget_data() { FailingDevice::addFailureRows(); }
@@ -118,7 +113,7 @@ private Q_SLOTS:
             answers.last().text.startsWith(QStringLiteral("Nem sikerült az állományt menteni")),
             qPrintable(answers.last().text));
         QCOMPARE(QuibTest::readFile(target), old);
-        QCOMPARE(filesOn(device), QStringList{QStringLiteral("mentett.qbz")});
+        QCOMPARE(device.files(), QStringList{QStringLiteral("mentett.qbz")});
         QCOMPARE(window->archiveName(), source);
         QCOMPARE(window->windowTitle(), title);
     }
@@ -141,7 +136,7 @@ private Q_SLOTS:
             QCOMPARE(result.message, 100);
             QVERIFY(!result.error.isEmpty());
             QCOMPARE(QuibTest::readFile(plain), text);
-            QCOMPARE(filesOn(device), QStringList{QStringLiteral("jegyzet.txt")});
+            QCOMPARE(device.files(), QStringList{QStringLiteral("jegyzet.txt")});
         }
     }
 };
