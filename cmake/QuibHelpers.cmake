@@ -72,6 +72,11 @@ function(quib_test_folder folder)
             list(APPEND environment QUIB_TEST_PGSERVER=${QUIB_PG_FIXTURE_DIR})
             set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED pgserver)
         endif()
+        # A test that saves through a failing device mounts it in a private
+        # mount namespace of its own (tests/common/failingdevice.h).
+        if(text MATCHES "FailingDevice")
+            list(APPEND environment QUIB_TEST_PRIVATE_MOUNTS=1)
+        endif()
         set_tests_properties(${test} PROPERTIES
             LABELS ${folder}
             TIMEOUT 300

@@ -2,6 +2,7 @@
 
 #include "frame/htmltaglist.h"
 #include "platform/codepage.h"
+#include "platform/savefile.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -133,7 +134,7 @@ bool WriteHTMLTagFile(const QString &fileName, const QList<HTMLTagRecord> &recor
             return false;
         }
     }
-    if (!file.commit()) {
+    if (!CommitSaveFile(file)) {
         *error = file.errorString();
         return false;
     }

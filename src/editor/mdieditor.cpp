@@ -1,12 +1,14 @@
 #include "mdieditor.h"
 
 #include "documentswap.h"
+#include "platform/savefile.h"
 #include "richtextcommands.h"
 #include "textloader.h"
 
 #include "frame/documentdispatcher.h"
 #include "frame/fullimage.h"
 #include "frame/messagetable.h"
+#include "frame/printfile.h"
 #include "frame/quibmain.h"
 #include "frame/translate.h"
 #include "shared/messagedialog.h"
@@ -596,7 +598,8 @@ bool TmdiEditor::SaveToFile(const QString &fileName)
     const QByteArray bytes =
         RTFMode ? WriteRtf(*re->document()) : EncodeTextFile(documentText(), &format);
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
+        !CommitSaveFile(file)) {
         m_error = fileName + QStringLiteral(": ") + file.errorString();
         return false;
     }
@@ -645,7 +648,15 @@ void TmdiEditor::printDocument(QPrinter *printer)
     if (isLoading() && !waitForLoad())
         return;
     printer->setDocName(windowTitle());
-    re->print(printer);
+    // A print into a file that fails on the way leaves the old file.
+    PrintFile file(printer);
+    QString error;
+    if (file.begin(&error)) {
+        re->print(printer);
+        if (file.finish(&error))
+            return;
+    }
+    ShowMessageDialog(Message(135, {error}), MsgDlgType::Error, mbOK);
 }
 
 void TmdiEditor::appendLine(const QString &line)

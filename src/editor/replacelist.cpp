@@ -1,5 +1,6 @@
 #include "replacelist.h"
 
+#include "platform/savefile.h"
 #include "textfileformat.h"
 
 #include "frame/messagetable.h"
@@ -359,7 +360,7 @@ bool SaveReplaceLog(const QString &fileName, const QList<ReplaceLogRow> &rows, Q
         return false;
     }
     file.write(ReplaceLogCsv(rows).toUtf8());
-    if (!file.commit()) {
+    if (!CommitSaveFile(file)) {
         *error = file.errorString();
         return false;
     }

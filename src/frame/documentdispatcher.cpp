@@ -3,6 +3,7 @@
 #include "mdichild.h"
 #include "messagetable.h"
 #include "options.h"
+#include "platform/savefile.h"
 #include "projectfile.h"
 #include "quibmain.h"
 #include "translate.h"
@@ -278,15 +279,17 @@ bool DocumentDispatcher::writeEditor(MdiChild *editor, const QString &fileName)
 bool DocumentDispatcher::saveEditor(MdiChild *editor)
 {
     QString name = editor->windowTitle();
-    if (!editor->hasFileName()) {
+    const bool named = editor->hasFileName();
+    if (!named) {
         name = saveDialog(name, 12, true);
         if (name.isEmpty())
             return false;
-        if (addToQuickList)
-            addToQuickList(name);
     }
     if (!writeEditor(editor, name))
         return false;
+    // Only a file that was written joins the recent files.
+    if (!named && addToQuickList)
+        addToQuickList(name);
     editor->setHasFileName(true);
     if (Options && Options->cbSaveMsg->isChecked())
         tell(1, MsgDlgType::Information, {name});
@@ -352,8 +355,6 @@ void DocumentDispatcher::doSaveProjekt()
     const QString name = saveDialog(QString(), 5, false);
     if (name.isEmpty())
         return;
-    if (addToQuickList)
-        addToQuickList(name);
     const bool withSessions = ask(11, mbYes | mbNo) == mrYes;
     QStringList names;
     for (MdiChild *child : m_main->childWindows()) {
@@ -365,8 +366,13 @@ void DocumentDispatcher::doSaveProjekt()
     }
     const QByteArray content = ProjectFileContents(names);
     QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-        tell(0, MsgDlgType::Error, {file.errorString()});
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
+        !CommitSaveFile(file)) {
+        tell(0, MsgDlgType::Error, {QString(name + QStringLiteral(": ") + file.errorString())});
+        return;
+    }
+    if (addToQuickList)
+        addToQuickList(name);
 }
 
 void DocumentDispatcher::doPrintDocument()

@@ -732,14 +732,19 @@ bool TOptions::SaveSettings()
         const ToolbarStrip *strip = QuibMain->pbMenu;
         writer = [strip](Registry &key) { strip->writeLayout(key); };
     }
+    QString toolbarError;
     if (writer) {
         Registry toolbars;
         if (toolbars.openKey(SettingsStore::keyPath(QStringLiteral("ToolBars")), true))
             writer(toolbars);
-        ok = toolbars.flush() && ok;
+        // The toolbars share the settings' file: this writes the batch too.
+        if (!toolbars.flush()) {
+            toolbarError = toolbars.errorString();
+            ok = false;
+        }
     }
     if (!m_store.endBatch() || !ok) {
-        m_saveError = m_store.errorString();
+        m_saveError = m_store.errorString().isEmpty() ? toolbarError : m_store.errorString();
         return false;
     }
 

@@ -2,6 +2,7 @@
 
 #include "papersize.h"
 
+#include "frame/printfile.h"
 #include "frame/translate.h"
 
 #include <QDir>
@@ -9,12 +10,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
-#include <QScopeGuard>
 #include <QTemporaryFile>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -144,32 +140,18 @@ void PageRecorder::play(int n, QPainter *painter, const QRectF &sheet) const
 bool PageRecorder::print(QPrinter *printer, int from, int to, const QRectF &target,
                          const std::function<bool(int page, int percent)> &progress, QString *error)
 {
-    const QString fileName = printer->outputFileName();
-    const bool toFile = printer->outputFormat() == QPrinter::PdfFormat && !fileName.isEmpty();
-    QString partName;
-    if (toFile) {
-        // Beside the file, so that the finished print can take its place;
-        // the file's folder is made when it is missing.
-        QDir().mkpath(QFileInfo(fileName).absolutePath());
-        QTemporaryFile part(fileName + QStringLiteral(".XXXXXX"));
-        part.setAutoRemove(false);
-        if (!part.open()) {
-            *error = fileName + QStringLiteral(": ") + part.errorString();
-            return false;
-        }
-        partName = part.fileName();
-        part.close();
-        printer->setOutputFileName(partName);
-    }
-    auto restoreName = qScopeGuard([&] {
-        if (toFile)
-            printer->setOutputFileName(fileName);
-    });
+    PrintFile file(printer);
+    if (!file.begin(error))
+        return false;
+    const bool toFile = file.toFile();
+    // A PDF whose pages cannot be written is a file that cannot be written.
+    const auto printerFailed = [&] {
+        const QString text = previewText("msgPrinterFailed", "A nyomtató nem indítható.");
+        return toFile ? file.fileName() + QStringLiteral(": ") + text : text;
+    };
     QPainter painter;
     if (!painter.begin(printer)) {
-        *error = previewText("msgPrinterFailed", "A nyomtató nem indítható.");
-        if (toFile)
-            QFile::remove(partName);
+        *error = printerFailed();
         return false;
     }
     bool complete = true;
@@ -187,7 +169,7 @@ bool PageRecorder::print(QPrinter *printer, int from, int to, const QRectF &targ
             break;
         }
         if (n < to && !printer->newPage()) {
-            *error = previewText("msgPrinterFailed", "A nyomtató nem indítható.");
+            *error = printerFailed();
             complete = false;
             break;
         }
@@ -195,23 +177,7 @@ bool PageRecorder::print(QPrinter *printer, int from, int to, const QRectF &targ
     if (!complete && !toFile)
         printer->abort();
     painter.end();
-    if (!toFile)
+    if (!toFile || !complete)
         return complete;
-    if (!complete) {
-        QFile::remove(partName);
-        return false;
-    }
-    // The finished file keeps the old one's permissions, or the usual ones.
-    const QFileInfo old(fileName);
-    QFile::setPermissions(partName, old.exists()
-                                        ? old.permissions()
-                                        : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                              QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    if (std::rename(QFile::encodeName(partName).constData(),
-                    QFile::encodeName(fileName).constData()) != 0) {
-        *error = fileName + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
-        QFile::remove(partName);
-        return false;
-    }
-    return true;
+    return file.finish(error);
 }

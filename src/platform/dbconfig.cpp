@@ -1,6 +1,7 @@
 #include "dbconfig.h"
 
 #include "appdirs.h"
+#include "savefile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -126,7 +127,7 @@ bool DbConfig::save()
     }
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write(text.toUtf8());
-    if (!file.commit()) {
+    if (!CommitSaveFile(file)) {
         m_error = file.errorString();
         return false;
     }

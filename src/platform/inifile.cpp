@@ -1,6 +1,7 @@
 #include "inifile.h"
 
 #include "codepage.h"
+#include "savefile.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -124,7 +125,8 @@ bool IniFile::flush()
         CodePage::fitsWin1250(text) ? CodePage::toWin1250(text) : text.toUtf8();
 
     QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
+        !CommitSaveFile(file)) {
         m_error = file.errorString();
         return false;
     }

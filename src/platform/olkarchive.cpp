@@ -1,6 +1,7 @@
 #include "olkarchive.h"
 
 #include "codepage.h"
+#include "savefile.h"
 #include "ziplayout.h"
 
 #include <QDir>
@@ -1101,7 +1102,7 @@ OlkStatus OlkArchive::Olk_CopyFile(const QString &source, const QString &dest)
         done += n;
         progress(done, total);
     }
-    if (out.error() == QFileDevice::NoError && out.commit())
+    if (out.error() == QFileDevice::NoError && CommitSaveFile(out))
         return {};
     const QString reason = out.errorString();
     out.cancelWriting();

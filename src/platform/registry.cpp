@@ -1,6 +1,7 @@
 #include "registry.h"
 
 #include "appdirs.h"
+#include "savefile.h"
 
 #include <QDebug>
 #include <QFile>
@@ -285,14 +286,15 @@ public:
             m_damaged = false;
         }
         QSaveFile file(m_fileName);
-        if (!file.open(QIODevice::WriteOnly)) {
-            *error = file.errorString();
-            return false;
-        }
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        file.write(serialize().toUtf8());
-        if (!file.commit()) {
-            *error = file.errorString();
+        const QByteArray bytes = serialize().toUtf8();
+        if (!file.open(QIODevice::WriteOnly) ||
+            !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+            file.write(bytes) != bytes.size() || !CommitSaveFile(file)) {
+            *error = m_fileName + QStringLiteral(": ") + file.errorString();
+            // The file kept the old values: so does the program, rather than
+            // use settings that are lost at the next start or that a later,
+            // unrelated write would store without anyone asking.
+            load();
             return false;
         }
         m_stamp = FileStamp::of(m_fileName);
@@ -773,10 +775,15 @@ QStringList Registry::subKeyNames() const
 bool Registry::flush()
 {
     QMutexLocker lock(&m_hive->mutex);
+    if (m_flushFailed && !m_hive->hasPending())
+        return false;
     QString error;
-    if (m_hive->flush(&error))
+    if (m_hive->flush(&error)) {
+        m_flushFailed = false;
         return true;
+    }
     m_error = error;
+    m_flushFailed = true;
     qWarning().noquote() << "registry:" << error;
     return false;
 }

@@ -58,7 +58,9 @@ public:
     QStringList valueNames() const;
     QStringList subKeyNames() const;
 
-    // Writes pending changes now; false with errorString() when the file could not be written.
+    // Writes pending changes now; false with errorString() when the file could
+    // not be written, also when that happened at an earlier flush of this
+    // object (closeKey() flushes) and nothing was written since.
     bool flush();
     QString errorString() const;
 
@@ -77,4 +79,5 @@ private:
     QString m_currentPath;
     std::shared_ptr<RegistryHive> m_hive;
     mutable QString m_error;
+    bool m_flushFailed = false;
 };

@@ -1,6 +1,7 @@
 #include "secret.h"
 
 #include "codepage.h"
+#include "savefile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -368,7 +369,7 @@ bool TSecret::EncryptFile(const QString &source, const QString &dest, const Prog
     int n = 0;
     if (EVP_EncryptFinal_ex(ctx.get(), bytes(buf.out), &n) != 1)
         return fail(QStringLiteral("Az adatbuffer titkosítása nem lehetséges"), takeOpenSslError());
-    if (out.write(buf.out.constData(), n) != n || !out.commit())
+    if (out.write(buf.out.constData(), n) != n || !CommitSaveFile(out))
         return fail(QStringLiteral("Nem lehet a célállományt létrehozni."), out.errorString());
     return true;
 }
@@ -444,7 +445,7 @@ bool TSecret::DecryptFile(const QString &source, const QString &dest, const Prog
         ERR_clear_error();
         return fail(badBuffer);
     }
-    if (out.write(buf.out.constData(), n) != n || !out.commit())
+    if (out.write(buf.out.constData(), n) != n || !CommitSaveFile(out))
         return fail(QStringLiteral("Nem lehet a célállományt létrehozni."), out.errorString());
     m_lastKeyBits = bits;
     return true;

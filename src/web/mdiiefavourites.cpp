@@ -6,6 +6,7 @@
 #include "favouritestree.h"
 #include "iebookmark.h"
 #include "mdiie.h"
+#include "platform/savefile.h"
 #include "quibupgrade.h"
 
 #include "frame/fullimage.h"
@@ -652,8 +653,11 @@ bool TmdiIE::ExportFavouritesHtml(const QString &fileName)
     const QByteArray bytes = Favourites::exportBytes(Favourites::exportLines(
         entryOf(root), QDateTime::currentDateTime(), TQuibUpgrade::serverRoot().toString()));
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        ShowMessageDialog(file.errorString(), MsgDlgType::Error, mbOK);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
+        !CommitSaveFile(file)) {
+        ShowMessageDialog(Message(135, {QString(QDir::toNativeSeparators(fileName) +
+                                                QStringLiteral(": ") + file.errorString())}),
+                          MsgDlgType::Error, mbOK);
         return false;
     }
     url->setEditText(fileName);

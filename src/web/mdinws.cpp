@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFontComboBox>
@@ -1009,12 +1010,24 @@ void TmdiNWS::doKonvert2DB()
     m_qStatement = saved;
     if (ok && deleteFiles && !isClosing()) {
         const QStringList deletable = import.deletableFiles();
+        QStringList kept;
         pb->setValue(0);
         for (int i = 0; i < deletable.size() && !isClosing(); ++i) {
-            QFile::remove(deletable.at(i));
+            QFile file(deletable.at(i));
+            if (!file.remove())
+                kept << QDir::toNativeSeparators(deletable.at(i)) + QStringLiteral(": ") +
+                            file.errorString();
             pb->setValue(i + 1);
             breathe();
         }
+        // The articles are stored; the files that could not go are only
+        // told, so the user can remove them by hand.
+        if (!kept.isEmpty() && !isClosing())
+            ShowMessageDialog(TranslateKey(QStringLiteral("mdiNWS.NotDeleted"),
+                                           QStringLiteral("A következő állományok nem "
+                                                          "törölhetők:\n%1"))
+                                  .arg(kept.join(u'\n')),
+                              MsgDlgType::Warning, mbOK);
     }
     pnlLoad->hide();
     pb->setValue(0);

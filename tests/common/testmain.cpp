@@ -1,3 +1,4 @@
+#include "failingdevice.h"
 #include "quibtest.h"
 
 #include "platform/appdirs.h"
@@ -41,6 +42,10 @@ int main(int argc, char **argv)
     int testArgc = int(args.size());
     args.push_back(nullptr);
 
+    // Only while the process has one thread: the saves that must fail get a
+    // device of their own in a mount namespace of the process's own.
+    if (qEnvironmentVariableIsSet("QUIB_TEST_PRIVATE_MOUNTS"))
+        FailingDevice::enterPrivateNamespace();
     QuibTest::isolate();
     // Set before the application object, for the tests that show web views.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

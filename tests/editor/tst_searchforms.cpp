@@ -19,7 +19,7 @@
 
 namespace {
 
-void select(QTextEdit *edit, int start, int end)
+void selectRange(QTextEdit *edit, int start, int end)
 {
     QTextCursor c = edit->textCursor();
     c.setPosition(start);
@@ -50,7 +50,7 @@ private Q_SLOTS:
         RegisterSearchCommands(&main);
         TmdiEditor *editor = NewEditorWindowIn(&main, false);
         editor->re->setPlainText(QStringLiteral("ab ab [ab ab] ab ab"));
-        select(editor->re, 7, 12);
+        selectRange(editor->re, 7, 12);
         TEditorSearch &dlg = *EditorSearch;
         dlg.mit->setEditText(QStringLiteral("ab"));
         dlg.rg->setItemIndex(1);
@@ -101,7 +101,7 @@ private Q_SLOTS:
         RegisterSearchCommands(&main);
         TmdiEditor *editor = NewEditorWindowIn(&main, false);
         editor->re->setPlainText(QStringLiteral("alma alma"));
-        select(editor->re, 0, 0);
+        selectRange(editor->re, 0, 0);
         EditorSearch->mit->setEditText(QStringLiteral("alma"));
         EditorSearch->rg->setItemIndex(2);
         MessageAnswers answers;

@@ -23,7 +23,7 @@ using QuibTest::writeFile;
 
 namespace {
 
-constexpr qint64 kGiB = qint64(1) << 30;
+constexpr qint64 kHexViewGiB = qint64(1) << 30;
 const QColor kEditedBack(0, 64, 128);
 const QColor kMarkColor(0, 128, 0);
 
@@ -39,7 +39,7 @@ void makeSparse(const QString &path, qint64 size, qint64 offset = 0, const QByte
     }
 }
 
-QByteArray readAt(const QString &path, qint64 offset, qint64 count)
+QByteArray readBytesAt(const QString &path, qint64 offset, qint64 count)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly) || !f.seek(offset))
@@ -47,7 +47,7 @@ QByteArray readAt(const QString &path, qint64 offset, qint64 count)
     return f.read(count);
 }
 
-QByteArray counting(int n)
+QByteArray countingBytes(int n)
 {
     QByteArray data(n, Qt::Uninitialized);
     for (int i = 0; i < n; ++i)
@@ -134,7 +134,7 @@ private Q_SLOTS:
     {
         Frame frame;
         const QString file = path(QStringLiteral("small.bin"));
-        writeFile(file, counting(32));
+        writeFile(file, countingBytes(32));
         bool asked = false;
         QTimer::singleShot(0, &frame.main, [&] {
             auto *dialog = frame.main.findChild<QFileDialog *>(QStringLiteral("od2"));
@@ -162,7 +162,7 @@ private Q_SLOTS:
         const auto rows = hex->ShownRows();
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[1].offset, 16);
-        QCOMPARE(rows[1].cells, hexCells(counting(32).mid(16)));
+        QCOMPARE(rows[1].cells, hexCells(countingBytes(32).mid(16)));
         QCOMPARE(hex->sb->maximum(), 2);
         QCOMPARE(hex->lblPOS->text(), QStringLiteral("$00000000 (0) - $00000020 (32)"));
         clickByte(hex, 2, 0);
@@ -187,12 +187,12 @@ private Q_SLOTS:
     {
         Frame frame;
         const QString file = path(QStringLiteral("sparse.bin"));
-        const qint64 at = 4 * kGiB + 0x30;
+        const qint64 at = 4 * kHexViewGiB + 0x30;
         const QByteArray data = QByteArrayLiteral("Hello, hex!\x01\xff\x7f");
-        makeSparse(file, 5 * kGiB, at, data);
+        makeSparse(file, 5 * kHexViewGiB, at, data);
         TmdiHEX *hex = open(file);
         QVERIFY(hex);
-        QCOMPARE(hex->sb->maximum(), int(5 * kGiB / 16));
+        QCOMPARE(hex->sb->maximum(), int(5 * kHexViewGiB / 16));
 
         hex->ScrollToRow(at / 16 - 1);
         hex->pb->repaint();
@@ -233,8 +233,8 @@ private Q_SLOTS:
         QFETCH(int, stored);
         Frame frame;
         const QString file = path(QStringLiteral("sparse.bin"));
-        const qint64 at = 4 * kGiB + 0x100;
-        makeSparse(file, 5 * kGiB, at, QByteArrayLiteral("0123456789abcdef"));
+        const qint64 at = 4 * kHexViewGiB + 0x100;
+        makeSparse(file, 5 * kHexViewGiB, at, QByteArrayLiteral("0123456789abcdef"));
         const struct stat before = statOf(file);
         TmdiHEX *hex = open(file);
         QVERIFY(hex);
@@ -257,19 +257,19 @@ private Q_SLOTS:
         // The changed byte is drawn on dark blue, its neighbours on white.
         QCOMPARE(pixel(hex, QPoint(140 + 90 + 2, 2)), kEditedBack);
         QCOMPARE(pixel(hex, QPoint(140 + 60 + 2, 2)), QColor(Qt::white));
-        QCOMPARE(readAt(file, at + 3, 1), QByteArray("3"));
+        QCOMPARE(readBytesAt(file, at + 3, 1), QByteArray("3"));
 
         QAction *save = frame.main.menuAction(QStringLiteral("m1Save"));
         QVERIFY(save && save->isEnabled());
         save->trigger();
 
-        QCOMPARE(readAt(file, at, 16).at(3), char(stored));
-        QCOMPARE(readAt(file, at, 3), QByteArray("012"));
-        QCOMPARE(readAt(file, at + 4, 12), QByteArray("456789abcdef"));
+        QCOMPARE(readBytesAt(file, at, 16).at(3), char(stored));
+        QCOMPARE(readBytesAt(file, at, 3), QByteArray("012"));
+        QCOMPARE(readBytesAt(file, at + 4, 12), QByteArray("456789abcdef"));
         const struct stat after = statOf(file);
         // Patched where it stands: same file, same size, still sparse.
         QCOMPARE(after.st_ino, before.st_ino);
-        QCOMPARE(qint64(after.st_size), 5 * kGiB);
+        QCOMPARE(qint64(after.st_size), 5 * kHexViewGiB);
         QVERIFY(qint64(after.st_blocks) * 512 < 16 * 1024 * 1024);
         rows = hex->ShownRows();
         QCOMPARE(rows[0].cells[3], cell);
@@ -282,7 +282,7 @@ private Q_SLOTS:
     {
         Frame frame;
         const QString file = path(QStringLiteral("keys.bin"));
-        writeFile(file, counting(64));
+        writeFile(file, countingBytes(64));
         TmdiHEX *hex = open(file);
         QVERIFY(hex);
 
@@ -315,7 +315,7 @@ private Q_SLOTS:
     {
         Frame frame;
         const QString file = path(QStringLiteral("marks.bin"));
-        writeFile(file, counting(4096));
+        writeFile(file, countingBytes(4096));
         TmdiHEX *hex = open(file);
         QVERIFY(hex);
 
@@ -356,7 +356,7 @@ private Q_SLOTS:
     {
         Frame frame;
         const QString file = path(QStringLiteral("wide.bin"));
-        writeFile(file, counting(4096));
+        writeFile(file, countingBytes(4096));
         TmdiHEX *hex = open(file);
         QVERIFY(hex);
         QScrollBar *sideways = hex->pbScroll->horizontalScrollBar();
@@ -391,8 +391,8 @@ private Q_SLOTS:
     {
         Frame frame;
         const QString file = path(QStringLiteral("ten.bin"));
-        const qint64 size = 10 * kGiB + 5;
-        makeSparse(file, size, 10 * kGiB, QByteArrayLiteral("TAIL!"));
+        const qint64 size = 10 * kHexViewGiB + 5;
+        makeSparse(file, size, 10 * kHexViewGiB, QByteArrayLiteral("TAIL!"));
         TmdiHEX *hex = open(file);
         QVERIFY(hex);
         QCOMPARE(hex->sb->maximum(), int(size / 16));
@@ -408,7 +408,7 @@ private Q_SLOTS:
 
         hex->sb->triggerAction(QAbstractSlider::SliderPageStepSub);
         QCOMPARE(hex->TopRow(), size / 16 - 16);
-        QCOMPARE(hex->ShownRows()[0].offset, 10 * kGiB - 256);
+        QCOMPARE(hex->ShownRows()[0].offset, 10 * kHexViewGiB - 256);
     }
 
     void hugeFileStepsByRows()
@@ -417,7 +417,7 @@ private Q_SLOTS:
         // arrows and pages still move by rows.
         Frame frame;
         const QString file = path(QStringLiteral("huge.bin"));
-        const qint64 size = 40 * kGiB;
+        const qint64 size = 40 * kHexViewGiB;
         makeSparse(file, size, size - 16, QByteArrayLiteral("last row of it!!"));
         TmdiHEX *hex = open(file);
         QVERIFY(hex);
@@ -442,7 +442,7 @@ private Q_SLOTS:
     {
         Frame frame;
         const QString file = path(QStringLiteral("shrinks.bin"));
-        writeFile(file, counting(256));
+        writeFile(file, countingBytes(256));
         TmdiHEX *hex = open(file);
         QVERIFY(hex);
         clickByte(hex, 10, 2); // offset 162
@@ -464,11 +464,11 @@ private Q_SLOTS:
         QCOMPARE(hex->Document().PendingEdits().first().Offset, 162);
 
         // The edit is still there to save once the file is whole again.
-        writeFile(file, counting(256));
+        writeFile(file, countingBytes(256));
         QVERIFY(hex->SaveChanges());
         QCOMPARE(answers.count(), 1);
-        QCOMPARE(readAt(file, 162, 1), QByteArray("\xee"));
-        QCOMPARE(readAt(file, 161, 1), QByteArray("\xa1"));
+        QCOMPARE(readBytesAt(file, 162, 1), QByteArray("\xee"));
+        QCOMPARE(readBytesAt(file, 161, 1), QByteArray("\xa1"));
     }
 
     void closeWithPendingEditsAsks_data()
@@ -489,7 +489,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, onDisk);
         Frame frame;
         const QString file = path(QStringLiteral("close.bin"));
-        writeFile(file, counting(64));
+        writeFile(file, countingBytes(64));
         QPointer<TmdiHEX> hex = open(file);
         QVERIFY(hex);
         clickByte(hex, 0, 5);
@@ -505,7 +505,7 @@ private Q_SLOTS:
         QCOMPARE(answers.last().names, (QStringList{QStringLiteral("Yes"), QStringLiteral("No"),
                                                     QStringLiteral("Cancel")}));
         QCOMPARE(hex.isNull(), closed);
-        QCOMPARE(readAt(file, 5, 1), onDisk);
+        QCOMPARE(readBytesAt(file, 5, 1), onDisk);
         if (!closed)
             QCOMPARE(hex->Document().PendingEdits().size(), 1);
     }
@@ -514,7 +514,7 @@ private Q_SLOTS:
     {
         Frame frame;
         const QString file = path(QStringLiteral("plain.bin"));
-        writeFile(file, counting(64));
+        writeFile(file, countingBytes(64));
         QPointer<TmdiHEX> hex = open(file);
         QVERIFY(hex);
         MessageAnswers answers;

@@ -1,3 +1,4 @@
+#include "failingdevice.h"
 #include "frame/messagetable.h"
 #include "frame/options.h"
 #include "frame/quibmain.h"
@@ -297,6 +298,48 @@ private Q_SLOTS:
     // Adding: a favourite named a in a folder that holds the folders X and
     // Y and the favourites b and c lands after Y and before b; the dialog
     // offers the address box and the caption; an empty address makes a folder.
+    // A favourite changed on a full or read-only disk keeps its old file,
+    // the list keeps the old address, and the user is told; the HTML export
+    // leaves the old export as it was.
+    void failingDiskKeepsFavourites_data() { FailingDevice::addFailureRows(); }
+    void failingDiskKeepsFavourites()
+    {
+        QUIB_REQUIRE_FAILING_DEVICE();
+        QFETCH(FailingDevice::Failure, failure);
+        FailingDevice device;
+        const QString folder = device.filePath(QStringLiteral("Kedvencek"));
+        useFolder(folder);
+        const QString favourite = folder + QStringLiteral("/a.url");
+        writeUrlFile(favourite, QStringLiteral("http://regi.hu/"));
+        const QByteArray oldFavourite = QuibTest::readFile(favourite);
+        const QString exported = device.filePath(QStringLiteral("kedvencek.html"));
+        const QByteArray oldExport = "<html>régi</html>";
+        QuibTest::writeFile(exported, oldExport);
+        Frame frame;
+        TmdiIE *window = openPanel();
+        window->tvFav->setCurrentItem(window->favouritesRoot());
+
+        QVERIFY(device.fail(failure));
+        MessageAnswers answers;
+        answers.press(QStringLiteral("OK"));
+        auto seen = answerBookmark(QStringLiteral("a"), QStringLiteral("http://uj.hu/"));
+        window->DoAddBookmark();
+        QVERIFY(seen->shown);
+        QCOMPARE(answers.count(), 1);
+        QCOMPARE(QuibTest::readFile(favourite), oldFavourite);
+        QCOMPARE(TmdiIE::favouriteUrl(child(window->favouritesRoot(), QStringLiteral("a"))),
+                 QStringLiteral("http://regi.hu/"));
+
+        answers.press(QStringLiteral("OK"));
+        QVERIFY(!window->ExportFavouritesHtml(exported));
+        QCOMPARE(answers.count(), 2);
+        QVERIFY2(answers.last().text.contains(exported), qPrintable(answers.last().text));
+        QCOMPARE(QuibTest::readFile(exported), oldExport);
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("a.url")});
+        QCOMPARE(QDir(device.path()).entryList(QDir::Files),
+                 QStringList{QStringLiteral("kedvencek.html")});
+    }
+
     void addingPlacesTheNewFavourite()
     {
         const QString dir = m_folder + QStringLiteral("/Mappa");

@@ -1,5 +1,6 @@
 #include "editor/editorcommands.h"
 #include "editor/mdieditor.h"
+#include "failingdevice.h"
 #include "frame/documentdispatcher.h"
 #include "frame/options.h"
 #include "frame/quibmain.h"
@@ -616,6 +617,46 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(proposed.size(), 2, 10000);
         QTest::qWait(300);
         QVERIFY(!QFileInfo::exists(refused));
+    }
+
+    // A download onto a full or read-only disk leaves the old file of that
+    // name as it was, and no part of the new one; the user is told.
+    void downloadOnAFailingDiskKeepsTheOldFile_data() { FailingDevice::addFailureRows(); }
+    void downloadOnAFailingDiskKeepsTheOldFile()
+    {
+        QUIB_REQUIRE_FAILING_DEVICE();
+        QFETCH(FailingDevice::Failure, failure);
+        FailingDevice device(64 * 1024);
+        QByteArray body(1024 * 1024, 'x');
+        m_server.serve("/big.bin",
+                       WebTestServer::response(body, "application/octet-stream", "200 OK",
+                                               "Content-Disposition: attachment; "
+                                               "filename=\"nagy.bin\"\r\n"));
+        Frame frame;
+        const QString target = device.filePath(QStringLiteral("nagy.bin"));
+        const QByteArray old = "régi letöltés";
+        QuibTest::writeFile(target, old);
+        const auto asked = BrowserDownloads::chooseTarget;
+        const auto restore = qScopeGuard([asked] { BrowserDownloads::chooseTarget = asked; });
+        BrowserDownloads::chooseTarget = [&target](const QString &) { return target; };
+        QVERIFY(device.fail(failure));
+        MessageAnswers answers;
+        answers.press(QStringLiteral("OK"));
+        TmdiIE *window = NewBrowserWindow();
+        window->NavigateTo(m_server.url("/big.bin"));
+        QTRY_COMPARE_WITH_TIMEOUT(answers.count(), 1, 20000);
+        QVERIFY2(
+            answers.last().text.startsWith(QStringLiteral("Nem sikerült az állományt menteni")),
+            qPrintable(answers.last().text));
+        QVERIFY2(answers.last().text.contains(target), qPrintable(answers.last().text));
+        QCOMPARE(QuibTest::readFile(target), old);
+        // Nothing of the new bytes stays, once the engine has let go of them.
+        const auto left = [&device] {
+            QStringList names = QDir(device.path()).entryList(QDir::Files | QDir::Hidden);
+            names.removeAll(QStringLiteral(".filler"));
+            return names;
+        };
+        QTRY_COMPARE(left(), QStringList{QStringLiteral("nagy.bin")});
     }
 };
 

@@ -1,4 +1,5 @@
 #include "dbtestenv.h"
+#include "failingdevice.h"
 #include "messageanswers.h"
 #include "newstest.h"
 
@@ -324,6 +325,40 @@ private Q_SLOTS:
         QCOMPARE(window->articleStatement(), statement);
         QCOMPARE(window->MessageHistory, QStringList({QString()}));
         QVERIFY(answers.unexpected().isEmpty());
+    }
+
+    // Imported files the import cannot delete (their folder is read-only)
+    // stay where they are, and the user is told which they are.
+    void importTellsFilesItCannotDelete_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::newRow("SQLite") << DbTestEnv::sqlite();
+    }
+    void importTellsFilesItCannotDelete()
+    {
+        QUIB_REQUIRE_FAILING_DEVICE();
+        FailingDevice device;
+        m_articles = device.path();
+        Frame frame;
+        QVERIFY(useBackend(frame));
+        frame.options.cbNwsDel->setChecked(true);
+        QVERIFY(openWindow(frame));
+        writeArticles(threadArticles());
+        const QStringList before = QDir(m_articles).entryList(QDir::Files);
+        QVERIFY(!before.isEmpty());
+        QVERIFY(device.fail(FailingDevice::ReadOnly));
+        MessageAnswers answers;
+        answers.press({QStringLiteral("OK"), QStringLiteral("OK")});
+        frame.action("m8mdiNWSDBKonvert")->trigger();
+        QTRY_COMPARE(answers.count(), 2);
+        QVERIFY2(answers.shown().first().text.startsWith(QStringLiteral("A konvertálás")),
+                 qPrintable(answers.shown().first().text));
+        const QString told = answers.last().text;
+        QVERIFY2(told.startsWith(QStringLiteral("A következő állományok nem törölhetők")),
+                 qPrintable(told));
+        for (const QString &name : before)
+            QVERIFY2(told.contains(name), qPrintable(name));
+        QCOMPARE(QDir(m_articles).entryList(QDir::Files), before);
     }
 
     // Closing the window while it imports stops the import at the next

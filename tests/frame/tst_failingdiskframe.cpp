@@ -1,0 +1,126 @@
+// The frame's saves on a device that fails for real: the settings (user.reg
+// and machine.reg) and project files. After a failed save the old file is
+// intact, the program keeps the old state and the user is told.
+#include "failingdevice.h"
+#include "frame/documentdispatcher.h"
+#include "frame/mdichild.h"
+#include "frame/options.h"
+#include "frame/quibmain.h"
+#include "messageanswers.h"
+#include "platform/appdirs.h"
+#include "platform/registry.h"
+#include "quibtest.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QSpinBox>
+
+namespace {
+
+std::optional<QString> storedPort()
+{
+    Registry reg;
+    if (!reg.openKey(QStringLiteral("Software\\Quib\\Common"), false))
+        return std::nullopt;
+    return reg.readString(QStringLiteral("Port"));
+}
+
+// A document window whose file is named, standing in for the editor.
+class NamedWindow : public MdiChild
+{
+public:
+    int childKind() const override { return Editor; }
+    bool isEditorWindow() const override { return true; }
+};
+
+} // namespace
+
+class TestFailingDiskFrame : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { QuibTest::resetSandbox(); }
+
+    void settingsKeepTheirFiles_data() { FailingDevice::addFailureRows(); }
+    void settingsKeepTheirFiles()
+    {
+        QUIB_REQUIRE_FAILING_DEVICE();
+        QFETCH(FailingDevice::Failure, failure);
+        FailingDevice device;
+        device.holdConfigFolder();
+
+        TOptions options;
+        options.sePORT->setValue(8090);
+        QVERIFY(options.SaveSettings());
+        const QString user = Registry::fileName(Registry::CurrentUser);
+        const QString machine = Registry::fileName(Registry::LocalMachine);
+        QVERIFY(user.startsWith(device.path()));
+        const QByteArray oldUser = QuibTest::readFile(user);
+        const QByteArray oldMachine = QuibTest::readFile(machine);
+        QVERIFY(oldUser.contains("\"Port\"=\"8090\""));
+        QVERIFY(!oldMachine.isEmpty());
+
+        QVERIFY(device.fail(failure));
+        options.sePORT->setValue(8091);
+        MessageAnswers answers;
+        answers.press(QStringLiteral("OK"));
+        options.btnSave->click();
+        QCOMPARE(answers.count(), 1);
+        QVERIFY2(answers.last().text.contains(user), qPrintable(answers.last().text));
+        // The dialog stays open with what the user typed, to try again.
+        QCOMPARE(options.result(), int(QDialog::Rejected));
+        QCOMPARE(options.sePORT->value(), 8091);
+        QCOMPARE(QuibTest::readFile(user), oldUser);
+        QCOMPARE(QuibTest::readFile(machine), oldMachine);
+        // The program goes on with the settings its file holds.
+        QCOMPARE(storedPort(), std::optional<QString>(QStringLiteral("8090")));
+        QVERIFY(!QFile::exists(device.filePath(QStringLiteral("quib/user.reg.damaged"))));
+
+        // Once the device takes the bytes again, the same press saves.
+        QVERIFY(device.restore());
+        answers.clear();
+        options.btnSave->click();
+        QCOMPARE(answers.count(), 0);
+        QVERIFY(QuibTest::readFile(user).contains("\"Port\"=\"8091\""));
+    }
+
+    void projectKeepsItsFile_data() { FailingDevice::addFailureRows(); }
+    void projectKeepsItsFile()
+    {
+        QUIB_REQUIRE_FAILING_DEVICE();
+        QFETCH(FailingDevice::Failure, failure);
+        FailingDevice device;
+        TQuibMain main;
+        TOptions options(&main);
+        QStringList recent;
+        QString saveAnswer = device.filePath(QStringLiteral("work.qprj"));
+        main.Documents->addToQuickList = [&recent](const QString &f) { recent.append(f); };
+        main.Documents->saveDialog = [&saveAnswer](const QString &, int, bool) {
+            return saveAnswer;
+        };
+        const QString document = QuibTest::sandbox() + QStringLiteral("/one.txt");
+        QuibTest::writeFile(document, "1");
+        auto *window = new NamedWindow;
+        window->setWindowTitle(document);
+        main.addChild(window);
+
+        const QByteArray old = "old project\r\n";
+        QuibTest::writeFile(saveAnswer, old);
+        QVERIFY(device.fail(failure));
+        MessageAnswers answers;
+        answers.press({QStringLiteral("No"), QStringLiteral("OK")});
+        main.Documents->doSaveProjekt();
+        QCOMPARE(answers.count(), 2);
+        QVERIFY2(answers.last().text.contains(saveAnswer), qPrintable(answers.last().text));
+        QCOMPARE(QuibTest::readFile(saveAnswer), old);
+        QCOMPARE(device.files(), QStringList{"work.qprj"});
+        // A project that was not written is no recent file.
+        QVERIFY(recent.isEmpty());
+    }
+};
+
+QUIB_TEST_MAIN(TestFailingDiskFrame)
+#include "tst_failingdiskframe.moc"
