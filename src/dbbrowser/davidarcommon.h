@@ -26,7 +26,7 @@ constexpr int SqlFilter = 7;
 
 // A text of the window's own that has no number: its translation key lies
 // under the window's name.
-inline QString text(const char *key, const char *builtIn)
+inline QString ownText(const char *key, const char *builtIn)
 {
     return TranslateText(QStringLiteral("mdiDAVidar.") + QLatin1String(key),
                          QString::fromUtf8(builtIn));
@@ -54,7 +54,7 @@ inline QString stamp()
     return SqlPage::dateTimeText(QDateTime::currentDateTime());
 }
 
-inline void setStatus(const QString &message)
+inline void showStatus(const QString &message)
 {
     if (!QuibMain)
         return;

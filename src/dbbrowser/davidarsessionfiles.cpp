@@ -153,7 +153,7 @@ void DAVidarSessionFiles::apply(const SessionFile::Window &block)
                                     SqlRunController::RunKind::FromFile);
         else
             m_run.reportUnaskedRunError(
-                text("msgOneQueryOnly", "csak egyetlen lekérdezés futhat újra magától."),
+                ownText("msgOneQueryOnly", "csak egyetlen lekérdezés futhat újra magától."),
                 SqlRunController::RunKind::FromFile);
     }
     DetailWindows::restore(m_window, block.details);

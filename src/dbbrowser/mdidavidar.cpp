@@ -697,18 +697,18 @@ void TmdiDAVidar::doAliasChange()
         DbDatabase *db = database();
         const QString name = databaseTitle();
         if (db && db->isOpen() && db->effectiveDriver() != QLatin1String("STANDARD")) {
-            setStatus(Message(397));
+            DAVidar::showStatus(Message(397));
             log(Message(397));
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             m_form->cbProcik->clear();
             if (DbSession *owner = session())
                 m_form->cbProcik->addItems(owner->storedProcNames(db->databaseName()));
-            setStatus(QString());
+            DAVidar::showStatus(QString());
         }
         m_form->cbtables->clear();
         m_form->cbcols->clear();
         log(Message(398, {name}));
-        setStatus(Message(399));
+        DAVidar::showStatus(Message(399));
         log(Message(399));
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         QString error;
@@ -722,9 +722,9 @@ void TmdiDAVidar::doAliasChange()
             m_form->ts2->setDialect(db->dialect());
             m_form->ts2->setTableNames(names);
         } else {
-            error = text("msgNotConnected", "Az adatbázis nincs megnyitva.");
+            error = ownText("msgNotConnected", "Az adatbázis nincs megnyitva.");
         }
-        setStatus(QString());
+        DAVidar::showStatus(QString());
         if (error.isEmpty()) {
             setCaption();
             log(Message(401, {name}));
@@ -795,8 +795,9 @@ bool TmdiDAVidar::queryClose()
     for (DbRowModel *rows : m_run->rowModels()) {
         if (!rows->isEditFailedUnchanged())
             continue;
-        if (ShowMessageDialog(text("msgDropFailedEdit", "A rekord módosításai nem írhatók ki:%1%2"
-                                                        "%1Elveti őket, és bezárja az ablakot?")
+        if (ShowMessageDialog(ownText("msgDropFailedEdit",
+                                      "A rekord módosításai nem írhatók ki:%1%2"
+                                      "%1Elveti őket, és bezárja az ablakot?")
                                   .arg(Break, rows->errorString()),
                               MsgDlgType::Confirmation, mbYes | mbNo) != mrYes)
             return false;
@@ -876,9 +877,9 @@ bool TmdiDAVidar::tellLostConnection(const QString &error)
     const QString lost = DbPg::lostConnectionText();
     const QString told = error.contains(lost) ? error : lost + QStringLiteral(": ") + error;
     log(told);
-    setStatus(Message(0, {told}));
+    DAVidar::showStatus(Message(0, {told}));
     if (ShowMessageDialog(
-            text("msgReconnect", "%1%2Kapcsolódik újra az adatbázishoz?").arg(told, Break),
+            ownText("msgReconnect", "%1%2Kapcsolódik újra az adatbázishoz?").arg(told, Break),
             MsgDlgType::Confirmation, mbYes | mbNo) == mrYes) {
         reconnectDatabase();
         return true;
@@ -914,12 +915,12 @@ bool TmdiDAVidar::reconnectDatabase()
         owner->doUpdateControls();
         return false;
     }
-    QString done = text("msgReconnected", "Újra kapcsolódva: %1.").arg(databaseTitle());
+    QString done = ownText("msgReconnected", "Újra kapcsolódva: %1.").arg(databaseTitle());
     if (transaction)
-        done += QLatin1Char(' ') +
-                text("msgTransactionLost", "A nyitott tranzakció a kapcsolattal együtt elveszett.");
+        done += QLatin1Char(' ') + ownText("msgTransactionLost",
+                                           "A nyitott tranzakció a kapcsolattal együtt elveszett.");
     log(done);
-    setStatus(done);
+    DAVidar::showStatus(done);
     owner->doUpdateControls();
     for (TmdiDAVidar *window : owner->borrowers())
         window->doUpdateControls();
@@ -1052,8 +1053,9 @@ void TmdiDAVidar::connectAsFileNames(const SessionFile::Connection &connection)
             afterConnect();
             doAliasChange();
         } else if (db->wasCancelled()) {
-            setStatus(text("msgConnectCancelled",
-                           "A munkamenet kapcsolata nem jött létre: a kapcsolódás megszakítva."));
+            DAVidar::showStatus(
+                ownText("msgConnectCancelled",
+                        "A munkamenet kapcsolata nem jött létre: a kapcsolódás megszakítva."));
         } else {
             errorBox(Message(74) + Break + db->errorString());
         }
@@ -1061,7 +1063,7 @@ void TmdiDAVidar::connectAsFileNames(const SessionFile::Connection &connection)
         errorBox(
             Message(74) + Break +
             (driver.isEmpty() && !connection.alias
-                 ? text("msgUnknownDriver", "Ismeretlen driver: %1").arg(connection.databaseName)
+                 ? ownText("msgUnknownDriver", "Ismeretlen driver: %1").arg(connection.databaseName)
                  : m_ownSession->errorString()));
     }
 }

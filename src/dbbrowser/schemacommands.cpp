@@ -195,7 +195,7 @@ void SchemaCommands::dropColumn()
     if (!m_window->isConnected() || table.isEmpty() || column.isEmpty())
         return;
     // Dropping a column loses its data like dropping a table: ask first.
-    const QString question = text("msgDropColumn", "Valóban törölni kívánja az oszlopot?") +
+    const QString question = ownText("msgDropColumn", "Valóban törölni kívánja az oszlopot?") +
                              QStringLiteral(" (") + table + QLatin1Char('.') + column +
                              QLatin1Char(')');
     if (ShowMessageDialog(question, MsgDlgType::Confirmation, mbYes | mbNo) != mrYes)

@@ -42,17 +42,17 @@ QString statementError(int count, int failed, QString error)
     const QString engines = QStringLiteral("%1. utasítás: ").arg(failed);
     if (error.startsWith(engines))
         error.remove(0, engines.size());
-    return text("msgStatementFailed", "%1. utasítás: %2").arg(failed).arg(error);
+    return ownText("msgStatementFailed", "%1. utasítás: %2").arg(failed).arg(error);
 }
 
 QString pageNotRunText(const QString &error)
 {
-    return text("msgPageNotRun", "Az SQL-lap nem futott le magától: %1").arg(error);
+    return ownText("msgPageNotRun", "Az SQL-lap nem futott le magától: %1").arg(error);
 }
 
 QString notConnectedText()
 {
-    return text("msgNotConnected", "Az adatbázis nincs megnyitva.");
+    return ownText("msgNotConnected", "Az adatbázis nincs megnyitva.");
 }
 
 } // namespace
@@ -215,10 +215,10 @@ void SqlRunController::openTable(const QString &table)
     showGrid(m_table, Message(411, {table}));
     // The rows could be changed, but not here: the grid says why it takes no edits.
     if (!m_table->readOnlyReason().isEmpty()) {
-        const QString why =
-            text("msgReadOnlyTable", "A tábla csak olvasható: %1").arg(m_table->readOnlyReason());
+        const QString why = ownText("msgReadOnlyTable", "A tábla csak olvasható: %1")
+                                .arg(m_table->readOnlyReason());
         m_window->log(why);
-        setStatus(why);
+        showStatus(why);
     }
     m_form.tblPanel->tableOpened();
     m_form.btnLesz->setEnabled(true);
@@ -486,8 +486,8 @@ void SqlRunController::finish(const Outcome &outcome, tsqls *page, RunKind kind,
             // Nobody waits for a run in the background: no box and no error
             // flag, the status line tells.
             m_window->log(Message(315) + outcome.error);
-            setStatus(kind == RunKind::PageEntered ? pageNotRunText(outcome.error)
-                                                   : Message(0, {outcome.error}));
+            showStatus(kind == RunKind::PageEntered ? pageNotRunText(outcome.error)
+                                                    : Message(0, {outcome.error}));
         } else if (kind == RunKind::PageEntered || kind == RunKind::FromFile) {
             reportUnaskedRunError(outcome.error, kind);
         } else {
@@ -513,15 +513,15 @@ void SqlRunController::finish(const Outcome &outcome, tsqls *page, RunKind kind,
                 rows->fetchMore({});
             const int count = rows->rowCount();
             m_form.dbg->scrollToTop();
-            setStatus(count <= kCountLimit ? Message(308, {count}) : Message(307));
+            showStatus(count <= kCountLimit ? Message(308, {count}) : Message(307));
         } else {
-            setStatus(Message(309));
+            showStatus(Message(309));
         }
     } else {
         showGrid(nullptr, Message(410));
         if (page)
             page->Rows = qint32(outcome.affected);
-        setStatus(Message(319, {outcome.affected}));
+        showStatus(Message(319, {outcome.affected}));
     }
     m_window->log(Message(314, {SqlPage::dateTimeText(outcome.finished)}));
     // A run in the background keeps no history: the page may have been
@@ -532,12 +532,12 @@ void SqlRunController::finish(const Outcome &outcome, tsqls *page, RunKind kind,
 
 void SqlRunController::reportRunError(const QString &error)
 {
-    setStatus(Message(315));
+    showStatus(Message(315));
     m_window->log(Message(316, {error}));
     // A lost connection is told (and mended) there, the status line with it.
     if (!m_window->tellLostConnection(error)) {
         errorBox(Message(19, {QString(Break + error)}));
-        setStatus(Message(0, {error}));
+        showStatus(Message(0, {error}));
     }
     if (tsqls *page = m_pages.currentPage(); page && m_pages.hasPage(page))
         page->Run = false;
@@ -550,10 +550,10 @@ void SqlRunController::reportUnaskedRunError(const QString &error, RunKind kind)
     // Nobody asked for the run: no box, the status line says why it did not run.
     const QString told =
         kind == RunKind::FromFile
-            ? text("msgFileQueryNotRun", "A munkamenet lekérdezése nem futott le: %1").arg(error)
+            ? ownText("msgFileQueryNotRun", "A munkamenet lekérdezése nem futott le: %1").arg(error)
             : pageNotRunText(error);
     m_window->log(Message(316, {error}));
-    setStatus(told);
+    showStatus(told);
     if (kind == RunKind::PageEntered)
         if (tsqls *page = m_pages.currentPage(); page && m_pages.hasPage(page))
             page->Run = false;

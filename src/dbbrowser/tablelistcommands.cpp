@@ -86,12 +86,12 @@ void TableListCommands::tableChosen()
     m_window->log(Message(387, {table}));
     if (option(&TOptions::cbShowColumns, false)) {
         m_window->log(Message(389, {table}));
-        setStatus(Message(404));
+        showStatus(Message(404));
         m_window->log(Message(404));
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         const DbMetadata metadata = db->metadata();
         const QList<DbField> fields = metadata.fields(table);
-        setStatus(QString());
+        showStatus(QString());
         if (fields.isEmpty() && !metadata.errorString().isEmpty()) {
             m_window->log(Message(388, {table, metadata.errorString()}));
             if (!m_window->tellLostConnection(metadata.errorString()))
