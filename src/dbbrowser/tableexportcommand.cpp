@@ -107,7 +107,7 @@ qint64 RunTableExport(QWidget *window, const TableExportSource &source)
     QObject::connect(&exporter, &TableExporter::progress, &exporter, [&](qint64 rows) {
         // An empty dataset leaves the status bar as it was.
         if (rows > 0)
-            DAVidar::setStatus(QString::number(rows) + QStringLiteral(" sor exportálva"));
+            DAVidar::showStatus(QString::number(rows) + QStringLiteral(" sor exportálva"));
         QApplication::processEvents();
         if (!alive)
             exporter.cancel();
@@ -145,7 +145,7 @@ qint64 RunTableExport(QWidget *window, const TableExportSource &source)
             TranslateText(QStringLiteral("DAVidarExport.msgFailed"),
                           QStringLiteral("Az exportálás nem sikerült, a fájl nem változott: %1"))
                 .arg(exporter.errorString());
-        DAVidar::setStatus(failed);
+        DAVidar::showStatus(failed);
         ShowMessageDialog(failed, MsgDlgType::Error, mbOK);
         return -1;
     }
