@@ -5,6 +5,7 @@
 #include "discdrives.h"
 #include "discscan.h"
 #include "durazedarchivedisc.h"
+#include "durazedsearch.h"
 #include "durazedsettings.h"
 #include "durazedui.h"
 #include "itemopener.h"
@@ -18,9 +19,11 @@
 #include "shared/messagedialog.h"
 #include "shared/paneloc.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -382,14 +385,8 @@ bool TmdiDURazed::loadOne(const QString &fileName, int index, int count)
     const QList<CatalogueTree::Node> nodes = CatalogueTree::layout(*catalogue);
     // Built apart from the tree and added whole: a tree that has to tell its
     // view about every one of many thousands of nodes is slow to fill.
-    std::unique_ptr<QTreeWidgetItem> top(new QTreeWidgetItem(
-        QStringList{catalogue->description + QStringLiteral(" - ") + catalogue->date +
-                    QStringLiteral(" [") + QFileInfo(fileName).fileName() + QLatin1Char(']')}));
-    top->setData(0, KindRole, ImgCatalogue);
-    top->setData(0, FileRole, fileName);
-    top->setToolTip(0, Qt::convertFromPlainText(fileName, Qt::WhiteSpaceNoWrap));
-    if (m_treeImages)
-        top->setIcon(0, treeIcon(ImgCatalogue));
+    std::unique_ptr<QTreeWidgetItem> top(
+        catalogueNode(fileName, catalogue->description, catalogue->date));
 
     const auto folderNodes = std::count_if(nodes.cbegin(), nodes.cend(), [](const auto &node) {
         return node.kind == CatalogueTree::NodeKind::Folder;
@@ -416,6 +413,20 @@ bool TmdiDURazed::loadOne(const QString &fileName, int index, int count)
     }
     FoundTreeView->addTopLevelItem(top.release());
     return !StopRequested;
+}
+
+QTreeWidgetItem *TmdiDURazed::catalogueNode(const QString &fileName, const QString &description,
+                                            const QString &date) const
+{
+    auto *top = new QTreeWidgetItem(QStringList{description + QStringLiteral(" - ") + date +
+                                                QStringLiteral(" [") +
+                                                QFileInfo(fileName).fileName() + QLatin1Char(']')});
+    top->setData(0, KindRole, ImgCatalogue);
+    top->setData(0, FileRole, fileName);
+    top->setToolTip(0, Qt::convertFromPlainText(fileName, Qt::WhiteSpaceNoWrap));
+    if (m_treeImages)
+        top->setIcon(0, treeIcon(ImgCatalogue));
+    return top;
 }
 
 void TmdiDURazed::finishLoad()
@@ -457,6 +468,260 @@ void TmdiDURazed::ShowControlsByTag(int tag, bool hide)
 void TmdiDURazed::showSearchCaption(const QString &fragment)
 {
     setWindowTitle(QStringLiteral("DURazed - ") + message(365) + QStringLiteral(": ") + fragment);
+}
+
+// --- searching -------------------------------------------------------------
+
+struct TmdiDURazed::SearchCounts
+{
+    bool tree = false;
+    bool sizes = false;
+    bool progress = false;
+    bool found = false;
+    bool read = false;
+    qsizetype folderCounter = 0; // folders of the current catalogue
+    qsizetype foldersRead = 0;
+    qsizetype recordsRead = 0;
+    qsizetype hits = 0;
+    QList<QTreeWidgetItem *> rows; // found-file rows not yet in the list
+};
+
+void TmdiDURazed::SearchArchives()
+{
+    if (m_busy || !QuibMain || !QuibMain->Documents || !QuibMain->Documents->openDialogIn)
+        return;
+    const QPointer<TmdiDURazed> self(this);
+    const QStringList files = QuibMain->Documents->openDialogIn(DocumentDispatcher::CatalogueFilter,
+                                                                DURazedSettings::Path(), true);
+    if (!self || files.isEmpty())
+        return;
+    TDURazedSearch *dialog = TDURazedSearch::instance();
+    if (dialog->exec() != QDialog::Accepted || !self)
+        return;
+    runSearch(files, dialog->criteria());
+}
+
+bool TmdiDURazed::runSearch(const QStringList &files, const CatalogueSearch::Criteria &criteria)
+{
+    if (m_busy)
+        return false;
+    m_busy = true;
+    const QPointer<TmdiDURazed> self(this);
+    showSearchCaption(criteria.fragment);
+    DiscDrives::SuspendCDListener();
+    StopRequested = false;
+    doPageChange(0);
+    FoundTreeView->hide();
+    applyTreeImages();
+    FoundTreeView->clear();
+
+    SearchCounts counts;
+    counts.tree = DURazedSettings::ShowTree();
+    counts.sizes = DURazedSettings::ShowSize();
+    counts.progress = DURazedSettings::ShowProgress();
+    counts.found = DURazedSettings::ShowFoundNum();
+    counts.read = DURazedSettings::ShowReadNum();
+    pnlSearch->setVisible(counts.progress || counts.found || counts.read);
+    pbpan->setVisible(counts.progress);
+    prpan->setVisible(counts.found || counts.read);
+    f1->setVisible(counts.found);
+    f2->setVisible(counts.found);
+    d1->setVisible(counts.read);
+    d2->setVisible(counts.read);
+    f2->setText(QStringLiteral("0"));
+    d2->setText(QStringLiteral("0"));
+    pb1->setValue(0);
+    pb2->setValue(0);
+    FoundFileList->clear();
+    QCoreApplication::processEvents();
+    if (!self) {
+        DiscDrives::ResumeCDListener();
+        return false;
+    }
+    CatalogueFiles = files;
+
+    bool completed = true;
+    for (qsizetype i = 0; i < files.size() && completed; ++i) {
+        completed = searchOne(files.at(i), int(i), int(files.size()), criteria, counts);
+        if (!self) {
+            qDeleteAll(counts.rows);
+            DiscDrives::ResumeCDListener();
+            return false;
+        }
+    }
+    FoundFileList->addTopLevelItems(counts.rows);
+    counts.rows.clear();
+    showSearchCounts(counts);
+    if (completed) {
+        QApplication::beep();
+        ShowControlsByTag(CounterTag, true);
+    }
+    FoundTreeView->unsetCursor();
+    FoundTreeView->show();
+    DiscDrives::ResumeCDListener();
+    if (completed)
+        QApplication::beep();
+    pnlSearch->hide();
+    m_busy = false;
+    if (completed && QuibMain)
+        QuibMain->RefreshWindowList();
+    return completed;
+}
+
+void TmdiDURazed::showSearchCounts(const SearchCounts &counts)
+{
+    if (counts.found)
+        f2->setText(QString::number(counts.hits));
+    if (counts.read)
+        d2->setText(QString::number(counts.foldersRead) + QStringLiteral(" / ") +
+                    QString::number(counts.recordsRead));
+}
+
+bool TmdiDURazed::searchOne(const QString &fileName, int index, int count,
+                            const CatalogueSearch::Criteria &criteria, SearchCounts &counts)
+{
+    const QPointer<TmdiDURazed> self(this);
+    Breather breather;
+    if (counts.progress)
+        pb1->setValue(index * 100 / std::max(1, count));
+    QFile file(fileName);
+    std::optional<CatalogueSearch::Searched> searched;
+    if (file.open(QIODevice::ReadOnly))
+        searched = CatalogueSearch::Searched::search(file.readAll(), criteria);
+    file.close();
+    breather.now();
+    if (!self || isClosing())
+        return false;
+    if (!searched) {
+        ShowMessageDialog(message(43, {fileName}), MsgDlgType::Error, mbOK);
+        return self && !isClosing();
+    }
+
+    // A hit's row names its disc: by the description alone where the
+    // catalogue's file is named after it.
+    const QString description = searched->description();
+    const QString date = searched->date();
+    const QString shortName = QFileInfo(fileName).fileName();
+    const QString disc = shortName.startsWith(description)
+                             ? description
+                             : description + QStringLiteral(" - ") + date +
+                                   QStringLiteral(" [") + shortName + QLatin1Char(']');
+
+    // The folders still open in the tree, the catalogue's node first; a
+    // folder that is left without hits below it goes when the next folder
+    // is not inside it. Folders are known by their path below the drive, so
+    // a folder that comes again, or before the folder holding it, finds its
+    // node where it is.
+    struct Open
+    {
+        QString key;
+        qsizetype depth;
+        QTreeWidgetItem *node;
+    };
+    std::unique_ptr<QTreeWidgetItem> top;
+    std::vector<Open> open;
+    QHash<QString, QTreeWidgetItem *> known;
+    if (counts.tree) {
+        top.reset(catalogueNode(fileName, description, date));
+        open.push_back({QString(), 0, top.get()});
+    }
+    auto closeTo = [&open, &known](size_t keep) {
+        while (open.size() > std::max<size_t>(keep, 1)) {
+            const Open last = open.back();
+            open.pop_back();
+            if (last.node->childCount() == 0) {
+                known.remove(last.key);
+                delete last.node;
+            }
+        }
+    };
+    auto enter = [&](const QString &key, const QString &name) {
+        QTreeWidgetItem *node = known.value(key);
+        if (!node) {
+            node = addNode(open.back().node, name, ImgFolder);
+            known.insert(key, node);
+        }
+        open.push_back({key, open.back().depth + 1, node});
+    };
+    auto openFolder = [&](const QString &parent, const QString &name) {
+        const QStringList parentParts = CatalogueFile::pathComponents(parent);
+        const QString parentKey = parentParts.join(QLatin1Char('\\'));
+        size_t keep = open.size();
+        while (keep > 1) {
+            const QString &key = open[keep - 1].key;
+            if (parentKey == key || parentKey.startsWith(key + QLatin1Char('\\')))
+                break;
+            --keep;
+        }
+        closeTo(keep);
+        for (qsizetype level = open.back().depth; level < parentParts.size(); ++level)
+            enter(parentParts.first(level + 1).join(QLatin1Char('\\')), parentParts.at(level));
+        enter(parentKey.isEmpty() ? name : parentKey + QLatin1Char('\\') + name, name);
+        return open.back().node;
+    };
+    auto addHits = [&](QTreeWidgetItem *node, const CatalogueSearch::Group &group) {
+        counts.recordsRead += group.records;
+        for (qsizetype j : group.hits) {
+            const CatalogueFile::File found = searched->file(j);
+            if (node)
+                addFileNode(node, found);
+            ++counts.hits;
+            auto *row = new QTreeWidgetItem(QStringList{disc, found.folder, found.name});
+            if (counts.sizes) {
+                row->setText(kFoundSizeColumn, found.size);
+                row->setText(kFoundSizeColumn + 1, found.time);
+            }
+            row->setTextAlignment(kFoundSizeColumn, Qt::AlignRight | Qt::AlignVCenter);
+            row->setTextAlignment(kFoundSizeColumn + 1, Qt::AlignRight | Qt::AlignVCenter);
+            counts.rows.append(row);
+        }
+    };
+    // After every folder: the counters, and the stop command.
+    auto afterFolder = [&]() {
+        ++counts.foldersRead;
+        if (breather.breathe()) {
+            if (!self || isClosing())
+                return false;
+            if (counts.progress)
+                pb2->setValue(int(counts.folderCounter * 100 /
+                                  std::max<qsizetype>(1, searched->folderCount())));
+            showSearchCounts(counts);
+            FoundFileList->addTopLevelItems(counts.rows);
+            counts.rows.clear();
+        }
+        return !StopRequested;
+    };
+    auto stopped = [&]() {
+        // What was found so far stays as it is.
+        if (self && top)
+            FoundTreeView->addTopLevelItem(top.release());
+        return false;
+    };
+
+    addHits(top.get(), searched->rootFiles());
+    counts.folderCounter = 0;
+    for (qsizetype k = 0; k < searched->folderCount(); ++k) {
+        ++counts.folderCounter;
+        const CatalogueFile::Folder folder = searched->folder(k);
+        addHits(counts.tree ? openFolder(folder.parent, folder.name) : nullptr,
+                searched->filesOf(k));
+        if (!afterFolder())
+            return stopped();
+    }
+    for (const CatalogueSearch::UnlistedFolder &unlisted : searched->unlistedFolders()) {
+        const qsizetype slash = unlisted.path.lastIndexOf(QLatin1Char('\\'));
+        const QString parent = slash < 0 ? QString() : unlisted.path.left(slash);
+        addHits(counts.tree ? openFolder(parent, unlisted.path.mid(slash + 1)) : nullptr,
+                unlisted.files);
+        if (!afterFolder())
+            return stopped();
+    }
+    if (counts.tree) {
+        closeTo(1);
+        if (top->childCount() > 0)
+            FoundTreeView->addTopLevelItem(top.release());
+    }
+    return true;
 }
 
 // --- sorting ---------------------------------------------------------------
@@ -587,7 +852,7 @@ void TmdiDURazed::runFile(const QString &path)
 
 // --- the scan ------------------------------------------------------------------
 
-void TmdiDURazed::doArchiveDisc()
+void TmdiDURazed::doArchiveDisc(QChar drive)
 {
     if (m_busy)
         return;
@@ -595,7 +860,7 @@ void TmdiDURazed::doArchiveDisc()
     m_busy = true;
     const QPointer<TmdiDURazed> self(this);
     DiscDrives::SuspendCDListener();
-    dialog->run(this);
+    dialog->run(this, drive);
     DiscDrives::ResumeCDListener();
     if (!self)
         return;

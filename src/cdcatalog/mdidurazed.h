@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogfile.h"
+#include "cataloguesearch.h"
 
 #include "frame/mdichild.h"
 
@@ -53,8 +54,16 @@ public:
     // file without its markers is named in message 43 and skipped. False when
     // it did not run (another operation runs) or was stopped.
     bool LoadCatalogues(const QStringList &files);
-    // The archive dialog on this window.
-    void doArchiveDisc();
+    // Asks for catalogue files and what to find in them, and searches.
+    void SearchArchives();
+    // Searches the catalogue files: the hits go to the found-files list and,
+    // with the tree setting, into the tree under their catalogue and folders
+    // (folders without hits are left out). False when it did not run
+    // (another operation runs) or was stopped.
+    bool runSearch(const QStringList &files, const CatalogueSearch::Criteria &criteria);
+    // The archive dialog on this window, with the given drive chosen (else
+    // the first CD-ROM drive).
+    void doArchiveDisc(QChar drive = QChar());
     void doExpandTree();
     void doCollapseTree();
     // The stop command: the running load, scan or search ends at its next step.
@@ -107,6 +116,13 @@ private:
     QTreeWidgetItem *addNode(QTreeWidgetItem *parent, const QString &text, int kind);
     void addFileNode(QTreeWidgetItem *parent, const CatalogueFile::File &file);
     bool loadOne(const QString &fileName, int index, int count);
+    // A catalogue's node: "description - date [file]".
+    QTreeWidgetItem *catalogueNode(const QString &fileName, const QString &description,
+                                   const QString &date) const;
+    struct SearchCounts;
+    bool searchOne(const QString &fileName, int index, int count,
+                   const CatalogueSearch::Criteria &criteria, SearchCounts &counts);
+    void showSearchCounts(const SearchCounts &counts);
     void finishLoad();
     // The node's folders and name below its catalogue node, top first.
     static QStringList nodeParts(QTreeWidgetItem *item);
