@@ -2,6 +2,7 @@
 
 #include "platform/codepage.h"
 
+#include <QByteArrayMatcher>
 #include <QHash>
 
 #include <algorithm>
@@ -78,6 +79,28 @@ bool passesFilter(const Criteria &criteria, const QString &size, const QString &
 
 } // namespace
 
+QByteArray folderKey(QByteArrayView path)
+{
+    const qsizetype slash = path.indexOf('\\');
+    if (slash < 0)
+        return {}; // a drive alone, or no path at all
+    // A path from a drive leaves the drive out; one that begins with a
+    // backslash has none.
+    const QByteArrayView rest = slash == 0 ? path : path.sliced(slash + 1);
+    if (!rest.startsWith('\\') && !rest.endsWith('\\') && !rest.contains("\\\\"))
+        return rest.toByteArray();
+    QByteArray key;
+    const QList<QByteArray> parts = rest.toByteArray().split('\\');
+    for (const QByteArray &part : parts) {
+        if (part.isEmpty())
+            continue;
+        if (!key.isEmpty())
+            key.append('\\');
+        key.append(part);
+    }
+    return key;
+}
+
 QString dateText(const QDate &date)
 {
     return date.toString(QStringLiteral("yyyy.MM.dd."));
@@ -100,26 +123,16 @@ void Searched::splitLines()
     const char *data = m_bytes.constData();
     const qsizetype size = m_bytes.size();
     m_starts.clear();
-    m_starts.reserve(size_t(size / 16 + 2));
+    m_starts.reserve(size_t(size / 12 + 2));
     qsizetype start = m_textStart;
-    qsizetype i = start;
-    while (i < size) {
-        const void *lf = std::memchr(data + i, '\n', size_t(size - i));
-        const qsizetype end = lf ? static_cast<const char *>(lf) - data : size;
-        // A lone CR ends a line too; most files have none before the LF.
-        const void *cr = std::memchr(data + i, '\r', size_t(end - i));
-        if (cr) {
-            const qsizetype at = static_cast<const char *>(cr) - data;
-            m_starts.push_back(start);
-            start = (at + 1 < size && data[at + 1] == '\n') ? at + 2 : at + 1;
-            i = start;
+    for (qsizetype i = start; i < size; ++i) {
+        const char c = data[i];
+        if (c != '\n' && c != '\r')
             continue;
-        }
-        if (!lf)
-            break;
         m_starts.push_back(start);
-        start = end + 1;
-        i = start;
+        if (c == '\r' && i + 1 < size && data[i + 1] == '\n')
+            ++i;
+        start = i + 1;
     }
     // One more entry: where the line after the last would start.
     if (start < size) {
@@ -156,19 +169,53 @@ QString Searched::line(qsizetype index) const
     return decode(lineBytes(index));
 }
 
-bool Searched::nameMatches(QByteArrayView name, const QByteArray &foldedFragment,
-                           const QString &lowerFragment, QByteArray *buffer) const
+std::vector<qsizetype> Searched::namesWith(const QString &fragment) const
 {
-    if (m_utf8)
-        return decode(name).toLower().contains(lowerFragment);
-    if (foldedFragment.isEmpty() || name.size() < foldedFragment.size())
-        return false;
-    const auto &lower = lowerWin1250();
-    buffer->resize(name.size());
-    char *out = buffer->data();
-    for (qsizetype i = 0; i < name.size(); ++i)
-        out[i] = char(lower[uchar(name[i])]);
-    return QByteArrayView(out, name.size()).contains(foldedFragment);
+    std::vector<qsizetype> found;
+    const QString lower = fragment.toLower();
+    if (lower.isEmpty())
+        return found;
+    if (m_utf8) {
+        for (qsizetype j = 0; j < m_fileCount; ++j) {
+            if (decode(lineBytes(m_files + 1 + 4 * j)).toLower().contains(lower))
+                found.push_back(j);
+        }
+        return found;
+    }
+    // A fragment windows-1250 cannot write is in no name of the file.
+    if (!CodePage::fitsWin1250(lower))
+        return found;
+    const auto &fold = lowerWin1250();
+    QByteArray needle = CodePage::toWin1250(lower);
+    for (char &c : needle)
+        c = char(fold[uchar(c)]);
+
+    // The names, lower-cased one after the other with a line break between
+    // them, are searched in one go.
+    QByteArray names;
+    std::vector<qsizetype> ends; // where each name ends in names
+    names.reserve(m_fileCount * 24);
+    ends.reserve(size_t(m_fileCount));
+    for (qsizetype j = 0; j < m_fileCount; ++j) {
+        const QByteArrayView name = lineBytes(m_files + 1 + 4 * j);
+        const qsizetype at = names.size();
+        names.resize(at + name.size() + 1);
+        char *out = names.data() + at;
+        for (qsizetype i = 0; i < name.size(); ++i)
+            out[i] = char(fold[uchar(name[i])]);
+        out[name.size()] = '\n';
+        ends.push_back(at + name.size());
+    }
+    const QByteArrayMatcher matcher(needle);
+    qsizetype from = 0;
+    while ((from = matcher.indexIn(names, from)) >= 0) {
+        const auto end = std::lower_bound(ends.cbegin(), ends.cend(), from);
+        if (end == ends.cend())
+            break;
+        found.push_back(qsizetype(end - ends.cbegin()));
+        from = *end + 1; // the next name
+    }
+    return found;
 }
 
 std::optional<Searched> Searched::search(const QByteArray &bytes, const Criteria &criteria)
@@ -191,13 +238,8 @@ std::optional<Searched> Searched::search(const QByteArray &bytes, const Criteria
     s.m_folderCount = std::max<qsizetype>(0, (s.m_files - s.m_dirs - 1) / 2);
     s.m_fileCount = std::max<qsizetype>(0, (lineCount - s.m_files - 1) / 4);
 
-    const QString lowerFragment = criteria.fragment.toLower();
-    QByteArray foldedFragment;
-    if (!s.m_utf8 && CodePage::fitsWin1250(lowerFragment)) {
-        foldedFragment = CodePage::toWin1250(lowerFragment);
-        for (char &c : foldedFragment)
-            c = char(lowerWin1250()[uchar(c)]);
-    }
+    const std::vector<qsizetype> withName = s.namesWith(criteria.fragment);
+    auto nextNamed = withName.cbegin();
 
     // The files, grouped by their folder's path. A folder's files mostly
     // come one after the other, so a path is looked up once per run.
@@ -205,7 +247,6 @@ std::optional<Searched> Searched::search(const QByteArray &bytes, const Criteria
     std::vector<QByteArrayView> keys;
     QByteArrayView previous;
     int current = -1;
-    QByteArray buffer;
     for (qsizetype j = 0; j < s.m_fileCount; ++j) {
         const qsizetype first = s.m_files + 1 + 4 * j;
         const QByteArrayView folder = s.lineBytes(first + 1);
@@ -225,8 +266,9 @@ std::optional<Searched> Searched::search(const QByteArray &bytes, const Criteria
         }
         Group &group = current < 0 ? s.m_root : s.m_groups[size_t(current)];
         ++group.records;
-        if (!s.nameMatches(s.lineBytes(first), foldedFragment, lowerFragment, &buffer))
+        if (nextNamed == withName.cend() || *nextNamed != j)
             continue;
+        ++nextNamed;
         if (criteria.filter != FragmentOnly &&
             !passesFilter(criteria, s.line(first + 2), s.line(first + 3)))
             continue;
@@ -253,14 +295,9 @@ std::optional<Searched> Searched::search(const QByteArray &bytes, const Criteria
     }
     for (size_t g = 0; g < s.m_groups.size(); ++g) {
         if (!named[g])
-            s.m_unlisted.append({s.decode(keys[g]), s.m_groups[g]});
+            s.m_unlisted.append({keys[g].toByteArray(), s.m_groups[g]});
     }
     return s;
-}
-
-CatalogueFile::Folder Searched::folder(qsizetype k) const
-{
-    return {line(m_dirs + 1 + 2 * k), line(m_dirs + 2 + 2 * k)};
 }
 
 CatalogueFile::File Searched::file(qsizetype j) const

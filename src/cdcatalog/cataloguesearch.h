@@ -53,9 +53,14 @@ struct Group
 // A folder that only its files name (no folder record of its own).
 struct UnlistedFolder
 {
-    QString path;
+    QByteArray path; // as the catalogue's bytes write it
     Group files;
 };
+
+// A folder's place below its drive, as bytes of the catalogue: its folders
+// joined by backslashes ("X:\A\B" gives "A\B", a drive root nothing), so
+// that paths written a little differently still meet.
+QByteArray folderKey(QByteArrayView path);
 
 // One catalogue file searched.
 class Searched
@@ -68,7 +73,11 @@ public:
     QString date() const { return line(2); }
 
     qsizetype folderCount() const { return m_folderCount; }
-    CatalogueFile::Folder folder(qsizetype k) const;
+    // Folder record k's name and the path of the folder holding it, as the
+    // catalogue's bytes write them; decode() makes texts of them.
+    QByteArrayView folderName(qsizetype k) const { return lineBytes(m_dirs + 1 + 2 * k); }
+    QByteArrayView folderParent(qsizetype k) const { return lineBytes(m_dirs + 2 + 2 * k); }
+    QString decode(QByteArrayView bytes) const;
     CatalogueFile::File file(qsizetype j) const;
 
     // The files in a drive root.
@@ -82,10 +91,9 @@ public:
 private:
     QString line(qsizetype index) const;
     QByteArrayView lineBytes(qsizetype index) const;
-    QString decode(QByteArrayView bytes) const;
     void splitLines();
-    bool nameMatches(QByteArrayView name, const QByteArray &foldedFragment,
-                     const QString &lowerFragment, QByteArray *buffer) const;
+    // The file records whose name holds the fragment, in file order.
+    std::vector<qsizetype> namesWith(const QString &fragment) const;
 
     QByteArray m_bytes;
     bool m_utf8 = false;

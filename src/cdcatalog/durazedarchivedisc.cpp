@@ -265,8 +265,7 @@ void TDURazedArchiveDisc::run(TmdiDURazed *window, QChar drive)
     scanf->setText(QStringLiteral("0"));
     scand->setText(QStringLiteral("0"));
     fsize->setText(QStringLiteral("0"));
-    ddate->setText(
-        DURazedUi::dateLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+    ddate->setText(DURazedUi::dateLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
     savebtn->setEnabled(false);
     showsize->setEnabled(true);
     closebtn->setEnabled(true);
@@ -465,8 +464,8 @@ void TDURazedArchiveDisc::doSaveArchiveDisc()
     // The serial is the drive's own, not read back from the caption.
     const DiscDrives::ArchiveDrive *drive = selectedDrive();
     if (drive && !drive->serial.isEmpty()) {
-        const QString problem =
-            DiscRegistry::store(drive->serial, dname->text(), QFileInfo(fileName).absoluteFilePath());
+        const QString problem = DiscRegistry::store(drive->serial, dname->text(),
+                                                    QFileInfo(fileName).absoluteFilePath());
         if (!problem.isEmpty())
             ShowMessageDialog(message(0, {problem}), MsgDlgType::Error, mbOK);
     }

@@ -21,8 +21,7 @@ QString text(const char *form, const char *key, const char *builtIn)
 QLocale dateLocale()
 {
     const QLocale system;
-    return system.language() == QLocale::C ? QLocale(QLocale::Hungarian, QLocale::Hungary)
-                                            : system;
+    return system.language() == QLocale::C ? QLocale(QLocale::Hungarian, QLocale::Hungary) : system;
 }
 
 QLabel *namedLabel(QWidget *parent, const char *name, const QString &caption)

@@ -3,11 +3,13 @@
 #include "breather.h"
 #include "cataloguetree.h"
 #include "discdrives.h"
+#include "discgauge.h"
 #include "discscan.h"
 #include "durazedarchivedisc.h"
 #include "durazedsearch.h"
 #include "durazedsettings.h"
 #include "durazedui.h"
+#include "hittree.h"
 #include "itemopener.h"
 #include "scanlistmodel.h"
 
@@ -23,12 +25,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QHash>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
 #include <QSaveFile>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -78,6 +79,7 @@ TmdiDURazed::TmdiDURazed(QWidget *parent) : MdiChild(parent)
     for (const char *name : {"media-optical", "folder", "text-x-generic", "go-next",
                              "document-properties", "x-office-calendar"})
         ImageList1.append(QIcon::fromTheme(QString::fromLatin1(name)));
+    makeNodeIcons();
 
     createControls();
     TranslateComponentTexts(this, true);
@@ -108,10 +110,11 @@ void TmdiDURazed::createControls()
     auto *bars = new QVBoxLayout(pbpan);
     bars->setContentsMargins(0, 0, 0, 0);
     bars->setSpacing(2);
-    for (QProgressBar **bar : {&pb1, &pb2}) {
-        *bar = new QProgressBar(pbpan);
-        (*bar)->setRange(0, 100);
-        (*bar)->setTextVisible(false);
+    // Plain bars: the style's animated ones would be drawn many times a
+    // second while a long load runs.
+    for (DiscGauge **bar : {&pb1, &pb2}) {
+        *bar = new DiscGauge(pbpan);
+        (*bar)->setColors(palette().color(QPalette::Base), palette().color(QPalette::Highlight));
         (*bar)->setFixedHeight(10);
         bars->addWidget(*bar);
     }
@@ -278,16 +281,26 @@ QTreeView *TmdiDURazed::createScannedList(const char *name, ScanListModel *model
 
 QIcon TmdiDURazed::treeIcon(int image) const
 {
-    QIcon icon = ImageList1.value(image);
-    if (image == ImgCatalogue || image == ImgSelected)
-        return icon;
-    // The selected node shows the selection picture.
-    QIcon combined;
-    for (const QSize &size : {QSize(16, 16), QSize(24, 24), QSize(32, 32)}) {
-        combined.addPixmap(icon.pixmap(size), QIcon::Normal);
-        combined.addPixmap(ImageList1.value(ImgSelected).pixmap(size), QIcon::Selected);
+    return m_nodeIcons.value(image);
+}
+
+void TmdiDURazed::makeNodeIcons()
+{
+    // Made once: a tree of a million nodes shares them.
+    for (int image = 0; image < ImageList1.size(); ++image) {
+        const QIcon icon = ImageList1.value(image);
+        if (image == ImgCatalogue || image == ImgSelected) {
+            m_nodeIcons.append(icon);
+            continue;
+        }
+        // The selected node shows the selection picture.
+        QIcon combined;
+        for (const QSize &size : {QSize(16, 16), QSize(24, 24), QSize(32, 32)}) {
+            combined.addPixmap(icon.pixmap(size), QIcon::Normal);
+            combined.addPixmap(ImageList1.value(ImgSelected).pixmap(size), QIcon::Selected);
+        }
+        m_nodeIcons.append(combined);
     }
-    return combined;
 }
 
 void TmdiDURazed::applyTreeImages()
@@ -604,63 +617,23 @@ bool TmdiDURazed::searchOne(const QString &fileName, int index, int count,
     const QString shortName = QFileInfo(fileName).fileName();
     const QString disc = shortName.startsWith(description)
                              ? description
-                             : description + QStringLiteral(" - ") + date +
-                                   QStringLiteral(" [") + shortName + QLatin1Char(']');
+                             : description + QStringLiteral(" - ") + date + QStringLiteral(" [") +
+                                   shortName + QLatin1Char(']');
 
-    // The folders still open in the tree, the catalogue's node first; a
-    // folder that is left without hits below it goes when the next folder
-    // is not inside it. Folders are known by their path below the drive, so
-    // a folder that comes again, or before the folder holding it, finds its
-    // node where it is.
-    struct Open
-    {
-        QString key;
-        qsizetype depth;
-        QTreeWidgetItem *node;
-    };
     std::unique_ptr<QTreeWidgetItem> top;
-    std::vector<Open> open;
-    QHash<QString, QTreeWidgetItem *> known;
+    std::optional<HitTree> hitTree;
     if (counts.tree) {
         top.reset(catalogueNode(fileName, description, date));
-        open.push_back({QString(), 0, top.get()});
+        hitTree.emplace(
+            top.get(),
+            [this](QTreeWidgetItem *parent, const QString &name) {
+                return addNode(parent, name, ImgFolder);
+            },
+            [&searched](QByteArrayView bytes) { return searched->decode(bytes); });
     }
-    auto closeTo = [&open, &known](size_t keep) {
-        while (open.size() > std::max<size_t>(keep, 1)) {
-            const Open last = open.back();
-            open.pop_back();
-            if (last.node->childCount() == 0) {
-                known.remove(last.key);
-                delete last.node;
-            }
-        }
-    };
-    auto enter = [&](const QString &key, const QString &name) {
-        QTreeWidgetItem *node = known.value(key);
-        if (!node) {
-            node = addNode(open.back().node, name, ImgFolder);
-            known.insert(key, node);
-        }
-        open.push_back({key, open.back().depth + 1, node});
-    };
-    auto openFolder = [&](const QString &parent, const QString &name) {
-        const QStringList parentParts = CatalogueFile::pathComponents(parent);
-        const QString parentKey = parentParts.join(QLatin1Char('\\'));
-        size_t keep = open.size();
-        while (keep > 1) {
-            const QString &key = open[keep - 1].key;
-            if (parentKey == key || parentKey.startsWith(key + QLatin1Char('\\')))
-                break;
-            --keep;
-        }
-        closeTo(keep);
-        for (qsizetype level = open.back().depth; level < parentParts.size(); ++level)
-            enter(parentParts.first(level + 1).join(QLatin1Char('\\')), parentParts.at(level));
-        enter(parentKey.isEmpty() ? name : parentKey + QLatin1Char('\\') + name, name);
-        return open.back().node;
-    };
-    auto addHits = [&](QTreeWidgetItem *node, const CatalogueSearch::Group &group) {
+    auto addHits = [&](const CatalogueSearch::Group &group) {
         counts.recordsRead += group.records;
+        QTreeWidgetItem *node = hitTree && !group.hits.isEmpty() ? hitTree->hitParent() : nullptr;
         for (qsizetype j : group.hits) {
             const CatalogueFile::File found = searched->file(j);
             if (node)
@@ -693,31 +666,36 @@ bool TmdiDURazed::searchOne(const QString &fileName, int index, int count,
     };
     auto stopped = [&]() {
         // What was found so far stays as it is.
-        if (self && top)
+        if (self && top) {
+            hitTree->keepOpen();
             FoundTreeView->addTopLevelItem(top.release());
+        }
         return false;
     };
 
-    addHits(top.get(), searched->rootFiles());
+    addHits(searched->rootFiles());
     counts.folderCounter = 0;
     for (qsizetype k = 0; k < searched->folderCount(); ++k) {
         ++counts.folderCounter;
-        const CatalogueFile::Folder folder = searched->folder(k);
-        addHits(counts.tree ? openFolder(folder.parent, folder.name) : nullptr,
-                searched->filesOf(k));
+        if (hitTree)
+            hitTree->openFolder(searched->folderParent(k), searched->folderName(k));
+        addHits(searched->filesOf(k));
         if (!afterFolder())
             return stopped();
     }
     for (const CatalogueSearch::UnlistedFolder &unlisted : searched->unlistedFolders()) {
-        const qsizetype slash = unlisted.path.lastIndexOf(QLatin1Char('\\'));
-        const QString parent = slash < 0 ? QString() : unlisted.path.left(slash);
-        addHits(counts.tree ? openFolder(parent, unlisted.path.mid(slash + 1)) : nullptr,
-                unlisted.files);
+        if (hitTree) {
+            const qsizetype slash = unlisted.path.lastIndexOf('\\');
+            hitTree->openFolder(slash < 0 ? QByteArrayView()
+                                          : QByteArrayView(unlisted.path).first(slash),
+                                QByteArrayView(unlisted.path).sliced(slash + 1));
+        }
+        addHits(unlisted.files);
         if (!afterFolder())
             return stopped();
     }
-    if (counts.tree) {
-        closeTo(1);
+    if (hitTree) {
+        hitTree->closeAll();
         if (top->childCount() > 0)
             FoundTreeView->addTopLevelItem(top.release());
     }

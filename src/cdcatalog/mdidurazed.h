@@ -8,10 +8,10 @@
 #include <QIcon>
 #include <QStringList>
 
+class DiscGauge;
 class DiscScanner;
 class QAbstractItemView;
 class QLabel;
-class QProgressBar;
 class QSplitter;
 class QStackedWidget;
 class QTabBar;
@@ -113,6 +113,7 @@ private:
     void createControls();
     QTreeView *createScannedList(const char *name, ScanListModel *model);
     void applyTreeImages();
+    void makeNodeIcons();
     QTreeWidgetItem *addNode(QTreeWidgetItem *parent, const QString &text, int kind);
     void addFileNode(QTreeWidgetItem *parent, const CatalogueFile::File &file);
     bool loadOne(const QString &fileName, int index, int count);
@@ -134,8 +135,8 @@ private:
     QWidget *pnlSearch = nullptr;
     QWidget *pbpan = nullptr;
     QWidget *prpan = nullptr;
-    QProgressBar *pb1 = nullptr;
-    QProgressBar *pb2 = nullptr;
+    DiscGauge *pb1 = nullptr;
+    DiscGauge *pb2 = nullptr;
     QLabel *f1 = nullptr;
     QLabel *f2 = nullptr;
     QLabel *d1 = nullptr;
@@ -152,6 +153,7 @@ private:
     ScanListModel *m_scannedDirs = nullptr;
     ScanListModel *m_scannedFiles = nullptr;
     QList<QIcon> ImageList1;
+    QList<QIcon> m_nodeIcons; // the tree's pictures, by node kind
 
     bool m_busy = false;
     bool m_treeImages = true;
