@@ -1,6 +1,7 @@
 // Loads 200 generated catalogue files of 1,000,000 file records in all into a
-// catalogue window's tree, and searches them for a fragment of a name,
-// beside `grep -ci` counting the lines with the fragment in the same files.
+// catalogue window's tree, and searches them for a fragment of a name (in
+// the window, with its tree and list, and the files' bytes alone), beside
+// `grep -ci` counting the lines with the fragment in the same files.
 #include "benchcommon.h"
 
 #include "cdcatalog/catalogfile.h"
@@ -144,6 +145,21 @@ int main(int argc, char **argv)
     print("search_hits", double(found->topLevelItemCount()));
     print("search_tree_nodes", double(treeNodes(tree)));
 
+    // The search of the bytes alone, without the window's tree and list.
+    std::vector<double> scans;
+    qsizetype scanHits = 0;
+    for (int round = 0; round < 5; ++round) {
+        timer.restart();
+        scanHits = 0;
+        for (const QString &name : std::as_const(files)) {
+            const auto searched = CatalogueSearch::searchFile(name, criteria);
+            scanHits += searched ? searched->hitCount() : 0;
+        }
+        scans.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    print("search_bytes_ms", median(scans));
+    print("search_bytes_hits", double(scanHits));
+
     std::vector<double> greps;
     QByteArray counted;
     for (int round = 0; round < 5; ++round) {
@@ -161,6 +177,7 @@ int main(int argc, char **argv)
     print("grep_ms", median(greps));
     print("grep_hits", double(grepHits));
     print("search_ratio_vs_grep", median(searches) / median(greps));
+    print("search_bytes_ratio_vs_grep", median(scans) / median(greps));
     print("catalogue_peak_mib", peakMiB());
     return 0;
 }

@@ -8,7 +8,9 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -58,26 +60,30 @@ struct UnlistedFolder
 };
 
 // A folder's place below its drive, as bytes of the catalogue: its folders
-// joined by backslashes ("X:\A\B" gives "A\B", a drive root nothing), so
-// that paths written a little differently still meet.
-QByteArray folderKey(QByteArrayView path);
+// joined by backslashes ("X:\\A\\B" gives "A\\B", a drive root nothing), so
+// that paths written a little differently still meet. Mostly a part of
+// path; where the path has to be written anew, it is written to *storage.
+QByteArrayView folderKey(QByteArrayView path, QByteArray *storage);
 
-// One catalogue file searched.
+// One catalogue file searched. The file is read in one pass: its lines
+// are found where they are needed, and only the folder records and the
+// records that match become texts.
 class Searched
 {
 public:
     // Nullopt when one of the two markers is missing.
     static std::optional<Searched> search(const QByteArray &bytes, const Criteria &criteria);
 
-    QString description() const { return line(1); }
-    QString date() const { return line(2); }
+    QString description() const { return decode(m_description); }
+    QString date() const { return decode(m_date); }
 
-    qsizetype folderCount() const { return m_folderCount; }
+    qsizetype folderCount() const { return qsizetype(m_folderLines.size() / 2); }
     // Folder record k's name and the path of the folder holding it, as the
     // catalogue's bytes write them; decode() makes texts of them.
-    QByteArrayView folderName(qsizetype k) const { return lineBytes(m_dirs + 1 + 2 * k); }
-    QByteArrayView folderParent(qsizetype k) const { return lineBytes(m_dirs + 2 + 2 * k); }
+    QByteArrayView folderName(qsizetype k) const { return m_folderLines[size_t(2 * k)]; }
+    QByteArrayView folderParent(qsizetype k) const { return m_folderLines[size_t(2 * k + 1)]; }
     QString decode(QByteArrayView bytes) const;
+    qsizetype fileCount() const { return qsizetype(m_records.size()); }
     CatalogueFile::File file(qsizetype j) const;
 
     // The files in a drive root.
@@ -89,21 +95,37 @@ public:
     qsizetype hitCount() const { return m_hitCount; }
 
 private:
-    QString line(qsizetype index) const;
-    QByteArrayView lineBytes(qsizetype index) const;
-    void splitLines();
+    // Where the markers' lines start and the lines after them start.
+    struct Markers
+    {
+        qsizetype dirs = -1;
+        qsizetype afterDirs = -1;
+        qsizetype files = -1;
+        qsizetype afterFiles = -1;
+    };
+    explicit Searched(const QByteArray &bytes);
+    // The first files marker and the last folders marker before it, found
+    // line by line from the top: how a catalogue is written.
+    bool firstMarkers(Markers *markers) const;
+    // The last line of each marker, wherever they are.
+    bool lastMarkers(Markers *markers) const;
+    // Reads the folder and file records and searches the files. With
+    // untilMarker, false when a marker line comes among the file records
+    // (then the first markers were not the last ones).
+    bool read(const Markers &markers, const Criteria &criteria, bool untilMarker);
+    // The four lines of file record j.
+    std::array<QByteArrayView, 4> recordLines(qsizetype j) const;
     // The file records whose name holds the fragment, in file order.
-    std::vector<qsizetype> namesWith(const QString &fragment) const;
+    std::vector<qsizetype> namesWith(const QString &fragment, const QByteArray &foldedNames,
+                                     const std::vector<qsizetype> &nameEnds) const;
 
     QByteArray m_bytes;
     bool m_utf8 = false;
     qsizetype m_textStart = 0;
-    // Where each line starts; one more entry past the last line's end.
-    std::vector<qsizetype> m_starts;
-    qsizetype m_dirs = -1;
-    qsizetype m_files = -1;
-    qsizetype m_folderCount = 0;
-    qsizetype m_fileCount = 0;
+    QByteArrayView m_description;
+    QByteArrayView m_date;
+    std::vector<QByteArrayView> m_folderLines; // name, parent, name, parent ...
+    std::vector<qsizetype> m_records;          // where each file record starts
     Group m_root;
     // The groups of the folders files name, and which of them each folder
     // record's path names (-1: none).
@@ -112,5 +134,9 @@ private:
     QList<UnlistedFolder> m_unlisted;
     qsizetype m_hitCount = 0;
 };
+
+// Reads and searches a catalogue file; nullopt when it cannot be read or
+// one of the markers is missing.
+std::optional<Searched> searchFile(const QString &fileName, const Criteria &criteria);
 
 } // namespace CatalogueSearch

@@ -6,16 +6,7 @@
 
 namespace {
 
-// True when the folder key is inside (or is) the folder ancestor.
-bool isWithin(const QByteArray &key, const QByteArray &ancestor)
-{
-    if (ancestor.isEmpty() || key == ancestor)
-        return true;
-    return key.size() > ancestor.size() && key.startsWith(ancestor) &&
-           key.at(ancestor.size()) == '\\';
-}
-
-qsizetype depthOf(const QByteArray &key)
+qsizetype depthOf(QByteArrayView key)
 {
     return key.isEmpty() ? 0 : key.count('\\') + 1;
 }
@@ -25,34 +16,82 @@ qsizetype depthOf(const QByteArray &key)
 HitTree::HitTree(QTreeWidgetItem *top, MakeFolder makeFolder, Decode decode)
     : m_makeFolder(std::move(makeFolder)), m_decode(std::move(decode))
 {
-    m_open.push_back({QByteArray(), QByteArray(), 0, top});
+    Open catalogue;
+    catalogue.node = top;
+    m_open.push_back(std::move(catalogue));
+}
+
+bool HitTree::isWithin(QByteArrayView key, const Open &open)
+{
+    if (open.depth == 0)
+        return true; // the catalogue holds everything
+    qsizetype at = 0;
+    if (!open.parentKey.isEmpty()) {
+        if (!key.startsWith(open.parentKey) || key.size() <= open.parentKey.size() ||
+            key.at(open.parentKey.size()) != '\\')
+            return false;
+        at = open.parentKey.size() + 1;
+    }
+    if (key.size() - at < open.name.size() || key.sliced(at, open.name.size()) != open.name)
+        return false;
+    at += open.name.size();
+    return at == key.size() || key.at(at) == '\\';
+}
+
+QByteArray HitTree::keyOf(const Open &open)
+{
+    QByteArray key;
+    key.reserve(open.parentKey.size() + 1 + open.name.size());
+    if (!open.parentKey.isEmpty()) {
+        key.append(open.parentKey);
+        key.append('\\');
+    }
+    key.append(open.name);
+    return key;
 }
 
 void HitTree::openFolder(QByteArrayView parentPath, QByteArrayView name)
 {
-    const QByteArray parentKey = CatalogueSearch::folderKey(parentPath);
+    QByteArray normalised;
+    QByteArrayView parentKey = CatalogueSearch::folderKey(parentPath, &normalised);
     size_t keep = m_open.size();
-    while (keep > 1 && !isWithin(parentKey, m_open[keep - 1].key))
+    while (keep > 1 && !isWithin(parentKey, m_open[keep - 1]))
         --keep;
     closeTo(keep);
     // The folders between the open one and the parent: only where a folder
     // comes before the folder holding it.
     const qsizetype parentDepth = depthOf(parentKey);
-    if (m_open.back().depth < parentDepth) {
-        const QList<QByteArray> parts = parentKey.split('\\');
-        for (qsizetype level = m_open.back().depth; level < parentDepth; ++level) {
-            QByteArray key = m_open.back().key;
-            if (!key.isEmpty())
-                key.append('\\');
-            key.append(parts.at(level));
-            m_open.push_back({key, parts.at(level), level + 1, nullptr});
+    if (m_open.back().depth < parentDepth || !normalised.isEmpty()) {
+        // This entry keeps its own copy of the parent's path.
+        QByteArray owned = parentKey.toByteArray();
+        const QList<QByteArray> parts = owned.split('\\');
+        qsizetype prefix = 0; // how much of owned the folders made so far cover
+        for (qsizetype level = 0; level < parentDepth; ++level) {
+            const qsizetype end = prefix + (level > 0 ? 1 : 0) + parts.at(level).size();
+            if (level >= m_open.back().depth) {
+                Open between;
+                between.owned = owned;
+                between.parentKey = QByteArrayView(between.owned).first(level > 0 ? prefix : 0);
+                between.name = QByteArrayView(between.owned)
+                                   .sliced(level > 0 ? prefix + 1 : 0, parts.at(level).size());
+                between.depth = level + 1;
+                m_open.push_back(std::move(between));
+            }
+            prefix = end;
         }
+        Open folder;
+        folder.owned = owned;
+        folder.parentKey = QByteArrayView(folder.owned);
+        folder.name = name;
+        folder.depth = parentDepth + 1;
+        m_open.push_back(std::move(folder));
+        return;
     }
-    QByteArray key = parentKey;
-    if (!key.isEmpty())
-        key.append('\\');
-    key.append(name);
-    m_open.push_back({key, name.toByteArray(), parentDepth + 1, nullptr});
+    Open folder;
+    folder.parentKey = parentKey;
+    folder.name = name;
+    folder.depth = parentDepth + 1;
+    m_open.push_back(std::move(folder));
 }
 
 QTreeWidgetItem *HitTree::hitParent()
@@ -61,6 +100,7 @@ QTreeWidgetItem *HitTree::hitParent()
         Open &open = m_open[i];
         if (open.node)
             continue;
+        open.key = keyOf(open);
         open.node = m_known.value(open.key);
         if (!open.node) {
             open.node = m_makeFolder(m_open[i - 1].node, m_decode(open.name));

@@ -18,6 +18,8 @@ class QTreeWidgetItem;
 // folder's node and pruning it. Folders are known by their path below the
 // drive, so a folder that comes again, or before the folder holding it,
 // finds its node where it is.
+//
+// The bytes handed in (the catalogue's) must live as long as the tree.
 class HitTree
 {
 public:
@@ -40,13 +42,20 @@ public:
     void keepOpen() { hitParent(); }
 
 private:
+    // An open folder: its path below the drive is its parent's path and its
+    // name (the parent's path is owned here only where the catalogue's
+    // bytes do not hold it as it is).
     struct Open
     {
-        QByteArray key;
-        QByteArray name;
+        QByteArrayView parentKey;
+        QByteArrayView name;
         qsizetype depth = 0;
         QTreeWidgetItem *node = nullptr;
+        QByteArray owned; // parentKey's bytes, where they are this entry's
+        QByteArray key;   // the whole path, once the node is made
     };
+    static bool isWithin(QByteArrayView key, const Open &open);
+    static QByteArray keyOf(const Open &open);
     void closeTo(size_t keep);
 
     std::vector<Open> m_open;

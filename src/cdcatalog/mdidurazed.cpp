@@ -497,6 +497,7 @@ struct TmdiDURazed::SearchCounts
     qsizetype recordsRead = 0;
     qsizetype hits = 0;
     QList<QTreeWidgetItem *> rows; // found-file rows not yet in the list
+    Breather breather;
 };
 
 void TmdiDURazed::SearchArchives()
@@ -555,7 +556,10 @@ bool TmdiDURazed::runSearch(const QStringList &files, const CatalogueSearch::Cri
 
     bool completed = true;
     for (qsizetype i = 0; i < files.size() && completed; ++i) {
-        completed = searchOne(files.at(i), int(i), int(files.size()), criteria, counts);
+        if (counts.progress)
+            pb1->setValue(int(i * 100 / files.size()));
+        completed =
+            searchOne(files.at(i), CatalogueSearch::searchFile(files.at(i), criteria), counts);
         if (!self) {
             qDeleteAll(counts.rows);
             DiscDrives::ResumeCDListener();
@@ -590,19 +594,14 @@ void TmdiDURazed::showSearchCounts(const SearchCounts &counts)
                     QString::number(counts.recordsRead));
 }
 
-bool TmdiDURazed::searchOne(const QString &fileName, int index, int count,
-                            const CatalogueSearch::Criteria &criteria, SearchCounts &counts)
+bool TmdiDURazed::searchOne(const QString &fileName,
+                            std::optional<CatalogueSearch::Searched> searched, SearchCounts &counts)
 {
     const QPointer<TmdiDURazed> self(this);
-    Breather breather;
-    if (counts.progress)
-        pb1->setValue(index * 100 / std::max(1, count));
-    QFile file(fileName);
-    std::optional<CatalogueSearch::Searched> searched;
-    if (file.open(QIODevice::ReadOnly))
-        searched = CatalogueSearch::Searched::search(file.readAll(), criteria);
-    file.close();
-    breather.now();
+    Breather &breather = counts.breather;
+    // The window breathes now and then, not after every catalogue: a
+    // repaint costs more than searching a small catalogue.
+    breather.breathe();
     if (!self || isClosing())
         return false;
     if (!searched) {

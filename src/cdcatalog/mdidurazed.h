@@ -121,8 +121,8 @@ private:
     QTreeWidgetItem *catalogueNode(const QString &fileName, const QString &description,
                                    const QString &date) const;
     struct SearchCounts;
-    bool searchOne(const QString &fileName, int index, int count,
-                   const CatalogueSearch::Criteria &criteria, SearchCounts &counts);
+    bool searchOne(const QString &fileName, std::optional<CatalogueSearch::Searched> searched,
+                   SearchCounts &counts);
     void showSearchCounts(const SearchCounts &counts);
     void finishLoad();
     // The node's folders and name below its catalogue node, top first.

@@ -437,6 +437,44 @@ private Q_SLOTS:
                                         << "t.t" << QStringList{names[3]};
     }
 
+    // The last of each marker counts, as for every reader of the files.
+    void markersWrittenAgain_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("found");
+        const QStringList head = {"--- Adat ---", "D", "2024", "--- Dirs ---", "--- Files ---"};
+        QTest::newRow("files marker twice")
+            << (head + QStringList{"old.doc", "X:\\", "1", "t", "--- Files ---", "new.doc", "X:\\",
+                                   "1", "t"})
+            << QStringList{"new.doc"};
+        QTest::newRow("dirs marker among the files")
+            << (head + QStringList{"a.doc", "X:\\", "1", "t", "--- Dirs ---", "X:\\", "1", "t",
+                                   "b.doc", "X:\\", "1", "t"})
+            << QStringList{"a.doc", "b.doc"};
+        QTest::newRow("half a record at the end")
+            << (head + QStringList{"a.doc", "X:\\", "1", "t", "b.doc", "X:\\"})
+            << QStringList{"a.doc"};
+    }
+
+    void markersWrittenAgain()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, found);
+        const QByteArray bytes = CodePage::toWin1250(lines.join(QStringLiteral("\r\n")));
+        Criteria criteria;
+        criteria.fragment = QStringLiteral(".doc");
+        const auto searched = CatalogueSearch::Searched::search(bytes, criteria);
+        QVERIFY(searched);
+        QStringList names;
+        for (qsizetype j : searched->rootFiles().hits)
+            names << searched->file(j).name;
+        QCOMPARE(names, found);
+        const auto parsed = CatalogueFile::read(bytes);
+        QVERIFY(parsed);
+        QCOMPARE(searched->fileCount(), parsed->files.size());
+        QCOMPARE(searched->folderCount(), parsed->folders.size());
+    }
+
     void names()
     {
         QFETCH(QByteArray, bytes);
