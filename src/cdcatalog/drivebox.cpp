@@ -17,6 +17,7 @@
 #include "shared/statuspanels.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -163,7 +164,11 @@ void DriveBox::FillDriveList()
         if (!chosen.isNull() && m_volumes.at(i).letter == chosen)
             keep = int(i);
     }
-    drives->setCurrentIndex(keep >= 0 ? keep : cdIndex);
+    // The first CD-ROM drive is chosen; without one the box shows the
+    // first drive rather than nothing.
+    if (keep < 0)
+        keep = cdIndex >= 0 ? cdIndex : (items.isEmpty() ? -1 : 0);
+    drives->setCurrentIndex(keep);
     drives->setToolTip(drives->currentData(Qt::ToolTipRole).toString());
     watchMounts();
 }
@@ -283,6 +288,10 @@ void DriveBox::listenerTick()
         CDListenerTimer->stop();
         return;
     }
+    // A question of its own would come between the user and the dialog he
+    // is answering: the next tick asks.
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return;
     const QList<Volumes::Volume> now = DiscDrives::volumes(false);
     if (drivesDiffer(now))
         FillDriveList();

@@ -35,7 +35,7 @@ public:
     ~DriveBox() override;
 
     // Lists the drives again; the drive chosen stays chosen, else the first
-    // CD-ROM drive is chosen.
+    // CD-ROM drive (or, without one, the first drive) is chosen.
     void FillDriveList();
     // The check of the chosen drive: a choice in the box and every tick of
     // the listener run it.

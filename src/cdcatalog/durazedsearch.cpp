@@ -29,7 +29,7 @@ QString text(const char *key, const char *builtIn)
 }
 
 TDURazedSearch *theDialog = nullptr;
-const QSize kDesignSize(420, 250);
+const QSize kDesignSize(500, 250);
 
 QComboBox *namedList(QWidget *parent, const char *name, const QStringList &items)
 {
@@ -106,6 +106,9 @@ TDURazedSearch::TDURazedSearch(QWidget *parent)
     items->addLayout(grid);
     for (QComboBox *box : {sizecomp, datecomp})
         box->setMinimumWidth(box->sizeHint().width());
+    filedate->setMinimumWidth(filedate->sizeHint().width() + 8);
+    for (QWidget *radio : std::as_const(radios))
+        radio->setMinimumWidth(radio->sizeHint().width());
     connect(rg, &RadioGroup::itemIndexChanged, this, &TDURazedSearch::rgClick);
 
     Button1 = new QPushButton(QStringLiteral("&Keresés"), this);

@@ -16,7 +16,7 @@ namespace {
 
 using DURazedUi::namedLabel;
 
-const QSize kDesignSize(470, 190);
+const QSize kDesignSize(470, 165);
 
 } // namespace
 
@@ -64,6 +64,7 @@ TDURazedUnknownDisc::TDURazedUnknownDisc(QWidget *parent)
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
+    texts->addStretch(1);
     texts->addWidget(Label1);
     texts->addWidget(Label2);
     texts->addWidget(Label3);

@@ -6,6 +6,8 @@
 #include "shared/drawnlist.h"
 #include "shared/statuspanels.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QListWidget>
 #include <QStorageInfo>
 #include <QTimer>
@@ -283,6 +285,24 @@ private Q_SLOTS:
         box()->listenerTick();
         QCOMPARE(boxItems(), QStringList{"C:CD-ROM"});
         QCOMPARE(box()->drives->currentIndex(), 0);
+    }
+
+    // While another dialog waits for an answer the listener asks nothing.
+    void noQuestionOverAnotherDialog()
+    {
+        Frame frame;
+        MessageAnswers answers;
+        QDialog other(&frame.main);
+        other.setWindowModality(Qt::ApplicationModal);
+        other.show();
+        QTRY_VERIFY(QApplication::activeModalWidget() == &other);
+        box()->listenerTick();
+        QCOMPARE(answers.count(), 0);
+        other.close();
+        answers.press(QStringLiteral("Cancel"));
+        box()->listenerTick();
+        QCOMPARE(answers.count(), 1);
+        QCOMPARE(registered(kSerial), QStringLiteral("NotScanned"));
     }
 
     // The catalogue's work holds the listener.
