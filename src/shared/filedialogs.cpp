@@ -39,8 +39,9 @@ Types &types()
 QString nameIn(const QMimeType &type, const QString &language)
 {
     const QString shortLanguage = language.section(QLatin1Char('_'), 0, 0);
-    const QStringList folders = QStandardPaths::locateAll(
-        QStandardPaths::GenericDataLocation, QStringLiteral("mime"), QStandardPaths::LocateDirectory);
+    const QStringList folders =
+        QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("mime"),
+                                  QStandardPaths::LocateDirectory);
     for (const QString &folder : folders) {
         QFile file(folder + QLatin1Char('/') + type.name() + QStringLiteral(".xml"));
         if (!file.open(QIODevice::ReadOnly))
@@ -69,9 +70,13 @@ QString typeNameOf(const QFileInfo &info, const QMimeDatabase &database)
 {
     Types &t = types();
     QMutexLocker lock(&t.mutex);
-    if (const auto own = t.own.constFind(info.suffix().toLower()); own != t.own.cend())
-        return own->typeName;
-    const QMimeType type = database.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+    if (!info.isDir()) {
+        if (const auto own = t.own.constFind(info.suffix().toLower()); own != t.own.cend())
+            return own->typeName;
+    }
+    const QMimeType type = info.isDir()
+                               ? database.mimeTypeForName(QStringLiteral("inode/directory"))
+                               : database.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
     if (const auto known = t.names.constFind(type.name()); known != t.names.cend())
         return *known;
     const QString name = nameIn(type, t.language);
@@ -100,7 +105,7 @@ public:
     }
     QString type(const QFileInfo &info) const override
     {
-        if (info.isDir() || info.isRoot())
+        if (info.isRoot())
             return QFileIconProvider::type(info);
         return typeNameOf(info, m_types);
     }

@@ -82,6 +82,8 @@ void TestFileDialogs::typeNames()
     const QString text = dir.filePath(QStringLiteral("olvass.txt"));
     QuibTest::writeFile(catalogue, "--- Adat ---\r\n");
     QuibTest::writeFile(text, "szöveg\n");
+    const QString folder = dir.filePath(QStringLiteral("képek"));
+    QVERIFY(QDir().mkpath(folder));
     FileDialogs::registerFileType(QStringLiteral("cdq"), QStringLiteral("DURazed állomány"),
                                   QStringLiteral("media-optical"));
     QCOMPARE(FileDialogs::typeName(catalogue), QStringLiteral("DURazed állomány"));
@@ -112,6 +114,7 @@ void TestFileDialogs::typeNames()
     QVERIFY(loaded.wait(10000) || !loaded.isEmpty());
     QTRY_COMPARE(model->type(model->index(catalogue)), QStringLiteral("DURazed állomány"));
     QTRY_COMPARE(model->type(model->index(text)), QStringLiteral("egyszerű szöveg"));
+    QTRY_COMPARE(model->type(model->index(folder)), QStringLiteral("mappa"));
     dialog.reject();
 }
 
