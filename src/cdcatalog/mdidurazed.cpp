@@ -338,12 +338,9 @@ void TmdiDURazed::ShowArchive()
         LoadCatalogues(files);
 }
 
-bool TmdiDURazed::LoadCatalogues(const QStringList &files)
+void TmdiDURazed::beginTreeWork()
 {
-    if (m_busy)
-        return false;
     m_busy = true;
-    const QPointer<TmdiDURazed> self(this);
     DiscDrives::SuspendCDListener();
     StopRequested = false;
     doPageChange(0);
@@ -352,14 +349,30 @@ bool TmdiDURazed::LoadCatalogues(const QStringList &files)
     FoundTreeView->clear();
     pb1->setValue(0);
     pb2->setValue(0);
-    pbpan->show();
-    pnlSearch->show();
+}
+
+bool TmdiDURazed::breatheBeforeTreeWork(const QStringList &files)
+{
+    const QPointer<TmdiDURazed> self(this);
     QCoreApplication::processEvents();
     if (!self) {
         DiscDrives::ResumeCDListener();
         return false;
     }
     CatalogueFiles = files;
+    return true;
+}
+
+bool TmdiDURazed::LoadCatalogues(const QStringList &files)
+{
+    if (m_busy)
+        return false;
+    const QPointer<TmdiDURazed> self(this);
+    beginTreeWork();
+    pbpan->show();
+    pnlSearch->show();
+    if (!breatheBeforeTreeWork(files))
+        return false;
 
     bool completed = true;
     for (qsizetype i = 0; i < files.size() && completed; ++i) {
@@ -519,15 +532,9 @@ bool TmdiDURazed::runSearch(const QStringList &files, const CatalogueSearch::Cri
 {
     if (m_busy)
         return false;
-    m_busy = true;
     const QPointer<TmdiDURazed> self(this);
     showSearchCaption(criteria.fragment);
-    DiscDrives::SuspendCDListener();
-    StopRequested = false;
-    doPageChange(0);
-    FoundTreeView->hide();
-    applyTreeImages();
-    FoundTreeView->clear();
+    beginTreeWork();
 
     SearchCounts counts;
     counts.tree = DURazedSettings::ShowTree();
@@ -544,15 +551,9 @@ bool TmdiDURazed::runSearch(const QStringList &files, const CatalogueSearch::Cri
     d2->setVisible(counts.read);
     f2->setText(QStringLiteral("0"));
     d2->setText(QStringLiteral("0"));
-    pb1->setValue(0);
-    pb2->setValue(0);
     FoundFileList->clear();
-    QCoreApplication::processEvents();
-    if (!self) {
-        DiscDrives::ResumeCDListener();
+    if (!breatheBeforeTreeWork(files))
         return false;
-    }
-    CatalogueFiles = files;
 
     bool completed = true;
     for (qsizetype i = 0; i < files.size() && completed; ++i) {

@@ -116,6 +116,11 @@ private:
     void makeNodeIcons();
     QTreeWidgetItem *addNode(QTreeWidgetItem *parent, const QString &text, int kind);
     void addFileNode(QTreeWidgetItem *parent, const CatalogueFile::File &file);
+    // The start of a load or a search: the listener waits, the tree is
+    // hidden and emptied, the window busy.
+    void beginTreeWork();
+    // Lets the window show that; false when it was closed meanwhile.
+    bool breatheBeforeTreeWork(const QStringList &files);
     bool loadOne(const QString &fileName, int index, int count);
     // A catalogue's node: "description - date [file]".
     QTreeWidgetItem *catalogueNode(const QString &fileName, const QString &description,
