@@ -2,7 +2,11 @@
 
 #include "frame/messagetable.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
+
+#include <algorithm>
 
 namespace DiscDrives {
 
@@ -122,15 +126,49 @@ QList<ArchiveDrive> FillArchiveDriveList(bool scanFloppy, int *cdIndex)
 
 QStringList FillDriveList(int *cdIndex)
 {
+    return driveItems(volumes(false), cdIndex);
+}
+
+QStringList driveItems(const QList<Volumes::Volume> &drives, int *cdIndex)
+{
     *cdIndex = -1;
     QStringList items;
-    for (const Volumes::Volume &volume : volumes(false)) {
+    for (const Volumes::Volume &volume : drives) {
         items.append(QString(volume.letter) +
                      MessageTable::instance().text(321 + int(volume.type)));
         if (volume.type == Volumes::DriveType::CdRom && *cdIndex < 0)
             *cdIndex = int(items.size() - 1);
     }
     return items;
+}
+
+QString whereOnMachine(const Volumes::Volume &volume)
+{
+    return volume.isMounted() ? volume.mountRoot : volume.device;
+}
+
+qint64 totalBytes(const Volumes::Volume &volume)
+{
+    if (volume.isMounted()) {
+        const QStorageInfo storage(volume.mountRoot);
+        return storage.isValid() ? std::max<qint64>(0, storage.bytesTotal()) : 0;
+    }
+    // A disc the desktop did not mount: the size of the block device.
+    if (!volume.device.startsWith(QStringLiteral("/dev/")))
+        return 0;
+    QFile size(state().roots.sys + QStringLiteral("/class/block/") + volume.device.mid(5) +
+               QStringLiteral("/size"));
+    if (!size.open(QIODevice::ReadOnly))
+        return 0;
+    return std::max<qint64>(0, size.readAll().trimmed().toLongLong()) * 512;
+}
+
+qint64 freeBytes(const Volumes::Volume &volume)
+{
+    if (!volume.isMounted())
+        return 0;
+    const QStorageInfo storage(volume.mountRoot);
+    return storage.isValid() ? std::max<qint64>(0, storage.bytesFree()) : 0;
 }
 
 QString ReadVolumeSerial(QChar letter)

@@ -57,6 +57,16 @@ QList<ArchiveDrive> FillArchiveDriveList(bool scanFloppy, int *cdIndex);
 // The drive box's items: the letter and the type text of messages 321..327
 // ("C:Merevlemez"), in letter order; *cdIndex the first CD-ROM drive's item.
 QStringList FillDriveList(int *cdIndex);
+// The same items for drives already listed.
+QStringList driveItems(const QList<Volumes::Volume> &drives, int *cdIndex);
+
+// Where a drive is on this machine: its mount folder, else its device.
+QString whereOnMachine(const Volumes::Volume &volume);
+
+// The size of the drive's volume and the room left on it, in bytes; 0 when
+// it cannot be told (a disc that is not mounted has only its size).
+qint64 totalBytes(const Volumes::Volume &volume);
+qint64 freeBytes(const Volumes::Volume &volume);
 
 // The volume serial of a drive as 8 upper-case hex digits; empty when no
 // volume can be read (no disc, a share, a drive that is not there).

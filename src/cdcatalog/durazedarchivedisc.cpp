@@ -1,6 +1,7 @@
 #include "durazedarchivedisc.h"
 
 #include "breather.h"
+#include "discregistry.h"
 #include "discscan.h"
 #include "durazedsettings.h"
 #include "durazedui.h"
@@ -10,7 +11,6 @@
 #include "frame/messagetable.h"
 #include "frame/quibmain.h"
 #include "frame/translate.h"
-#include "platform/registry.h"
 #include "shared/drawnlist.h"
 #include "shared/messagedialog.h"
 
@@ -38,7 +38,6 @@ QString text(const char *key, const char *builtIn)
     return DURazedUi::text("DURazedArchiveDisc", key, builtIn);
 }
 
-const QString kDiscsKey = QStringLiteral("Software\\Quib\\DURazed\\Discs");
 const QSize kDesignSize(560, 340);
 constexpr int kItemHeight = 18;
 constexpr int kMaxProblemsShown = 15;
@@ -206,7 +205,7 @@ void TDURazedArchiveDisc::paintDrive(QPainter *painter, const QRect &rect, int r
 
     // Where the drive is on this machine, at the right in grey: the letters
     // are the program's own.
-    const QString where = drive.volume.isMounted() ? drive.volume.mountRoot : drive.volume.device;
+    const QString where = DiscDrives::whereOnMachine(drive.volume);
     const int whereRoom = std::min(plain.horizontalAdvance(where) + 2, rect.width() / 2);
     const int whereLeft = rect.right() - 4 - whereRoom;
     painter->setPen(QColor(128, 128, 128));
@@ -230,16 +229,19 @@ void TDURazedArchiveDisc::paintDrive(QPainter *painter, const QRect &rect, int r
     }
 }
 
-void TDURazedArchiveDisc::FillArchiveDriveList()
+void TDURazedArchiveDisc::FillArchiveDriveList(QChar drive)
 {
     int cdIndex = -1;
     m_drives = DiscDrives::FillArchiveDriveList(DURazedSettings::ScanFloppy(), &cdIndex);
+    for (qsizetype i = 0; i < m_drives.size() && !drive.isNull(); ++i) {
+        if (m_drives.at(i).letter == drive.toUpper())
+            cdIndex = int(i);
+    }
     ml->clear();
     for (const DiscDrives::ArchiveDrive &drive : std::as_const(m_drives)) {
         auto *item = new QListWidgetItem(drive.text, ml);
-        const Volumes::Volume &volume = drive.volume;
-        item->setToolTip(Qt::convertFromPlainText(
-            volume.isMounted() ? volume.mountRoot : volume.device, Qt::WhiteSpaceNoWrap));
+        item->setToolTip(Qt::convertFromPlainText(DiscDrives::whereOnMachine(drive.volume),
+                                                  Qt::WhiteSpaceNoWrap));
     }
     ml->setCurrentRow(cdIndex);
     if (cdIndex < 0)
@@ -254,10 +256,10 @@ const DiscDrives::ArchiveDrive *TDURazedArchiveDisc::selectedDrive() const
     return &m_drives.at(row);
 }
 
-void TDURazedArchiveDisc::run(TmdiDURazed *window)
+void TDURazedArchiveDisc::run(TmdiDURazed *window, QChar drive)
 {
     m_window = window;
-    FillArchiveDriveList();
+    FillArchiveDriveList(drive);
     dname->setText(QStringLiteral("CD"));
     scanf->setText(QStringLiteral("0"));
     scand->setText(QStringLiteral("0"));
@@ -429,16 +431,6 @@ void TDURazedArchiveDisc::showgridsClick()
         m_window->showScannedLists(showgrids->isChecked());
 }
 
-QString TDURazedArchiveDisc::registerDisc(const QString &serial, const QString &description,
-                                          const QString &file)
-{
-    Registry registry;
-    if (!registry.openKey(kDiscsKey, true) || !registry.writeString(serial, description) ||
-        !registry.writeString(serial + QStringLiteral("_Path"), file) || !registry.flush())
-        return registry.errorString().isEmpty() ? kDiscsKey : registry.errorString();
-    return {};
-}
-
 void TDURazedArchiveDisc::doSaveArchiveDisc()
 {
     if (Busy || !m_window || !QuibMain || !QuibMain->Documents || !QuibMain->Documents->saveDialog)
@@ -471,8 +463,8 @@ void TDURazedArchiveDisc::doSaveArchiveDisc()
     // The serial is the drive's own, not read back from the caption.
     const DiscDrives::ArchiveDrive *drive = selectedDrive();
     if (drive && !drive->serial.isEmpty()) {
-        const QString problem =
-            registerDisc(drive->serial, dname->text(), QFileInfo(fileName).absoluteFilePath());
+        const QString problem = DiscRegistry::store(drive->serial, dname->text(),
+                                                    QFileInfo(fileName).absoluteFilePath());
         if (!problem.isEmpty())
             ShowMessageDialog(Message(0, {problem}), MsgDlgType::Error, mbOK);
     }

@@ -30,8 +30,9 @@ public:
     // The program's dialog, made on first use when start-up did not.
     static TDURazedArchiveDisc *instance();
 
-    // Prepares the dialog for window and shows it modally.
-    void run(TmdiDURazed *window);
+    // Prepares the dialog for window and shows it modally, with the given
+    // drive chosen (else the first CD-ROM drive).
+    void run(TmdiDURazed *window, QChar drive = QChar());
 
     void doStartArchiving();
     void doSaveArchiveDisc();
@@ -72,13 +73,10 @@ public:
     int DirsTotal = 0;
 
 private:
-    void FillArchiveDriveList();
+    void FillArchiveDriveList(QChar drive);
     void paintDrive(QPainter *painter, const QRect &rect, int row, bool selected) const;
     void showProgress(const DiscScanner &scanner, qint64 *sizeSeen);
     void reportProblems(const DiscScanner &scanner);
-    // Empty when the disc was recorded, else what went wrong.
-    static QString registerDisc(const QString &serial, const QString &description,
-                                const QString &file);
     // "N Mb", or with bytes "N Mb (B bytes)".
     static QString sizeText(qint64 bytes, bool withBytes);
 

@@ -12,6 +12,12 @@ QString text(const char *form, const char *key, const char *builtIn)
                          QString::fromUtf8(builtIn));
 }
 
+QLocale dateLocale()
+{
+    const QLocale system;
+    return system.language() == QLocale::C ? QLocale(QLocale::Hungarian, QLocale::Hungary) : system;
+}
+
 QLabel *namedLabel(QWidget *parent, const char *name, const QString &caption)
 {
     auto *label = new QLabel(caption, parent);

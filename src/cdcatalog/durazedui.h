@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QVariantList>
 
@@ -13,6 +14,9 @@ namespace DURazedUi {
 
 // The translation of "<form>.<key>", else builtIn (UTF-8).
 QString text(const char *form, const char *key, const char *builtIn);
+// Where dates are shown in the system's short form: the system's locale; a
+// system without a language of its own gets the program's Hungarian one.
+QLocale dateLocale();
 QLabel *namedLabel(QWidget *parent, const char *name, const QString &caption);
 
 } // namespace DURazedUi

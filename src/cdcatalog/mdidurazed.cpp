@@ -3,10 +3,13 @@
 #include "breather.h"
 #include "cataloguetree.h"
 #include "discdrives.h"
+#include "discgauge.h"
 #include "discscan.h"
 #include "durazedarchivedisc.h"
+#include "durazedsearch.h"
 #include "durazedsettings.h"
 #include "durazedui.h"
+#include "hittree.h"
 #include "itemopener.h"
 #include "scanlistmodel.h"
 
@@ -18,14 +21,15 @@
 #include "shared/messagedialog.h"
 #include "shared/paneloc.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
 #include <QSaveFile>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -74,6 +78,7 @@ TmdiDURazed::TmdiDURazed(QWidget *parent) : MdiChild(parent)
     for (const char *name : {"media-optical", "folder", "text-x-generic", "go-next",
                              "document-properties", "x-office-calendar"})
         ImageList1.append(QIcon::fromTheme(QString::fromLatin1(name)));
+    makeNodeIcons();
 
     createControls();
     TranslateComponentTexts(this, true);
@@ -104,10 +109,11 @@ void TmdiDURazed::createControls()
     auto *bars = new QVBoxLayout(pbpan);
     bars->setContentsMargins(0, 0, 0, 0);
     bars->setSpacing(2);
-    for (QProgressBar **bar : {&pb1, &pb2}) {
-        *bar = new QProgressBar(pbpan);
-        (*bar)->setRange(0, 100);
-        (*bar)->setTextVisible(false);
+    // Plain bars: the style's animated ones would be drawn many times a
+    // second while a long load runs.
+    for (DiscGauge **bar : {&pb1, &pb2}) {
+        *bar = new DiscGauge(pbpan);
+        (*bar)->setColors(palette().color(QPalette::Base), palette().color(QPalette::Highlight));
         (*bar)->setFixedHeight(10);
         bars->addWidget(*bar);
     }
@@ -274,16 +280,26 @@ QTreeView *TmdiDURazed::createScannedList(const char *name, ScanListModel *model
 
 QIcon TmdiDURazed::treeIcon(int image) const
 {
-    QIcon icon = ImageList1.value(image);
-    if (image == ImgCatalogue || image == ImgSelected)
-        return icon;
-    // The selected node shows the selection picture.
-    QIcon combined;
-    for (const QSize &size : {QSize(16, 16), QSize(24, 24), QSize(32, 32)}) {
-        combined.addPixmap(icon.pixmap(size), QIcon::Normal);
-        combined.addPixmap(ImageList1.value(ImgSelected).pixmap(size), QIcon::Selected);
+    return m_nodeIcons.value(image);
+}
+
+void TmdiDURazed::makeNodeIcons()
+{
+    // Made once: a tree of a million nodes shares them.
+    for (int image = 0; image < ImageList1.size(); ++image) {
+        const QIcon icon = ImageList1.value(image);
+        if (image == ImgCatalogue || image == ImgSelected) {
+            m_nodeIcons.append(icon);
+            continue;
+        }
+        // The selected node shows the selection picture.
+        QIcon combined;
+        for (const QSize &size : {QSize(16, 16), QSize(24, 24), QSize(32, 32)}) {
+            combined.addPixmap(icon.pixmap(size), QIcon::Normal);
+            combined.addPixmap(ImageList1.value(ImgSelected).pixmap(size), QIcon::Selected);
+        }
+        m_nodeIcons.append(combined);
     }
-    return combined;
 }
 
 void TmdiDURazed::applyTreeImages()
@@ -321,12 +337,9 @@ void TmdiDURazed::ShowArchive()
         LoadCatalogues(files);
 }
 
-bool TmdiDURazed::LoadCatalogues(const QStringList &files)
+void TmdiDURazed::beginTreeWork()
 {
-    if (m_busy)
-        return false;
     m_busy = true;
-    const QPointer<TmdiDURazed> self(this);
     DiscDrives::SuspendCDListener();
     StopRequested = false;
     doPageChange(0);
@@ -335,14 +348,30 @@ bool TmdiDURazed::LoadCatalogues(const QStringList &files)
     FoundTreeView->clear();
     pb1->setValue(0);
     pb2->setValue(0);
-    pbpan->show();
-    pnlSearch->show();
+}
+
+bool TmdiDURazed::breatheBeforeTreeWork(const QStringList &files)
+{
+    const QPointer<TmdiDURazed> self(this);
     QCoreApplication::processEvents();
     if (!self) {
         DiscDrives::ResumeCDListener();
         return false;
     }
     CatalogueFiles = files;
+    return true;
+}
+
+bool TmdiDURazed::LoadCatalogues(const QStringList &files)
+{
+    if (m_busy)
+        return false;
+    const QPointer<TmdiDURazed> self(this);
+    beginTreeWork();
+    pbpan->show();
+    pnlSearch->show();
+    if (!breatheBeforeTreeWork(files))
+        return false;
 
     bool completed = true;
     for (qsizetype i = 0; i < files.size() && completed; ++i) {
@@ -381,14 +410,8 @@ bool TmdiDURazed::loadOne(const QString &fileName, int index, int count)
     const QList<CatalogueTree::Node> nodes = CatalogueTree::layout(*catalogue);
     // Built apart from the tree and added whole: a tree that has to tell its
     // view about every one of many thousands of nodes is slow to fill.
-    std::unique_ptr<QTreeWidgetItem> top(new QTreeWidgetItem(
-        QStringList{catalogue->description + QStringLiteral(" - ") + catalogue->date +
-                    QStringLiteral(" [") + QFileInfo(fileName).fileName() + QLatin1Char(']')}));
-    top->setData(0, KindRole, ImgCatalogue);
-    top->setData(0, FileRole, fileName);
-    top->setToolTip(0, Qt::convertFromPlainText(fileName, Qt::WhiteSpaceNoWrap));
-    if (m_treeImages)
-        top->setIcon(0, treeIcon(ImgCatalogue));
+    std::unique_ptr<QTreeWidgetItem> top(
+        catalogueNode(fileName, catalogue->description, catalogue->date));
 
     const auto folderNodes = std::count_if(nodes.cbegin(), nodes.cend(), [](const auto &node) {
         return node.kind == CatalogueTree::NodeKind::Folder;
@@ -415,6 +438,20 @@ bool TmdiDURazed::loadOne(const QString &fileName, int index, int count)
     }
     FoundTreeView->addTopLevelItem(top.release());
     return !StopRequested;
+}
+
+QTreeWidgetItem *TmdiDURazed::catalogueNode(const QString &fileName, const QString &description,
+                                            const QString &date) const
+{
+    auto *top = new QTreeWidgetItem(QStringList{description + QStringLiteral(" - ") + date +
+                                                QStringLiteral(" [") +
+                                                QFileInfo(fileName).fileName() + QLatin1Char(']')});
+    top->setData(0, KindRole, ImgCatalogue);
+    top->setData(0, FileRole, fileName);
+    top->setToolTip(0, Qt::convertFromPlainText(fileName, Qt::WhiteSpaceNoWrap));
+    if (m_treeImages)
+        top->setIcon(0, treeIcon(ImgCatalogue));
+    return top;
 }
 
 void TmdiDURazed::finishLoad()
@@ -456,6 +493,212 @@ void TmdiDURazed::ShowControlsByTag(int tag, bool hide)
 void TmdiDURazed::showSearchCaption(const QString &fragment)
 {
     setWindowTitle(QStringLiteral("DURazed - ") + Message(365) + QStringLiteral(": ") + fragment);
+}
+
+// --- searching -------------------------------------------------------------
+
+struct TmdiDURazed::SearchCounts
+{
+    bool tree = false;
+    bool sizes = false;
+    bool progress = false;
+    bool found = false;
+    bool read = false;
+    qsizetype folderCounter = 0; // folders of the current catalogue
+    qsizetype foldersRead = 0;
+    qsizetype recordsRead = 0;
+    qsizetype hits = 0;
+    QList<QTreeWidgetItem *> rows; // found-file rows not yet in the list
+    Breather breather;
+};
+
+void TmdiDURazed::SearchArchives()
+{
+    if (m_busy || !QuibMain || !QuibMain->Documents || !QuibMain->Documents->openDialogIn)
+        return;
+    const QPointer<TmdiDURazed> self(this);
+    const QStringList files = QuibMain->Documents->openDialogIn(DocumentDispatcher::CatalogueFilter,
+                                                                DURazedSettings::Path(), true);
+    if (!self || files.isEmpty())
+        return;
+    TDURazedSearch *dialog = TDURazedSearch::instance();
+    if (dialog->exec() != QDialog::Accepted || !self)
+        return;
+    runSearch(files, dialog->criteria());
+}
+
+bool TmdiDURazed::runSearch(const QStringList &files, const CatalogueSearch::Criteria &criteria)
+{
+    if (m_busy)
+        return false;
+    const QPointer<TmdiDURazed> self(this);
+    showSearchCaption(criteria.fragment);
+    beginTreeWork();
+
+    SearchCounts counts;
+    counts.tree = DURazedSettings::ShowTree();
+    counts.sizes = DURazedSettings::ShowSize();
+    counts.progress = DURazedSettings::ShowProgress();
+    counts.found = DURazedSettings::ShowFoundNum();
+    counts.read = DURazedSettings::ShowReadNum();
+    pnlSearch->setVisible(counts.progress || counts.found || counts.read);
+    pbpan->setVisible(counts.progress);
+    prpan->setVisible(counts.found || counts.read);
+    f1->setVisible(counts.found);
+    f2->setVisible(counts.found);
+    d1->setVisible(counts.read);
+    d2->setVisible(counts.read);
+    f2->setText(QStringLiteral("0"));
+    d2->setText(QStringLiteral("0"));
+    FoundFileList->clear();
+    if (!breatheBeforeTreeWork(files))
+        return false;
+
+    bool completed = true;
+    for (qsizetype i = 0; i < files.size() && completed; ++i) {
+        if (counts.progress)
+            pb1->setValue(int(i * 100 / files.size()));
+        completed =
+            searchOne(files.at(i), CatalogueSearch::searchFile(files.at(i), criteria), counts);
+        if (!self) {
+            qDeleteAll(counts.rows);
+            DiscDrives::ResumeCDListener();
+            return false;
+        }
+    }
+    FoundFileList->addTopLevelItems(counts.rows);
+    counts.rows.clear();
+    showSearchCounts(counts);
+    if (completed) {
+        QApplication::beep();
+        ShowControlsByTag(CounterTag, true);
+    }
+    FoundTreeView->unsetCursor();
+    FoundTreeView->show();
+    DiscDrives::ResumeCDListener();
+    if (completed)
+        QApplication::beep();
+    pnlSearch->hide();
+    m_busy = false;
+    if (completed && QuibMain)
+        QuibMain->RefreshWindowList();
+    return completed;
+}
+
+void TmdiDURazed::showSearchCounts(const SearchCounts &counts)
+{
+    if (counts.found)
+        f2->setText(QString::number(counts.hits));
+    if (counts.read)
+        d2->setText(QString::number(counts.foldersRead) + QStringLiteral(" / ") +
+                    QString::number(counts.recordsRead));
+}
+
+bool TmdiDURazed::searchOne(const QString &fileName,
+                            std::optional<CatalogueSearch::Searched> searched, SearchCounts &counts)
+{
+    const QPointer<TmdiDURazed> self(this);
+    Breather &breather = counts.breather;
+    // The window breathes now and then, not after every catalogue: a
+    // repaint costs more than searching a small catalogue.
+    breather.breathe();
+    if (!self || isClosing())
+        return false;
+    if (!searched) {
+        ShowMessageDialog(message(43, {fileName}), MsgDlgType::Error, mbOK);
+        return self && !isClosing();
+    }
+
+    // A hit's row names its disc: by the description alone where the
+    // catalogue's file is named after it.
+    const QString description = searched->description();
+    const QString date = searched->date();
+    const QString shortName = QFileInfo(fileName).fileName();
+    const QString disc = shortName.startsWith(description)
+                             ? description
+                             : description + QStringLiteral(" - ") + date + QStringLiteral(" [") +
+                                   shortName + QLatin1Char(']');
+
+    std::unique_ptr<QTreeWidgetItem> top;
+    std::optional<HitTree> hitTree;
+    if (counts.tree) {
+        top.reset(catalogueNode(fileName, description, date));
+        hitTree.emplace(
+            top.get(),
+            [this](QTreeWidgetItem *parent, const QString &name) {
+                return addNode(parent, name, ImgFolder);
+            },
+            [&searched](QByteArrayView bytes) { return searched->decode(bytes); });
+    }
+    auto addHits = [&](const CatalogueSearch::Group &group) {
+        counts.recordsRead += group.records;
+        QTreeWidgetItem *node = hitTree && !group.hits.isEmpty() ? hitTree->hitParent() : nullptr;
+        for (qsizetype j : group.hits) {
+            const CatalogueFile::File found = searched->file(j);
+            if (node)
+                addFileNode(node, found);
+            ++counts.hits;
+            auto *row = new QTreeWidgetItem(QStringList{disc, found.folder, found.name});
+            if (counts.sizes) {
+                row->setText(kFoundSizeColumn, found.size);
+                row->setText(kFoundSizeColumn + 1, found.time);
+            }
+            row->setTextAlignment(kFoundSizeColumn, Qt::AlignRight | Qt::AlignVCenter);
+            row->setTextAlignment(kFoundSizeColumn + 1, Qt::AlignRight | Qt::AlignVCenter);
+            counts.rows.append(row);
+        }
+    };
+    // After every folder: the counters, and the stop command.
+    auto afterFolder = [&]() {
+        ++counts.foldersRead;
+        if (breather.breathe()) {
+            if (!self || isClosing())
+                return false;
+            if (counts.progress)
+                pb2->setValue(int(counts.folderCounter * 100 /
+                                  std::max<qsizetype>(1, searched->folderCount())));
+            showSearchCounts(counts);
+            FoundFileList->addTopLevelItems(counts.rows);
+            counts.rows.clear();
+        }
+        return !StopRequested;
+    };
+    auto stopped = [&]() {
+        // What was found so far stays as it is.
+        if (self && top) {
+            hitTree->keepOpen();
+            FoundTreeView->addTopLevelItem(top.release());
+        }
+        return false;
+    };
+
+    addHits(searched->rootFiles());
+    counts.folderCounter = 0;
+    for (qsizetype k = 0; k < searched->folderCount(); ++k) {
+        ++counts.folderCounter;
+        if (hitTree)
+            hitTree->openFolder(searched->folderParent(k), searched->folderName(k));
+        addHits(searched->filesOf(k));
+        if (!afterFolder())
+            return stopped();
+    }
+    for (const CatalogueSearch::UnlistedFolder &unlisted : searched->unlistedFolders()) {
+        if (hitTree) {
+            const qsizetype slash = unlisted.path.lastIndexOf('\\');
+            hitTree->openFolder(slash < 0 ? QByteArrayView()
+                                          : QByteArrayView(unlisted.path).first(slash),
+                                QByteArrayView(unlisted.path).sliced(slash + 1));
+        }
+        addHits(unlisted.files);
+        if (!afterFolder())
+            return stopped();
+    }
+    if (hitTree) {
+        hitTree->closeAll();
+        if (top->childCount() > 0)
+            FoundTreeView->addTopLevelItem(top.release());
+    }
+    return true;
 }
 
 // --- sorting ---------------------------------------------------------------
@@ -586,7 +829,7 @@ void TmdiDURazed::runFile(const QString &path)
 
 // --- the scan ------------------------------------------------------------------
 
-void TmdiDURazed::doArchiveDisc()
+void TmdiDURazed::doArchiveDisc(QChar drive)
 {
     if (m_busy)
         return;
@@ -594,7 +837,7 @@ void TmdiDURazed::doArchiveDisc()
     m_busy = true;
     const QPointer<TmdiDURazed> self(this);
     DiscDrives::SuspendCDListener();
-    dialog->run(this);
+    dialog->run(this, drive);
     DiscDrives::ResumeCDListener();
     if (!self)
         return;

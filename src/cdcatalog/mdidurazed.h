@@ -1,16 +1,17 @@
 #pragma once
 
 #include "catalogfile.h"
+#include "cataloguesearch.h"
 
 #include "frame/mdichild.h"
 
 #include <QIcon>
 #include <QStringList>
 
+class DiscGauge;
 class DiscScanner;
 class QAbstractItemView;
 class QLabel;
-class QProgressBar;
 class QSplitter;
 class QStackedWidget;
 class QTabBar;
@@ -53,8 +54,16 @@ public:
     // file without its markers is named in message 43 and skipped. False when
     // it did not run (another operation runs) or was stopped.
     bool LoadCatalogues(const QStringList &files);
-    // The archive dialog on this window.
-    void doArchiveDisc();
+    // Asks for catalogue files and what to find in them, and searches.
+    void SearchArchives();
+    // Searches the catalogue files: the hits go to the found-files list and,
+    // with the tree setting, into the tree under their catalogue and folders
+    // (folders without hits are left out). False when it did not run
+    // (another operation runs) or was stopped.
+    bool runSearch(const QStringList &files, const CatalogueSearch::Criteria &criteria);
+    // The archive dialog on this window, with the given drive chosen (else
+    // the first CD-ROM drive).
+    void doArchiveDisc(QChar drive = QChar());
     void doExpandTree();
     void doCollapseTree();
     // The stop command: the running load, scan or search ends at its next step.
@@ -104,9 +113,22 @@ private:
     void createControls();
     QTreeView *createScannedList(const char *name, ScanListModel *model);
     void applyTreeImages();
+    void makeNodeIcons();
     QTreeWidgetItem *addNode(QTreeWidgetItem *parent, const QString &text, int kind);
     void addFileNode(QTreeWidgetItem *parent, const CatalogueFile::File &file);
+    // The start of a load or a search: the listener waits, the tree is
+    // hidden and emptied, the window busy.
+    void beginTreeWork();
+    // Lets the window show that; false when it was closed meanwhile.
+    bool breatheBeforeTreeWork(const QStringList &files);
     bool loadOne(const QString &fileName, int index, int count);
+    // A catalogue's node: "description - date [file]".
+    QTreeWidgetItem *catalogueNode(const QString &fileName, const QString &description,
+                                   const QString &date) const;
+    struct SearchCounts;
+    bool searchOne(const QString &fileName, std::optional<CatalogueSearch::Searched> searched,
+                   SearchCounts &counts);
+    void showSearchCounts(const SearchCounts &counts);
     void finishLoad();
     // The node's folders and name below its catalogue node, top first.
     static QStringList nodeParts(QTreeWidgetItem *item);
@@ -118,8 +140,8 @@ private:
     QWidget *pnlSearch = nullptr;
     QWidget *pbpan = nullptr;
     QWidget *prpan = nullptr;
-    QProgressBar *pb1 = nullptr;
-    QProgressBar *pb2 = nullptr;
+    DiscGauge *pb1 = nullptr;
+    DiscGauge *pb2 = nullptr;
     QLabel *f1 = nullptr;
     QLabel *f2 = nullptr;
     QLabel *d1 = nullptr;
@@ -136,6 +158,7 @@ private:
     ScanListModel *m_scannedDirs = nullptr;
     ScanListModel *m_scannedFiles = nullptr;
     QList<QIcon> ImageList1;
+    QList<QIcon> m_nodeIcons; // the tree's pictures, by node kind
 
     bool m_busy = false;
     bool m_treeImages = true;

@@ -203,8 +203,11 @@ void TQuibMain::createStatusBars()
     status2 = new StatusPanels(bars);
     status2->setObjectName(QStringLiteral("status2"));
     status2->setFixedHeight(21);
+    // The drive box, its texts and the gauge of the disc catalogue.
     status2->addPanel(150);
     status2->addPanel(-1);
+    status2->setPanelBevel(1, false);
+    status2->addPanel(100);
     rows->addWidget(status2);
 
     auto *bar = new QStatusBar(this);

@@ -31,6 +31,7 @@
 
 #include "platform/appdirs.h"
 #include "platform/codepage.h"
+#include "shared/filedialogs.h"
 #include "shared/messagedialog.h"
 #include "shared/stringutils.h"
 
@@ -450,6 +451,8 @@ bool InstallQtTranslations(const QLocale &systemLocale)
     // Qt's texts go with the program's.
     const bool hungarian = UsesBuiltInLanguage();
     const QLocale locale = hungarian ? QLocale(QLocale::Hungarian, QLocale::Hungary) : systemLocale;
+    // The file dialogs name file types in the same language.
+    FileDialogs::setTypeLanguage(locale.name());
     auto translator = std::make_unique<QTranslator>();
     if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

@@ -1,12 +1,88 @@
 #include "filedialogs.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QFileIconProvider>
+#include <QHash>
 #include <QMimeDatabase>
+#include <QMutex>
+#include <QStandardPaths>
+#include <QXmlStreamReader>
 
 namespace FileDialogs {
 
 namespace {
+
+struct OwnType
+{
+    QString typeName;
+    QString iconName;
+};
+
+// The dialogs' model asks for types from a thread of its own.
+struct Types
+{
+    QMutex mutex;
+    QHash<QString, OwnType> own; // by lower-case suffix
+    QString language = QStringLiteral("hu");
+    QHash<QString, QString> names; // type names in the language, by MIME type
+};
+
+Types &types()
+{
+    static Types t;
+    return t;
+}
+
+// The type's name in the language, from the shared MIME database's file of
+// the type; Qt's own choice (the system's language) where it has none.
+QString nameIn(const QMimeType &type, const QString &language)
+{
+    const QString shortLanguage = language.section(QLatin1Char('_'), 0, 0);
+    const QStringList folders =
+        QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("mime"),
+                                  QStandardPaths::LocateDirectory);
+    for (const QString &folder : folders) {
+        QFile file(folder + QLatin1Char('/') + type.name() + QStringLiteral(".xml"));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        QXmlStreamReader xml(&file);
+        QString general;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (!xml.isStartElement() || xml.name() != QLatin1String("comment"))
+                continue;
+            const QString lang = xml.attributes().value(QStringLiteral("xml:lang")).toString();
+            const QString text = xml.readElementText();
+            if (lang == language)
+                return text;
+            // The comment without a language is the English one.
+            if (lang == shortLanguage || (lang.isEmpty() && shortLanguage == QLatin1String("en")))
+                general = text;
+        }
+        if (!general.isEmpty())
+            return general;
+    }
+    return type.comment();
+}
+
+QString typeNameOf(const QFileInfo &info, const QMimeDatabase &database)
+{
+    Types &t = types();
+    QMutexLocker lock(&t.mutex);
+    if (!info.isDir()) {
+        if (const auto own = t.own.constFind(info.suffix().toLower()); own != t.own.cend())
+            return own->typeName;
+    }
+    const QMimeType type = info.isDir()
+                               ? database.mimeTypeForName(QStringLiteral("inode/directory"))
+                               : database.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+    if (const auto known = t.names.constFind(type.name()); known != t.names.cend())
+        return *known;
+    const QString name = nameIn(type, t.language);
+    t.names.insert(type.name(), name);
+    return name;
+}
 
 // Icons and type names from the file's name alone, never from its bytes.
 class NameOnlyIconProvider : public QFileIconProvider
@@ -16,20 +92,54 @@ public:
     {
         if (info.isDir())
             return QFileIconProvider::icon(QFileIconProvider::Folder);
-        const QMimeType type = m_types.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
-        const QIcon themed = QIcon::fromTheme(type.iconName());
+        QString iconName;
+        {
+            Types &t = types();
+            QMutexLocker lock(&t.mutex);
+            iconName = t.own.value(info.suffix().toLower()).iconName;
+        }
+        if (iconName.isEmpty())
+            iconName = m_types.mimeTypeForFile(info, QMimeDatabase::MatchExtension).iconName();
+        const QIcon themed = QIcon::fromTheme(iconName);
         return themed.isNull() ? QFileIconProvider::icon(QFileIconProvider::File) : themed;
     }
     QString type(const QFileInfo &info) const override
     {
-        if (info.isDir() || info.isRoot())
+        if (info.isRoot())
             return QFileIconProvider::type(info);
-        return m_types.mimeTypeForFile(info, QMimeDatabase::MatchExtension).comment();
+        return typeNameOf(info, m_types);
     }
 
 private:
     QMimeDatabase m_types;
 };
+
+} // namespace
+
+void registerFileType(const QString &suffix, const QString &typeName, const QString &iconName)
+{
+    Types &t = types();
+    QMutexLocker lock(&t.mutex);
+    t.own.insert(suffix.toLower(), {typeName, iconName});
+}
+
+void setTypeLanguage(const QString &language)
+{
+    Types &t = types();
+    QMutexLocker lock(&t.mutex);
+    if (t.language == language)
+        return;
+    t.language = language;
+    t.names.clear();
+}
+
+QString typeName(const QString &fileName)
+{
+    static const QMimeDatabase database;
+    return typeNameOf(QFileInfo(fileName), database);
+}
+
+namespace {
 
 QString chosen(QFileDialog &dialog)
 {

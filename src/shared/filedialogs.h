@@ -14,6 +14,17 @@ class QWidget;
 // other programs it is in use.
 namespace FileDialogs {
 
+// The program's own kind of file with this extension ("cdq"): the dialogs
+// show it with this type name and theme icon. Register at start-up.
+void registerFileType(const QString &suffix, const QString &typeName, const QString &iconName);
+
+// The language the dialogs name file types in ("hu", "de_AT"); the
+// program's own language, whatever the system's is. Hungarian at start.
+void setTypeLanguage(const QString &language);
+
+// The type name the dialogs show for a file name.
+QString typeName(const QString &fileName);
+
 // Makes dialog one of the program's; call it before the dialog is shown.
 void prepare(QFileDialog *dialog);
 

@@ -69,6 +69,12 @@ int StatusPanels::panelWidth(int index) const
     return index >= 0 && index < m_panels.size() ? m_panels[index]->width() : 0;
 }
 
+void StatusPanels::setPanelBevel(int index, bool sunken)
+{
+    if (index >= 0 && index < m_panels.size())
+        m_panels[index]->setFrameShape(sunken ? QFrame::StyledPanel : QFrame::NoFrame);
+}
+
 QWidget *StatusPanels::panelWidget(int index) const
 {
     return index >= 0 && index < m_panels.size() ? m_panels[index] : nullptr;

@@ -23,6 +23,8 @@ public:
     void setPanelText(int index, const QString &text);
     void setPanelWidth(int index, int width);
     int panelWidth(int index) const;
+    // A panel is sunk into the bar unless it is told to lie flat.
+    void setPanelBevel(int index, bool sunken);
     // A container for widgets placed over a panel (progress bars, the drive box).
     QWidget *panelWidget(int index) const;
 

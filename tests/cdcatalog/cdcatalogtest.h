@@ -9,6 +9,7 @@
 #include "frame/quibmain.h"
 #include "messageanswers.h"
 #include "platform/codepage.h"
+#include "platform/registry.h"
 #include "quibtest.h"
 
 #include <QCheckBox>
@@ -30,6 +31,12 @@ struct Frame
 
     Frame()
     {
+        // The machine's drives are the fixture's before the drive box lists them.
+        disc = drives.folder(QStringLiteral("cd"));
+        drives.addBlockDevice(QStringLiteral("sr0"));
+        drives.write(QStringLiteral("dev/sr0"), DriveFixture::isoImage());
+        drives.setMounts(DriveFixture::mountLine(40, disc, "iso9660", "/dev/sr0"));
+        DiscDrives::setRoots(drives.roots());
         RegisterCdCatalogCommands(&main);
         main.resize(1000, 700);
         main.show();
@@ -37,11 +44,6 @@ struct Frame
         options.enShowImg->setChecked(true);
         options.enShowSize->setChecked(false);
         options.enScanFloppy->setChecked(true);
-        disc = drives.folder(QStringLiteral("cd"));
-        drives.addBlockDevice(QStringLiteral("sr0"));
-        drives.write(QStringLiteral("dev/sr0"), DriveFixture::isoImage());
-        drives.setMounts(DriveFixture::mountLine(40, disc, "iso9660", "/dev/sr0"));
-        DiscDrives::setRoots(drives.roots());
         DiscDrives::setCDDriveLetter(QLatin1Char('C'));
     }
     ~Frame()
@@ -66,6 +68,17 @@ inline QString writeCatalogue(const QString &path, const QStringList &lines)
     QuibTest::writeFile(
         path, CodePage::toWin1250(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
     return path;
+}
+
+inline const QString DiscsKey = QStringLiteral("Software\\Quib\\DURazed\\Discs");
+
+// A value of the disc registry; "<none>" when it is not there.
+inline QString registered(const QString &name)
+{
+    Registry registry;
+    if (!registry.openKey(DiscsKey, false))
+        return QStringLiteral("<none>");
+    return registry.readString(name).value_or(QStringLiteral("<none>"));
 }
 
 } // namespace CdCatalogTest

@@ -17,8 +17,6 @@ using namespace CdCatalogTest;
 // catalogue file and the disc registry.
 namespace {
 
-const QString kDiscsKey = QStringLiteral("Software\\Quib\\DURazed\\Discs");
-
 // The drives besides the optical one of the frame: a fixed disk nobody can
 // read the volume of, a share and a USB stick.
 void addDrives(Frame &frame)
@@ -39,15 +37,6 @@ QStringList items(const QListWidget *list)
     for (int row = 0; row < list->count(); ++row)
         texts << list->item(row)->text();
     return texts;
-}
-
-// A value of the disc registry; "<none>" when it is not there.
-QString registered(const QString &name)
-{
-    Registry registry;
-    if (!registry.openKey(kDiscsKey, false))
-        return QStringLiteral("<none>");
-    return registry.readString(name).value_or(QStringLiteral("<none>"));
 }
 
 // Runs the archive dialog on window with steps inside it; the dialog is
@@ -299,7 +288,7 @@ private Q_SLOTS:
         });
         QVERIFY(QuibTest::readFile(target).contains("a.txt\r\nD:\\\r\n"));
         Registry registry;
-        QVERIFY(!registry.openKey(kDiscsKey, false) || registry.valueNames().isEmpty());
+        QVERIFY(!registry.openKey(DiscsKey, false) || registry.valueNames().isEmpty());
     }
 
     // Stopping: the dialog closes, the lists go, the catalogue is unknown.

@@ -508,7 +508,7 @@ private Q_SLOTS:
     void commands()
     {
         Frame frame;
-        QVERIFY(!frame.main.menuAction(QStringLiteral("m5CDSearch"))->isEnabled());
+        QVERIFY(frame.main.menuAction(QStringLiteral("m5CDSearch"))->isEnabled());
         frame.main.Documents->openDialogIn = [](int, const QString &, bool) {
             return QStringList();
         };

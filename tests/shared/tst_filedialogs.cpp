@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <sys/inotify.h>
@@ -20,6 +21,7 @@ class TestFileDialogs : public QObject
 private Q_SLOTS:
     void listingOpensNoFile_data();
     void listingOpensNoFile();
+    void typeNames();
 };
 
 void TestFileDialogs::listingOpensNoFile_data()
@@ -68,6 +70,52 @@ void TestFileDialogs::listingOpensNoFile()
     const ssize_t read = ::read(watch, buffer, sizeof buffer);
     ::close(watch);
     QCOMPARE(read > 0, opened);
+}
+
+// The type column speaks the program's language whatever the system's is,
+// and knows the program's own files.
+void TestFileDialogs::typeNames()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString catalogue = dir.filePath(QStringLiteral("lemez.CDQ"));
+    const QString text = dir.filePath(QStringLiteral("olvass.txt"));
+    QuibTest::writeFile(catalogue, "--- Adat ---\r\n");
+    QuibTest::writeFile(text, "szöveg\n");
+    const QString folder = dir.filePath(QStringLiteral("képek"));
+    QVERIFY(QDir().mkpath(folder));
+    FileDialogs::registerFileType(QStringLiteral("cdq"), QStringLiteral("DURazed állomány"),
+                                  QStringLiteral("media-optical"));
+    QCOMPARE(FileDialogs::typeName(catalogue), QStringLiteral("DURazed állomány"));
+
+    // The system's shared MIME database names its types in many languages.
+    if (QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                               QStringLiteral("mime/text/plain.xml"))
+            .isEmpty())
+        QSKIP("no shared MIME database with type files on this machine");
+    const QLocale system;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    FileDialogs::setTypeLanguage(QStringLiteral("hu_HU"));
+    const QString hungarian = FileDialogs::typeName(text);
+    FileDialogs::setTypeLanguage(QStringLiteral("en_US"));
+    const QString english = FileDialogs::typeName(text);
+    FileDialogs::setTypeLanguage(QStringLiteral("hu_HU"));
+    QLocale::setDefault(system);
+    QCOMPARE(hungarian, QStringLiteral("egyszerű szöveg"));
+    QCOMPARE(english, QStringLiteral("plain text document"));
+
+    // The dialog's column shows them.
+    QFileDialog dialog(nullptr, QStringLiteral("Megnyitás"), dir.path());
+    FileDialogs::prepare(&dialog);
+    auto *model = dialog.findChild<QFileSystemModel *>();
+    QVERIFY(model);
+    QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+    dialog.show();
+    QVERIFY(loaded.wait(10000) || !loaded.isEmpty());
+    QTRY_COMPARE(model->type(model->index(catalogue)), QStringLiteral("DURazed állomány"));
+    QTRY_COMPARE(model->type(model->index(text)), QStringLiteral("egyszerű szöveg"));
+    QTRY_COMPARE(model->type(model->index(folder)), QStringLiteral("mappa"));
+    dialog.reject();
 }
 
 QUIB_TEST_MAIN(TestFileDialogs)
