@@ -18,7 +18,7 @@ namespace CatalogueSearch {
 
 namespace {
 
-const QByteArray kBom("\xEF\xBB\xBF");
+const QByteArray kUtf8Bom("\xEF\xBB\xBF");
 constexpr QByteArrayView kDirsMarker("--- Dirs ---");
 constexpr QByteArrayView kFilesMarker("--- Files ---");
 const Group kNoFiles;
@@ -242,7 +242,7 @@ std::vector<qsizetype> Searched::namesWith(const QString &fragment, const QByteA
 }
 
 Searched::Searched(const QByteArray &bytes)
-    : m_bytes(bytes), m_utf8(bytes.startsWith(kBom)), m_textStart(m_utf8 ? kBom.size() : 0)
+    : m_bytes(bytes), m_utf8(bytes.startsWith(kUtf8Bom)), m_textStart(m_utf8 ? kUtf8Bom.size() : 0)
 {}
 
 std::optional<Searched> Searched::search(const QByteArray &bytes, const Criteria &criteria)

@@ -32,7 +32,7 @@ namespace {
 using DURazedUi::message;
 
 constexpr int kListenerMs = 5000;
-constexpr int kItemHeight = 16;
+constexpr int kDriveItemHeight = 16;
 // The open list is wider than the box: it also tells where each drive is.
 constexpr int kPopupWidth = 340;
 const QColor kNavy(0, 0, 128);
@@ -63,7 +63,7 @@ public:
     }
 };
 
-QString megabytes(qint64 bytes)
+QString wholeMegabytes(qint64 bytes)
 {
     return QString::number(bytes / 1024 / 1024);
 }
@@ -113,7 +113,7 @@ DriveBox::DriveBox(TQuibMain *main, QWidget *panel, QWidget *gaugePanel)
     drives->setObjectName(QStringLiteral("drives"));
     drives->setFocusPolicy(Qt::NoFocus);
     drives->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    drives->setPainter(kItemHeight,
+    drives->setPainter(kDriveItemHeight,
                        [this](QPainter *painter, const QRect &rect, int item, bool selected) {
                            drivesDrawItem(painter, rect, item, selected);
                        });
@@ -370,7 +370,8 @@ void DriveBox::fixedDisk(const Volumes::Volume &volume)
 {
     const qint64 total = DiscDrives::totalBytes(volume);
     const qint64 free = std::min(total, DiscDrives::freeBytes(volume));
-    setPanelText(message(331, {volume.label, volume.serial, megabytes(total), megabytes(free)}));
+    setPanelText(
+        message(331, {volume.label, volume.serial, wholeMegabytes(total), wholeMegabytes(free)}));
     gau->setValue(total > 0 ? int(100 - free * 100 / total) : 0);
     gau->show();
 }
@@ -382,7 +383,7 @@ void DriveBox::checkDisc(const Volumes::Volume &volume)
         setPanelText(message(330));
         return;
     }
-    const QString total = megabytes(DiscDrives::totalBytes(volume));
+    const QString total = wholeMegabytes(DiscDrives::totalBytes(volume));
     const QString description = DiscRegistry::description(serial);
     if (!description.isEmpty() && description != DiscRegistry::NotScanned) {
         setPanelText(message(329, {description, total}));

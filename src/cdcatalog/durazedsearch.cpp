@@ -23,13 +23,13 @@ namespace {
 using DURazedUi::message;
 using DURazedUi::namedLabel;
 
-QString text(const char *key, const char *builtIn)
+QString searchText(const char *key, const char *builtIn)
 {
     return DURazedUi::text("DURazedSearch", key, builtIn);
 }
 
-TDURazedSearch *theDialog = nullptr;
-const QSize kDesignSize(500, 250);
+TDURazedSearch *theSearchDialog = nullptr;
+const QSize kSearchDialogSize(500, 250);
 
 QComboBox *namedList(QWidget *parent, const char *name, const QStringList &items)
 {
@@ -46,8 +46,8 @@ TDURazedSearch::TDURazedSearch(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
-    if (!theDialog)
-        theDialog = this;
+    if (!theSearchDialog)
+        theSearchDialog = this;
     setObjectName(QStringLiteral("DURazedSearch"));
     setWindowTitle(QStringLiteral("Keresés..."));
     setModal(true);
@@ -130,7 +130,7 @@ TDURazedSearch::TDURazedSearch(QWidget *parent)
     layout->addWidget(rg);
     layout->addStretch(1);
     layout->addLayout(buttons);
-    setFixedSize(kDesignSize);
+    setFixedSize(kSearchDialogSize);
 
     TranslateComponentTexts(this, true);
     rgClick();
@@ -139,15 +139,15 @@ TDURazedSearch::TDURazedSearch(QWidget *parent)
 
 TDURazedSearch::~TDURazedSearch()
 {
-    if (theDialog == this)
-        theDialog = nullptr;
+    if (theSearchDialog == this)
+        theSearchDialog = nullptr;
 }
 
 TDURazedSearch *TDURazedSearch::instance()
 {
-    if (!theDialog)
+    if (!theSearchDialog)
         new TDURazedSearch(QuibMain); // registers itself
-    return theDialog;
+    return theSearchDialog;
 }
 
 void TDURazedSearch::showEvent(QShowEvent *event)
@@ -182,7 +182,7 @@ void TDURazedSearch::accept()
 {
     if (rg->itemIndex() == CatalogueSearch::BySize && sizecomp->currentIndex() >= 0 &&
         Filesize->text().isEmpty()) {
-        ShowMessageDialog(message(0, {text("NoSize", "Kérem adja meg az állomány méretét!")}),
+        ShowMessageDialog(message(0, {searchText("NoSize", "Kérem adja meg az állomány méretét!")}),
                           MsgDlgType::Error, mbOK);
         Filesize->setFocus();
         return;

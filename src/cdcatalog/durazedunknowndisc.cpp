@@ -16,7 +16,7 @@ namespace {
 
 using DURazedUi::namedLabel;
 
-const QSize kDesignSize(470, 165);
+const QSize kUnknownDiscSize(470, 165);
 
 } // namespace
 
@@ -83,7 +83,7 @@ TDURazedUnknownDisc::TDURazedUnknownDisc(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
     layout->addLayout(buttons);
-    setFixedSize(kDesignSize);
+    setFixedSize(kUnknownDiscSize);
     TranslateComponentTexts(this, true);
 }
 
