@@ -11,6 +11,7 @@
 #include "mdidurazed.h"
 
 #include "frame/documentdispatcher.h"
+#include "frame/messagetable.h"
 #include "frame/quibmain.h"
 #include "shared/drawnlist.h"
 #include "shared/messagedialog.h"
@@ -29,7 +30,6 @@
 
 namespace {
 
-using DURazedUi::message;
 
 constexpr int kListenerMs = 5000;
 constexpr int kDriveItemHeight = 16;
@@ -371,7 +371,7 @@ void DriveBox::fixedDisk(const Volumes::Volume &volume)
     const qint64 total = DiscDrives::totalBytes(volume);
     const qint64 free = std::min(total, DiscDrives::freeBytes(volume));
     setPanelText(
-        message(331, {volume.label, volume.serial, wholeMegabytes(total), wholeMegabytes(free)}));
+        Message(331, {volume.label, volume.serial, wholeMegabytes(total), wholeMegabytes(free)}));
     gau->setValue(total > 0 ? int(100 - free * 100 / total) : 0);
     gau->show();
 }
@@ -380,13 +380,13 @@ void DriveBox::checkDisc(const Volumes::Volume &volume)
 {
     const QString serial = volume.serial;
     if (serial.isEmpty()) {
-        setPanelText(message(330));
+        setPanelText(Message(330));
         return;
     }
     const QString total = wholeMegabytes(DiscDrives::totalBytes(volume));
     const QString description = DiscRegistry::description(serial);
     if (!description.isEmpty() && description != DiscRegistry::NotScanned) {
-        setPanelText(message(329, {description, total}));
+        setPanelText(Message(329, {description, total}));
         return;
     }
     const int answer = description.isEmpty() ? TDURazedUnknownDisc::ask(serial) : mrCancel;
@@ -414,7 +414,7 @@ void DriveBox::checkDisc(const Volumes::Volume &volume)
     default:
         DiscRegistry::store(serial, DiscRegistry::NotScanned);
         if (self)
-            setPanelText(message(328, {total}));
+            setPanelText(Message(328, {total}));
         break;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "durazedui.h"
 
+#include "frame/messagetable.h"
 #include "frame/quibmain.h"
 #include "frame/translate.h"
 #include "shared/messagedialog.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-using DURazedUi::message;
 using DURazedUi::namedLabel;
 
 QString searchText(const char *key, const char *builtIn)
@@ -182,7 +182,7 @@ void TDURazedSearch::accept()
 {
     if (rg->itemIndex() == CatalogueSearch::BySize && sizecomp->currentIndex() >= 0 &&
         Filesize->text().isEmpty()) {
-        ShowMessageDialog(message(0, {searchText("NoSize", "Kérem adja meg az állomány méretét!")}),
+        ShowMessageDialog(Message(0, {searchText("NoSize", "Kérem adja meg az állomány méretét!")}),
                           MsgDlgType::Error, mbOK);
         Filesize->setFocus();
         return;

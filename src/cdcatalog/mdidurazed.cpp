@@ -605,7 +605,7 @@ bool TmdiDURazed::searchOne(const QString &fileName,
     if (!self || isClosing())
         return false;
     if (!searched) {
-        ShowMessageDialog(message(43, {fileName}), MsgDlgType::Error, mbOK);
+        ShowMessageDialog(Message(43, {fileName}), MsgDlgType::Error, mbOK);
         return self && !isClosing();
     }
 
