@@ -51,11 +51,7 @@ TDURazedUnknownDisc::TDURazedUnknownDisc(QWidget *parent)
     // The buttons carry the names of the answers they give, as message
     // boxes do.
     auto button = [this](const char *name, const char *caption, int result) {
-        auto *b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, result] { done(result); });
-        return b;
+        return ModalResultButton(this, name, QString::fromUtf8(caption), result, false);
     };
     archiveButton = button("OK", "Archiválom", mrOk);
     archiveButton->setDefault(true);

@@ -23,10 +23,7 @@ TEditorReplaceNext::TEditorReplaceNext(QWidget *parent) : QDialog(parent)
     Label2->setMinimumWidth(320);
 
     auto button = [this](const char *name, const QString &caption, int result) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
-        connect(b, &QPushButton::clicked, this, [this, result] { done(result); });
-        return b;
+        return ModalResultButton(this, name, caption, result);
     };
     btnYes = button("btnYes", QStringLiteral("&Csere"), mrYes);
     btnNo = button("btnNo", QStringLiteral("&Következő"), mrNo);

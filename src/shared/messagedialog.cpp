@@ -502,3 +502,14 @@ int MessageBoxResult(const QDialog &box)
     }
     return box.result();
 }
+
+QPushButton *ModalResultButton(QDialog *dialog, const char *name, const QString &caption,
+                               int result, bool autoDefault)
+{
+    auto *button = new QPushButton(caption, dialog);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(autoDefault);
+    QObject::connect(button, &QPushButton::clicked, dialog,
+                     [dialog, result] { dialog->done(result); });
+    return button;
+}

@@ -6,6 +6,7 @@
 
 class QAbstractButton;
 class QDialog;
+class QPushButton;
 class QWidget;
 
 // Message boxes of the program. While the texts are the built-in Hungarian
@@ -45,6 +46,11 @@ enum ModalResult {
     mrNoToAll = 9,
     mrYesToAll = 10,
 };
+
+// A button of a dialog of our own that ends it with result, named after the
+// answer as message boxes name theirs (tests press buttons by name).
+QPushButton *ModalResultButton(QDialog *dialog, const char *name, const QString &caption,
+                               int result, bool autoDefault = true);
 
 // The box, built but not shown. The caller owns it.
 QDialog *CreateHungarianMessageDialog(const QString &msg, MsgDlgType type, MsgDlgButtons buttons);

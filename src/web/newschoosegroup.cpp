@@ -31,11 +31,7 @@ TNEWSChooseNewsGroup::TNEWSChooseNewsGroup(QWidget *parent)
     lista->setSelectionMode(QAbstractItemView::SingleSelection);
 
     auto button = [this](const char *name, const char *caption, int result) {
-        auto *b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, result] { done(result); });
-        return b;
+        return ModalResultButton(this, name, QString::fromUtf8(caption), result, false);
     };
     OKBtn = button("OKBtn", "Kiválaszt", mrOk);
     Button1 = button("Button1", "Automatikusan az első választás", mrIgnore);
