@@ -56,10 +56,12 @@ private:
         m_frame->main.menuAction(QString::fromLatin1(command))->trigger();
     }
     // The names in the device's top folder, hidden ones (an export's
-    // temporary file) too.
+    // temporary file) too, the device's filler apart.
     static QStringList allFiles(const FailingDevice &device)
     {
-        return QDir(device.path()).entryList(QDir::Files | QDir::Hidden);
+        QStringList names = QDir(device.path()).entryList(QDir::Files | QDir::Hidden);
+        names.removeAll(QStringLiteral(".filler"));
+        return names;
     }
     // Runs what the connect dialog does, shown from a new window.
     void inConnectDialog(const std::function<void(TDAVidarConnect *)> &work);
@@ -177,10 +179,12 @@ void TestFailingDiskDbBrowser::sessionKeepsItsFile()
     MessageAnswers boxes;
     const QString other = device.filePath(QStringLiteral("masik.qbs"));
     // Once over its own file, once as another file.
+    int told = 0;
     for (const QString &target : {name, other}) {
         answerSaves({target});
         boxes.press(QStringLiteral("OK"));
         trigger("m6SessionSave");
+        QCOMPARE(boxes.count(), ++told);
         QVERIFY2(boxes.last().text.startsWith(QStringLiteral("Hiba: ") + target),
                  qPrintable(boxes.last().text));
     }
@@ -291,10 +295,12 @@ void TestFailingDiskDbBrowser::connectionExportKeepsItsFile()
         dialog->cbDriver->setCurrentIndex(dialog->cbDriver->findText(QStringLiteral("QSQLITE")));
         dialog->fillGrid({QStringLiteral("DATABASE NAME=") + QuibTest::sandbox() + "/a.db"});
         dialog->edUserName->clear();
+        int told = 0;
         for (const QString &target : {name, fresh}) {
             dialog->iniFileDialog = [target] { return target; };
             boxes.press(QStringLiteral("OK"));
             dialog->Button1Click();
+            QCOMPARE(boxes.count(), ++told);
             QVERIFY2(boxes.last().text.startsWith(QStringLiteral("Hiba: ")) &&
                          boxes.last().text.contains(target),
                      qPrintable(boxes.last().text));
@@ -335,6 +341,7 @@ void TestFailingDiskDbBrowser::aliasesStayAsTheirFileHasThem()
         dialog->cbNewAlias->setEditText(QStringLiteral("iroda"));
         boxes.press(QStringLiteral("OK"));
         dialog->btnDoAliasCreateClick();
+        QCOMPARE(boxes.count(), 1);
         QVERIFY2(boxes.last().text.startsWith(
                      QStringLiteral("Hiba történt az Alias létrehozása közben:")) &&
                      boxes.last().text.contains(fileName),
@@ -344,6 +351,7 @@ void TestFailingDiskDbBrowser::aliasesStayAsTheirFileHasThem()
         dialog->fillGrid({QStringLiteral("DATABASE NAME=") + QuibTest::sandbox() + "/b.db"});
         boxes.press(QStringLiteral("OK"));
         dialog->btnDoAliasCreateClick();
+        QCOMPARE(boxes.count(), 2);
         QVERIFY2(boxes.last().text.startsWith(
                      QStringLiteral("Hiba történt az Alias módosítása közben:")),
                  qPrintable(boxes.last().text));
@@ -351,6 +359,7 @@ void TestFailingDiskDbBrowser::aliasesStayAsTheirFileHasThem()
         dialog->cbAlias->setCurrentIndex(dialog->cbAlias->findText(QStringLiteral("raktar")));
         boxes.press({QStringLiteral("Yes"), QStringLiteral("OK")});
         dialog->btnDeleteAliasClick();
+        QCOMPARE(boxes.count(), 4);
         QVERIFY2(
             boxes.last().text.startsWith(QStringLiteral("Hiba történt az Alias törlése közben:")),
             qPrintable(boxes.last().text));
