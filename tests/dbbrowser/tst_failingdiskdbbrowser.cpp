@@ -1,6 +1,7 @@
 // The database window's saves on a device that fails for real: SQL pages
 // (save and save as), session files, table exports and their memo files,
-// connection exports, aliases and printed SQL text. After a failed save the
+// connection exports, aliases, memo values saved to a file, and printed SQL
+// text and table structures. After a failed save the
 // old file is intact, the window keeps its names and state, and the user is
 // told.
 #include "dbbrowser/davidarexport.h"
@@ -8,6 +9,7 @@
 #include "dbbrowser/sqlpage.h"
 #include "dbbrowser/tableexport.h"
 #include "dbbrowser/tableexportcommand.h"
+#include "dbbrowser/tsdlg.h"
 #include "dbbrowsertest.h"
 #include "failingdevice.h"
 #include "messageanswers.h"
@@ -47,6 +49,10 @@ private Q_SLOTS:
     void aliasesStayAsTheirFileHasThem();
     void printedQueryKeepsItsFile_data() { FailingDevice::addFailureRows(); }
     void printedQueryKeepsItsFile();
+    void printedTableStructureKeepsItsFile_data() { FailingDevice::addFailureRows(); }
+    void printedTableStructureKeepsItsFile();
+    void memoValueFileKeepsItsFile_data() { FailingDevice::addFailureRows(); }
+    void memoValueFileKeepsItsFile();
 
 private:
     // The save dialog answers with the next name queued.
@@ -420,6 +426,77 @@ void TestFailingDiskDbBrowser::printedQueryKeepsItsFile()
     QVERIFY(readFile(pdf).startsWith("%PDF"));
     QVERIFY(readFile(pdf).trimmed().endsWith("%%EOF"));
     QVERIFY(modals.unexpected().isEmpty());
+}
+
+// The table structure dialog's print into a PDF file.
+void TestFailingDiskDbBrowser::printedTableStructureKeepsItsFile()
+{
+    QUIB_REQUIRE_FAILING_DEVICE();
+    QFETCH(FailingDevice::Failure, failure);
+    FailingDevice device;
+    Ttsdlg dialog;
+    dialog.setWindowTitle(QStringLiteral("Táblastruktúra - BOLT.VEVO"));
+    const QString pdf = device.filePath(QStringLiteral("szerkezet.pdf"));
+    const QByteArray old = "%PDF-1.4 régi\n%%EOF\n";
+    writeFile(pdf, old);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+
+    QVERIFY(device.fail(failure));
+    MessageAnswers boxes;
+    boxes.press(QStringLiteral("OK"));
+    dialog.printTo(&printer);
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY2(boxes.last().text.contains(pdf), qPrintable(boxes.last().text));
+    QCOMPARE(readFile(pdf), old);
+    QCOMPARE(allFiles(device), QStringList{QStringLiteral("szerkezet.pdf")});
+
+    QVERIFY(device.restore());
+    QPrinter fresh(QPrinter::HighResolution);
+    fresh.setOutputFormat(QPrinter::PdfFormat);
+    fresh.setOutputFileName(pdf);
+    dialog.printTo(&fresh);
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY(readFile(pdf).trimmed().endsWith("%%EOF"));
+}
+
+// A memo value saved into a file of its own from the memo panel.
+void TestFailingDiskDbBrowser::memoValueFileKeepsItsFile()
+{
+    QUIB_REQUIRE_FAILING_DEVICE();
+    QFETCH(FailingDevice::Failure, failure);
+    FailingDevice device;
+    TmdiDAVidar *window = windowOnFreshDatabase(
+        m_env, DbTestEnv::sqlite(),
+        {QStringLiteral("CREATE TABLE jegyzet (id integer primary key, note text)"),
+         QStringLiteral("INSERT INTO jegyzet VALUES (1, 'új megjegyzés')")});
+    QVERIFY(window);
+    auto *tables = control<DrawnComboBox>(window, "cbtables");
+    tables->setCurrentIndex(tables->findText(QStringLiteral("jegyzet")));
+    window->s4Click();
+    QVERIFY(window->tableOpen());
+    window->grid()->goToSourceRow(0, 1);
+    auto *memo = control<DbMemoPanel>(window, "pnldbm");
+    const QString name = device.filePath(QStringLiteral("jegyzet.txt"));
+    const QByteArray old = "régi megjegyzés";
+    writeFile(name, old);
+    memo->chooseFile = [&name](bool) { return name; };
+
+    QVERIFY(device.fail(failure));
+    MessageAnswers boxes;
+    boxes.press(QStringLiteral("OK"));
+    memo->SpeedButton11->click();
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY2(boxes.last().text.startsWith(QStringLiteral("Hiba: ") + name),
+             qPrintable(boxes.last().text));
+    QCOMPARE(readFile(name), old);
+    QCOMPARE(allFiles(device), QStringList{QStringLiteral("jegyzet.txt")});
+
+    QVERIFY(device.restore());
+    memo->SpeedButton11->click();
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(readFile(name), QStringLiteral("új megjegyzés").toUtf8());
 }
 
 QUIB_TEST_MAIN(TestFailingDiskDbBrowser)
