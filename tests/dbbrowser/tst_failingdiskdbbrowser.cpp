@@ -71,6 +71,16 @@ private:
     }
     // Runs what the connect dialog does, shown from a new window.
     void inConnectDialog(const std::function<void(TDAVidarConnect *)> &work);
+    // Prints through print into a PDF file of a device that fails this way:
+    // the old file stays and one message names it; with room again a new
+    // printer writes the whole file.
+    void checkPdfPrint(FailingDevice::Failure failure,
+                       const std::function<void(QPrinter *)> &print);
+    // A connection to a fresh SQLite database that statements fill.
+    DbDatabase *freshDatabase(DbSession &session, const QStringList &statements)
+    {
+        return DbTestEnv::connect(session, m_env.freshWith(DbTestEnv::sqlite(), statements));
+    }
 
     DbTestEnv m_env;
     std::unique_ptr<DbBrowserFrame> m_frame;
@@ -208,11 +218,9 @@ void TestFailingDiskDbBrowser::tableExportKeepsItsFile()
     QFETCH(FailingDevice::Failure, failure);
     FailingDevice device;
     DbSession session;
-    DbDatabase *db = DbTestEnv::connect(
-        session,
-        m_env.freshWith(DbTestEnv::sqlite(),
-                        {QStringLiteral("CREATE TABLE vevok (id integer, nev varchar(20))"),
-                         QStringLiteral("INSERT INTO vevok VALUES (1, 'Éva'), (2, 'Ödön')")}));
+    DbDatabase *db = freshDatabase(
+        session, {QStringLiteral("CREATE TABLE vevok (id integer, nev varchar(20))"),
+                  QStringLiteral("INSERT INTO vevok VALUES (1, 'Éva'), (2, 'Ödön')")});
     QVERIFY(db);
     TableExportSource source;
     source.connection = db->connection();
@@ -257,11 +265,9 @@ void TestFailingDiskDbBrowser::memoFilesKeepTheirFiles()
     QFETCH(FailingDevice::Failure, failure);
     FailingDevice device;
     DbSession session;
-    DbDatabase *db = DbTestEnv::connect(
-        session,
-        m_env.freshWith(DbTestEnv::sqlite(),
-                        {QStringLiteral("CREATE TABLE t (id integer, note text)"),
-                         QStringLiteral("INSERT INTO t VALUES (1, 'hosszú megjegyzés')")}));
+    DbDatabase *db =
+        freshDatabase(session, {QStringLiteral("CREATE TABLE t (id integer, note text)"),
+                                QStringLiteral("INSERT INTO t VALUES (1, 'hosszú megjegyzés')")});
     QVERIFY(db);
     const QString name = device.filePath(QStringLiteral("sorok.txt"));
     const QString memo = device.filePath(QStringLiteral("MEMO1.txt"));
@@ -385,47 +391,21 @@ void TestFailingDiskDbBrowser::printedQueryKeepsItsFile()
 {
     QUIB_REQUIRE_FAILING_DEVICE();
     QFETCH(FailingDevice::Failure, failure);
-    FailingDevice device;
     TmdiDAVidar *window = doDBNewWindow();
     QString text;
     for (int i = 0; i < 400; ++i)
         text += QStringLiteral("select %1 as árvíztűrő_tükörfúrógép;\n").arg(i);
     control<QPlainTextEdit>(window, "sqltext")->setPlainText(text);
-    const QString pdf = device.filePath(QStringLiteral("lekerdezes.pdf"));
-    const QByteArray old = "%PDF-1.4 régi\n%%EOF\n";
-    writeFile(pdf, old);
-    ModalAnswers modals;
-    const auto chooseQuery = [](QWidget *w) {
-        auto *dialog = qobject_cast<TDAVidarPrintDlg *>(w);
-        dialog->rgPrint->setItemIndex(TDAVidarPrintDlg::Query);
-        dialog->accept();
-    };
-    modals.on(QStringLiteral("DAVidarPrintDlg"), chooseQuery);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf);
-
-    QVERIFY(device.fail(failure));
-    MessageAnswers boxes;
-    boxes.press(QStringLiteral("OK"));
-    window->printDocument(&printer);
-    QCOMPARE(boxes.count(), 1);
-    QVERIFY2(boxes.last().text.contains(pdf), qPrintable(boxes.last().text));
-    QCOMPARE(readFile(pdf), old);
-    QCOMPARE(allFiles(device), QStringList{QStringLiteral("lekerdezes.pdf")});
-    QCOMPARE(printer.outputFileName(), pdf);
-
-    // With room again a new printer writes the whole text.
-    QVERIFY(device.restore());
-    modals.on(QStringLiteral("DAVidarPrintDlg"), chooseQuery);
-    QPrinter fresh(QPrinter::HighResolution);
-    fresh.setOutputFormat(QPrinter::PdfFormat);
-    fresh.setOutputFileName(pdf);
-    window->printDocument(&fresh);
-    QCOMPARE(boxes.count(), 1);
-    QVERIFY(readFile(pdf).startsWith("%PDF"));
-    QVERIFY(readFile(pdf).trimmed().endsWith("%%EOF"));
-    QVERIFY(modals.unexpected().isEmpty());
+    checkPdfPrint(failure, [window](QPrinter *printer) {
+        ModalAnswers modals;
+        modals.on(QStringLiteral("DAVidarPrintDlg"), [](QWidget *w) {
+            auto *dialog = qobject_cast<TDAVidarPrintDlg *>(w);
+            dialog->rgPrint->setItemIndex(TDAVidarPrintDlg::Query);
+            dialog->accept();
+        });
+        window->printDocument(printer);
+        QVERIFY(modals.unexpected().isEmpty());
+    });
 }
 
 // The table structure dialog's print into a PDF file.
@@ -433,31 +413,40 @@ void TestFailingDiskDbBrowser::printedTableStructureKeepsItsFile()
 {
     QUIB_REQUIRE_FAILING_DEVICE();
     QFETCH(FailingDevice::Failure, failure);
-    FailingDevice device;
     Ttsdlg dialog;
     dialog.setWindowTitle(QStringLiteral("Táblastruktúra - BOLT.VEVO"));
-    const QString pdf = device.filePath(QStringLiteral("szerkezet.pdf"));
+    checkPdfPrint(failure, [&dialog](QPrinter *printer) { dialog.printTo(printer); });
+}
+
+void TestFailingDiskDbBrowser::checkPdfPrint(FailingDevice::Failure failure,
+                                             const std::function<void(QPrinter *)> &print)
+{
+    FailingDevice device;
+    const QString pdf = device.filePath(QStringLiteral("nyomtatas.pdf"));
     const QByteArray old = "%PDF-1.4 régi\n%%EOF\n";
     writeFile(pdf, old);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf);
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(pdf);
 
     QVERIFY(device.fail(failure));
     MessageAnswers boxes;
     boxes.press(QStringLiteral("OK"));
-    dialog.printTo(&printer);
+    print(printer.get());
     QCOMPARE(boxes.count(), 1);
     QVERIFY2(boxes.last().text.contains(pdf), qPrintable(boxes.last().text));
     QCOMPARE(readFile(pdf), old);
-    QCOMPARE(allFiles(device), QStringList{QStringLiteral("szerkezet.pdf")});
+    QCOMPARE(allFiles(device), QStringList{QStringLiteral("nyomtatas.pdf")});
+    QCOMPARE(printer->outputFileName(), pdf);
 
+    // With room again a new printer writes the whole file.
     QVERIFY(device.restore());
-    QPrinter fresh(QPrinter::HighResolution);
-    fresh.setOutputFormat(QPrinter::PdfFormat);
-    fresh.setOutputFileName(pdf);
-    dialog.printTo(&fresh);
+    printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(pdf);
+    print(printer.get());
     QCOMPARE(boxes.count(), 1);
+    QVERIFY(readFile(pdf).startsWith("%PDF"));
     QVERIFY(readFile(pdf).trimmed().endsWith("%%EOF"));
 }
 
