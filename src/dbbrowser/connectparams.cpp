@@ -150,10 +150,11 @@ bool writeIni(const QString &fileName, const IniExport &data, QString *error)
 {
     // The file may hold a password: it is the owner's alone before anything
     // goes into it.
-    if (!QFile::exists(fileName)) {
+    const bool made = !QFile::exists(fileName);
+    if (made) {
         QFile file(fileName);
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly)) {
-            *error = file.errorString();
+            *error = fileName + QStringLiteral(": ") + file.errorString();
             return false;
         }
     } else if (!QFile::setPermissions(fileName, kOwnerOnly)) {
@@ -193,7 +194,10 @@ bool writeIni(const QString &fileName, const IniExport &data, QString *error)
         put("DatabaseCommon", QStringLiteral("password"), data.password);
     }
     if (!ini.flush()) {
-        *error = ini.errorString();
+        *error = fileName + QStringLiteral(": ") + ini.errorString();
+        // No empty file of ours stays behind where none was.
+        if (made)
+            QFile::remove(fileName);
         return false;
     }
     QFile::setPermissions(fileName, kOwnerOnly);

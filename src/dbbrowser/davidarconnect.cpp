@@ -427,6 +427,9 @@ void TDAVidarConnect::btnALiasCreateClick()
 void TDAVidarConnect::btnDoAliasCreateClick()
 {
     const QString name = cbNewAlias->currentText().trimmed();
+    // An alias change the file did not take is no change: the aliases stay
+    // as the file has them.
+    const DbConfig before = config();
     if (!config().hasAlias(name)) {
         const QString driver = cbDriver->currentIndex() >= 0 ? cbDriver->currentText() : QString();
         if (driver.isEmpty()) {
@@ -434,13 +437,17 @@ void TDAVidarConnect::btnDoAliasCreateClick()
             return;
         }
         if (!config().addAlias(name, driver, gridLines()) || !config().save()) {
-            errorBox(118, config().errorString());
+            const QString error = config().errorString();
+            config() = before;
+            errorBox(118, error);
             return;
         }
         infoBox(117);
     } else {
         if (!config().modifyAlias(name, gridLines()) || !config().save()) {
-            errorBox(116, config().errorString());
+            const QString error = config().errorString();
+            config() = before;
+            errorBox(116, error);
             return;
         }
         infoBox(115);
@@ -456,8 +463,11 @@ void TDAVidarConnect::btnDeleteAliasClick()
         return;
     if (ShowMessageDialog(Message(120), MsgDlgType::Confirmation, mbYes | mbNo) != mrYes)
         return;
+    const DbConfig before = config();
     if (!config().deleteAlias(alias) || !config().save()) {
-        errorBox(122, config().errorString());
+        const QString error = config().errorString();
+        config() = before;
+        errorBox(122, error);
         return;
     }
     infoBox(121);

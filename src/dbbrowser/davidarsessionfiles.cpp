@@ -10,6 +10,7 @@
 #include "sqlruncontroller.h"
 
 #include "platform/dbdatabase.h"
+#include "platform/savefile.h"
 #include "shared/drawnlist.h"
 
 #include <QFile>
@@ -121,7 +122,8 @@ bool DAVidarSessionFiles::save(const QString &fileName)
         content.borrowers << window->sessionBlock();
     const QByteArray bytes = SessionFile::write(content);
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
+        !CommitSaveFile(file)) {
         errorBox(Message(0, {QString(fileName + QStringLiteral(": ") + file.errorString())}));
         return false;
     }

@@ -6,12 +6,14 @@
 #include "tableexportcommand.h"
 
 #include "frame/messagetable.h"
+#include "frame/printfile.h"
 #include "frame/quibmain.h"
 #include "frame/translate.h"
 #include "gridprint/gridprintdata.h"
 #include "gridprint/olkgridprint.h"
 #include "platform/lazyquerymodel.h"
 #include "platform/sqltext.h"
+#include "shared/messagedialog.h"
 #include "shared/radiogroup.h"
 
 #include <QApplication>
@@ -285,7 +287,15 @@ void DbGridPrint::printDocument(QPrinter *printer)
     document.setPlainText(m_source.sqlText ? m_source.sqlText() : QString());
     document.setDefaultFont(QFont(QStringLiteral("Courier New"), 10));
     printer->setDocName(m_source.pageTitle ? m_source.pageTitle() : QString());
-    document.print(printer);
+    // A print into a PDF file leaves the old file when it fails on the way.
+    PrintFile file(printer);
+    QString error;
+    if (file.begin(&error)) {
+        document.print(printer);
+        if (file.finish(&error))
+            return;
+    }
+    ShowMessageDialog(Message(135, {error}), MsgDlgType::Error, mbOK);
 }
 
 void DbGridPrint::doAbortPrint()

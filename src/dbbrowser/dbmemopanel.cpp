@@ -6,6 +6,7 @@
 #include "frame/quibmain.h"
 #include "platform/dbdatabase.h"
 #include "platform/dbrowmodel.h"
+#include "platform/savefile.h"
 #include "shared/filedialogs.h"
 #include "shared/messagedialog.h"
 
@@ -328,13 +329,10 @@ bool DbMemoPanel::saveFile(const QString &fileName)
 {
     m_error.clear();
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        m_error = file.errorString();
-        return false;
-    }
-    file.write(fieldBytes());
-    if (!file.commit()) {
-        m_error = file.errorString();
+    const QByteArray bytes = fieldBytes();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
+        !CommitSaveFile(file)) {
+        m_error = fileName + QStringLiteral(": ") + file.errorString();
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "exportfile.h"
 
 #include "platform/codepage.h"
+#include "platform/savefile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -168,7 +169,8 @@ QString ExportFile::writeSideFile(const QByteArray &bytes, const QString &suffix
     ++m_sideCounter;
     const QString name = QStringLiteral("MEMO") + QString::number(m_sideCounter) + suffix;
     QSaveFile file(QFileInfo(m_target).absoluteDir().filePath(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
+        !CommitSaveFile(file)) {
         m_error = QStringLiteral("A(z) %1 nem írható: %2")
                       .arg(QDir::toNativeSeparators(file.fileName()), file.errorString());
         return {};

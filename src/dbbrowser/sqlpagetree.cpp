@@ -7,6 +7,7 @@
 #include "mdidavidar.h"
 
 #include "frame/documentdispatcher.h"
+#include "platform/savefile.h"
 #include "platform/signalwatcher.h"
 
 #include <QFile>
@@ -355,7 +356,8 @@ bool SqlPageTree::writePageFile(tsqls *page, const QString &fileName)
 {
     QSaveFile file(fileName);
     const QByteArray bytes = SqlPage::pageFileBytes(*page);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
+        !CommitSaveFile(file)) {
         errorBox(Message(0, {QString(fileName + QStringLiteral(": ") + file.errorString())}));
         return false;
     }
@@ -389,9 +391,10 @@ QString SqlPageTree::savePage(int position, bool ask, bool saveAs, bool onlyIfFi
         if (target.isEmpty())
             return {};
     }
-    addToQuickList(target);
+    // A file that was not written is no recent file.
     if (!writePageFile(page, target))
         return {};
+    addToQuickList(target);
     page->FromFile = true;
     page->FileName = target;
     if (QTreeWidgetItem *node = pageNode(page)) {

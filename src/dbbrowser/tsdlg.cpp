@@ -1,7 +1,9 @@
 #include "tsdlg.h"
 
 #include "frame/messagetable.h"
+#include "frame/printfile.h"
 #include "frame/translate.h"
+#include "shared/messagedialog.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -184,9 +186,25 @@ void Ttsdlg::printTo(QPrinter *printer)
     // The database and table after "Táblastruktúra - ".
     const QString subject = caption.mid(17);
     printer->setDocName(QStringLiteral("Quib - ") + Message(359) + QStringLiteral(" - ") + subject);
+    // A print into a PDF file leaves the old file when it fails on the way.
+    PrintFile file(printer);
+    QString error;
+    const auto tell = [&error] {
+        ShowMessageDialog(Message(135, {error}), MsgDlgType::Error, mbOK);
+    };
+    if (!file.begin(&error))
+        return tell();
     QPainter painter;
-    if (!painter.begin(printer))
+    if (!painter.begin(printer)) {
+        // A printer of the system that does not start has its own message.
+        if (file.toFile()) {
+            error = file.fileName() + QStringLiteral(": ") +
+                    TranslateKey(QStringLiteral("tsdlg.PrintFailed"),
+                                 QStringLiteral("a nyomtatás nem indítható el"));
+            tell();
+        }
         return;
+    }
     const QRect pageRect = printer->pageLayout().paintRectPixels(printer->resolution());
     const int W = pageRect.width();
     const int H = pageRect.height();
@@ -263,4 +281,6 @@ void Ttsdlg::printTo(QPrinter *printer)
         }
     }
     painter.end();
+    if (!file.finish(&error))
+        tell();
 }

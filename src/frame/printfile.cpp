@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
+#include <QSet>
 #include <QTemporaryFile>
 
 #include <cerrno>
@@ -34,6 +35,13 @@ bool endsComplete(const QString &fileName, QString *error)
     return true;
 }
 
+// The printers a print into a file stopped on.
+QSet<const QPrinter *> &spoiledPrinters()
+{
+    static QSet<const QPrinter *> printers;
+    return printers;
+}
+
 } // namespace
 
 PrintFile::PrintFile(QPrinter *printer) : m_printer(printer)
@@ -47,8 +55,41 @@ PrintFile::~PrintFile()
     if (!m_toFile)
         return;
     m_printer->setOutputFileName(m_fileName);
-    if (!m_partName.isEmpty())
+    if (!m_partName.isEmpty()) {
         QFile::remove(m_partName);
+        spoiledPrinters().insert(m_printer);
+    }
+}
+
+bool PrintFile::takeSpoiled(const QPrinter *printer)
+{
+    return spoiledPrinters().remove(printer);
+}
+
+std::unique_ptr<QPrinter> PrintFile::replacement(const QPrinter &printer)
+{
+    auto fresh = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    // The format first: it decides the engine the other settings go to.
+    fresh->setOutputFormat(printer.outputFormat());
+    if (printer.outputFormat() == QPrinter::NativeFormat)
+        fresh->setPrinterName(printer.printerName());
+    fresh->setOutputFileName(printer.outputFileName());
+    fresh->setResolution(printer.resolution());
+    fresh->setPageLayout(printer.pageLayout());
+    fresh->setFullPage(printer.fullPage());
+    fresh->setCopyCount(printer.copyCount());
+    fresh->setCollateCopies(printer.collateCopies());
+    fresh->setColorMode(printer.colorMode());
+    fresh->setDuplex(printer.duplex());
+    fresh->setPageOrder(printer.pageOrder());
+    fresh->setPaperSource(printer.paperSource());
+    fresh->setPrintRange(printer.printRange());
+    fresh->setFromTo(printer.fromPage(), printer.toPage());
+    fresh->setDocName(printer.docName());
+    fresh->setCreator(printer.creator());
+    fresh->setFontEmbeddingEnabled(printer.fontEmbeddingEnabled());
+    fresh->setPdfVersion(printer.pdfVersion());
+    return fresh;
 }
 
 bool PrintFile::begin(QString *error)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <memory>
+
 class QPrinter;
 
 // A print into a PDF file that never destroys the old file: the pages go to
@@ -32,6 +34,15 @@ public:
     // with the old one's permissions. False with *error when the file is not
     // complete (a full disk cuts it short) or cannot take the old one's place.
     bool finish(QString *error);
+
+    // Whether a print into a file through printer stopped before it was
+    // complete (clearing the mark). Qt's PDF engine then writes nothing more
+    // through that printer, not even to another file: its stream keeps the
+    // write error. Whoever keeps a printer for later prints replaces it.
+    static bool takeSpoiled(const QPrinter *printer);
+    // A new printer with printer's settings (its device or file, paper,
+    // margins, copies ...), to take a spoiled one's place.
+    static std::unique_ptr<QPrinter> replacement(const QPrinter &printer);
 
 private:
     QPrinter *m_printer;

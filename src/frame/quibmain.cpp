@@ -8,6 +8,7 @@
 #include "mdichild.h"
 #include "messagetable.h"
 #include "options.h"
+#include "printfile.h"
 #include "quibinfo.h"
 #include "serverdebuglog.h"
 #include "startup.h"
@@ -42,9 +43,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QStandardPaths>
 #include <QScreen>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
 #include <QSystemTrayIcon>
@@ -929,6 +930,14 @@ void TQuibMain::doDragDropFiles(const QStringList &files)
 
 QPrinter *TQuibMain::printer()
 {
+    // A print into a file that failed on the way leaves Qt's PDF engine
+    // writing nothing: the next print goes through a new printer with the
+    // same settings.
+    if (m_printer && PrintFile::takeSpoiled(m_printer.get())) {
+        std::unique_ptr<QPrinter> fresh = PrintFile::replacement(*m_printer);
+        m_spoiledPrinters.push_back(std::move(m_printer));
+        m_printer = std::move(fresh);
+    }
     if (!m_printer) {
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         if (QPrinterInfo::availablePrinterNames().isEmpty()) {

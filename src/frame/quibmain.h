@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CommandServer;
 class DocumentDispatcher;
@@ -142,6 +143,9 @@ protected:
 
 private:
     std::unique_ptr<QPrinter> m_printer;
+    // Printers a failed print spoiled; kept, as a print preview may still
+    // hold one.
+    std::vector<std::unique_ptr<QPrinter>> m_spoiledPrinters;
 
     void createMenus();
     void appendShortcutsToHints();

@@ -122,13 +122,13 @@ bool DbConfig::save()
     }
     QSaveFile file(m_fileName);
     if (!file.open(QIODevice::WriteOnly)) {
-        m_error = file.errorString();
+        m_error = m_fileName + QStringLiteral(": ") + file.errorString();
         return false;
     }
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write(text.toUtf8());
     if (!CommitSaveFile(file)) {
-        m_error = file.errorString();
+        m_error = m_fileName + QStringLiteral(": ") + file.errorString();
         return false;
     }
     return true;

@@ -8,8 +8,10 @@
 #include "frame/fullimage.h"
 #include "frame/messagetable.h"
 #include "frame/options.h"
+#include "frame/printfile.h"
 #include "frame/quibmain.h"
 #include "frame/translate.h"
+#include "platform/savefile.h"
 #include "shared/drawnlist.h"
 #include "shared/messagedialog.h"
 #include "shared/paneloc.h"
@@ -534,6 +536,9 @@ void TmdiStructure::printit(QPrinter *printer)
     if (!self || (all != mrYesToAll && all != mrNo))
         return;
 
+    // A print into a PDF file leaves the old file when it fails on the way.
+    PrintFile file(printer);
+    QString error;
     QPainter painter;
     bool started = false;
     int n = 1;
@@ -548,8 +553,14 @@ void TmdiStructure::printit(QPrinter *printer)
                     continue;
             }
             if (!started) {
+                if (!file.begin(&error)) {
+                    errorBox(error);
+                    return;
+                }
                 if (!painter.begin(printer)) {
-                    errorBox(text("PrintFailed", "A nyomtatás nem indítható el."));
+                    const QString failed = text("PrintFailed", "A nyomtatás nem indítható el.");
+                    errorBox(file.toFile() ? file.fileName() + QStringLiteral(": ") + failed
+                                           : failed);
                     return;
                 }
                 started = true;
@@ -568,9 +579,13 @@ void TmdiStructure::printit(QPrinter *printer)
             ++n;
         }
     }
-    if (started)
+    if (started) {
         painter.end();
-    pb->update();
+        if (!file.finish(&error))
+            errorBox(error);
+    }
+    if (self)
+        pb->update();
 }
 
 // --- files ----------------------------------------------------------------------
@@ -580,7 +595,8 @@ bool TmdiStructure::SaveToFile(const QString &FileName)
     Layout();
     const QByteArray bytes = StructureFile::write(m_model);
     QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
+        !CommitSaveFile(file)) {
         errorBox(FileName + QStringLiteral(": ") + file.errorString());
         return false;
     }

@@ -1,10 +1,12 @@
 // The frame's saves on a device that fails for real: the settings (user.reg
-// and machine.reg) and project files. After a failed save the old file is
-// intact, the program keeps the old state and the user is told.
+// and machine.reg), project files and the printer's PDF file. After a failed
+// save the old file is intact, the program keeps the old state and the user
+// is told.
 #include "failingdevice.h"
 #include "frame/documentdispatcher.h"
 #include "frame/mdichild.h"
 #include "frame/options.h"
+#include "frame/printfile.h"
 #include "frame/quibmain.h"
 #include "messageanswers.h"
 #include "platform/appdirs.h"
@@ -14,6 +16,9 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -33,6 +38,37 @@ class NamedWindow : public MdiChild
 public:
     int childKind() const override { return Editor; }
     bool isEditorWindow() const override { return true; }
+};
+
+// A document window that prints pages of text as the tools do: into a
+// temporary file that takes the PDF's place when complete.
+class PrintingWindow : public MdiChild
+{
+public:
+    QStringList errors;
+
+    void printDocument(QPrinter *printer) override
+    {
+        PrintFile file(printer);
+        QString error;
+        if (file.begin(&error)) {
+            QPainter painter;
+            if (painter.begin(printer)) {
+                for (int page = 0; page < 20; ++page) {
+                    if (page > 0)
+                        printer->newPage();
+                    for (int line = 0; line < 60; ++line)
+                        painter.drawText(
+                            200, 200 + line * 150,
+                            QStringLiteral("%1/%2 árvíztűrő tükörfúrógép").arg(page).arg(line));
+                }
+                painter.end();
+            }
+            if (file.finish(&error))
+                return;
+        }
+        errors << error;
+    }
 };
 
 } // namespace
@@ -119,6 +155,51 @@ private Q_SLOTS:
         QCOMPARE(device.files(), QStringList{"work.qprj"});
         // A project that was not written is no recent file.
         QVERIFY(recent.isEmpty());
+    }
+
+    // Qt's PDF engine writes nothing more through a printer whose print ran
+    // out of room, not even to another file: the frame's printer is a new
+    // one, with the same settings, once a print on it failed.
+    void printerWorksAfterAFailedPrint_data() { FailingDevice::addFailureRows(); }
+    void printerWorksAfterAFailedPrint()
+    {
+        QUIB_REQUIRE_FAILING_DEVICE();
+        QFETCH(FailingDevice::Failure, failure);
+        FailingDevice device(1024 * 1024);
+        TQuibMain main;
+        auto *window = new PrintingWindow;
+        main.addChild(window);
+        const QString pdf = device.filePath(QStringLiteral("quib.pdf"));
+        const QByteArray old = "%PDF-1.4 régi\n%%EOF\n";
+        QuibTest::writeFile(pdf, old);
+        QPrinter *printer = main.printer();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        printer->setPageOrientation(QPageLayout::Landscape);
+        printer->setCopyCount(2);
+
+        QVERIFY(device.fail(failure));
+        window->printDocument(main.printer());
+        QCOMPARE(window->errors.size(), 1);
+        QVERIFY2(window->errors.first().contains(pdf), qPrintable(window->errors.first()));
+        QCOMPARE(QuibTest::readFile(pdf), old);
+        QCOMPARE(device.files(), QStringList{QStringLiteral("quib.pdf")});
+
+        // With room again the next print is complete, on the same settings.
+        QVERIFY(device.restore());
+        QPrinter *next = main.printer();
+        QCOMPARE(next->outputFormat(), QPrinter::PdfFormat);
+        QCOMPARE(next->outputFileName(), pdf);
+        QCOMPARE(next->pageLayout().orientation(), QPageLayout::Landscape);
+        QCOMPARE(next->copyCount(), 2);
+        window->printDocument(next);
+        QCOMPARE(window->errors.size(), 1);
+        const QByteArray printed = QuibTest::readFile(pdf);
+        QVERIFY(printed.startsWith("%PDF"));
+        QVERIFY(printed.trimmed().endsWith("%%EOF"));
+        QVERIFY(printed.size() > 1024);
+        // A print that worked keeps its printer.
+        QCOMPARE(main.printer(), next);
     }
 };
 
