@@ -31,6 +31,7 @@
 
 #include "platform/appdirs.h"
 #include "platform/codepage.h"
+#include "shared/filedialogs.h"
 #include "shared/messagedialog.h"
 #include "shared/stringutils.h"
 
@@ -450,6 +451,8 @@ bool InstallQtTranslations(const QLocale &systemLocale)
     // Qt's texts go with the program's.
     const bool hungarian = UsesBuiltInLanguage();
     const QLocale locale = hungarian ? QLocale(QLocale::Hungarian, QLocale::Hungary) : systemLocale;
+    // The file dialogs' type column too.
+    FileDialogs::setTypeLanguage(hungarian ? QStringLiteral("hu") : QString());
     auto translator = std::make_unique<QTranslator>();
     if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

@@ -2,11 +2,51 @@
 
 #include <QFileDialog>
 #include <QFileIconProvider>
+#include <QFile>
+#include <QHash>
 #include <QMimeDatabase>
+#include <QMutex>
+#include <QStandardPaths>
+#include <QXmlStreamReader>
 
 namespace FileDialogs {
 
 namespace {
+
+// The type column's language and the descriptions read in it, by MIME type
+// name. The dialog's listing asks from a thread of its own.
+struct TypeTexts
+{
+    QMutex lock;
+    QString language = QStringLiteral("hu");
+    QHash<QString, QString> comments;
+};
+
+TypeTexts &typeTexts()
+{
+    static TypeTexts texts;
+    return texts;
+}
+
+// The description of a MIME type in language, from the shared MIME database's
+// file of that type; empty when it has none in that language.
+QString commentIn(const QString &mimeName, const QString &language)
+{
+    const QString file = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                                QStringLiteral("mime/") + mimeName +
+                                                    QStringLiteral(".xml"));
+    QFile xml(file);
+    if (file.isEmpty() || !xml.open(QIODevice::ReadOnly))
+        return {};
+    QXmlStreamReader reader(&xml);
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement() && reader.name() == QLatin1String("comment") &&
+            reader.attributes().value(QLatin1String("xml:lang")) == language)
+            return reader.readElementText().trimmed();
+    }
+    return {};
+}
 
 // Icons and type names from the file's name alone, never from its bytes.
 class NameOnlyIconProvider : public QFileIconProvider
@@ -22,9 +62,7 @@ public:
     }
     QString type(const QFileInfo &info) const override
     {
-        if (info.isDir() || info.isRoot())
-            return QFileIconProvider::type(info);
-        return m_types.mimeTypeForFile(info, QMimeDatabase::MatchExtension).comment();
+        return typeName(info);
     }
 
 private:
@@ -39,6 +77,37 @@ QString chosen(QFileDialog &dialog)
 }
 
 } // namespace
+
+void setTypeLanguage(const QString &language)
+{
+    TypeTexts &texts = typeTexts();
+    const QMutexLocker locker(&texts.lock);
+    if (texts.language == language)
+        return;
+    texts.language = language;
+    texts.comments.clear();
+}
+
+QString typeName(const QFileInfo &info)
+{
+    if (info.isDir() || info.isRoot())
+        return QFileIconProvider().type(info);
+    static const QMimeDatabase types;
+    const QMimeType type = types.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+    TypeTexts &texts = typeTexts();
+    const QMutexLocker locker(&texts.lock);
+    if (texts.language.isEmpty())
+        return type.comment();
+    auto found = texts.comments.constFind(type.name());
+    if (found == texts.comments.constEnd()) {
+        // Qt gives the system language's text; the program's own is read here.
+        QString comment = commentIn(type.name(), texts.language);
+        if (comment.isEmpty())
+            comment = type.comment();
+        found = texts.comments.insert(type.name(), comment);
+    }
+    return *found;
+}
 
 void prepare(QFileDialog *dialog)
 {

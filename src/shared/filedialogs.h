@@ -3,6 +3,7 @@
 #include <QString>
 
 class QFileDialog;
+class QFileInfo;
 class QWidget;
 
 // The program's file dialogs. They are Qt's own dialogs (their texts
@@ -16,6 +17,14 @@ namespace FileDialogs {
 
 // Makes dialog one of the program's; call it before the dialog is shown.
 void prepare(QFileDialog *dialog);
+
+// The language of the dialogs' type column: a language code ("hu"), or
+// empty for the system's. The program's Hungarian texts ask for "hu",
+// whatever the system's language.
+void setTypeLanguage(const QString &language);
+// The type column's text for a file, from its name alone ("egyszerű szöveg"
+// for "a.txt" in Hungarian).
+QString typeName(const QFileInfo &info);
 
 // An existing file chosen in a prepared dialog; empty when cancelled.
 QString openFileName(QWidget *parent, const QString &caption, const QString &directory,

@@ -12,6 +12,8 @@
 #include "platform/dbrowmodel.h"
 #include "platform/lazyquerymodel.h"
 #include "quibtest.h"
+#include "frame/messagetable.h"
+#include "frame/translate.h"
 
 #include <QCalendarWidget>
 #include <QLabel>
@@ -20,6 +22,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -43,6 +46,7 @@ private Q_SLOTS:
     void closingADetachedWindowWritesItsRecord_data();
     void closingADetachedWindowWritesItsRecord();
     void detailFilterNarrowsTheLinkedRows();
+    void refusedFiltersAreToldByTheirOwnNumbers();
     void navigatorFollowsTheRecord();
     void closingTheWindowAsksAndClosesDetails();
     void closingAParentDetailDetachesItsDetails();
@@ -351,6 +355,35 @@ void TestDetailWindows::detailFilterNarrowsTheLinkedRows()
              qPrintable(boxes.last().text));
     QCOMPARE(rowsOf(detail->table()), 1);
     QCOMPARE(detail->table()->filter(), QStringLiteral("name like 'V%'"));
+}
+
+// A language file translates messages by number: the database window's
+// refused filter is message 71, a detail window's message 125.
+void TestDetailWindows::refusedFiltersAreToldByTheirOwnNumbers()
+{
+    TmdiDAVidar *window = cityTable();
+    QVERIFY(window);
+    TmdiDetail *detail = streetDetail(window);
+    QVERIFY(detail);
+    QTemporaryDir languages;
+    QuibTest::writeFile(languages.filePath(QStringLiteral("ENGLISH.olLang")),
+                        "71=Window filter refused\r\n125=Detail filter refused\r\n");
+    QVERIFY(SelectLanguage(QStringLiteral("ENGLISH"), languages.path()));
+    MessageTable::instance().FillMessageTable();
+    MessageAnswers boxes;
+    boxes.press(QStringLiteral("OK")).press(QStringLiteral("OK"));
+    const QList<std::pair<DbTablePanel *, QString>> panels = {
+        {control<DbTablePanel>(window, "tblPanel"), QStringLiteral("Window filter refused")},
+        {detail->tblPanel, QStringLiteral("Detail filter refused")}};
+    for (const auto &[panel, told] : panels) {
+        panel->tblFilter->setText(QStringLiteral("name like"));
+        QTest::keyClick(panel->tblFilter, Qt::Key_Return);
+        QVERIFY2(boxes.last().text.startsWith(told), qPrintable(boxes.last().text));
+    }
+    QCOMPARE(boxes.count(), 2);
+    ClearTranslations(true);
+    QVERIFY(SelectLanguage(QStringLiteral("MAGYAR"), languages.path()));
+    MessageTable::instance().FillMessageTable();
 }
 
 void TestDetailWindows::navigatorFollowsTheRecord()
