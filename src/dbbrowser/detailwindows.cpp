@@ -114,13 +114,12 @@ TmdiDetail *createMasterDetail(TmdiDAVidar *window, TmdiDetail *parent)
             return nullptr;
         masterGrid = parent->dbg;
         masterName = parent->tableName();
-        indexFields = masterIndexFields(parent->tblPanel->indexFields(), parent->database(),
-                                        masterName);
+        indexFields =
+            masterIndexFields(parent->tblPanel->indexFields(), parent->database(), masterName);
     } else if (window->tableOpen()) {
         masterGrid = window->grid();
         masterName = window->tableName();
-        indexFields =
-            masterIndexFields(window->tableIndexFields(), window->database(), masterName);
+        indexFields = masterIndexFields(window->tableIndexFields(), window->database(), masterName);
     } else if (window->queryOpen()) {
         masterGrid = window->grid();
         masterName = Message(415);

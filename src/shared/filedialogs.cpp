@@ -1,8 +1,8 @@
 #include "filedialogs.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QFileIconProvider>
-#include <QFile>
 #include <QHash>
 #include <QMimeDatabase>
 #include <QMutex>
@@ -32,9 +32,9 @@ TypeTexts &typeTexts()
 // file of that type; empty when it has none in that language.
 QString commentIn(const QString &mimeName, const QString &language)
 {
-    const QString file = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
-                                                QStringLiteral("mime/") + mimeName +
-                                                    QStringLiteral(".xml"));
+    const QString file =
+        QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                               QStringLiteral("mime/") + mimeName + QStringLiteral(".xml"));
     QFile xml(file);
     if (file.isEmpty() || !xml.open(QIODevice::ReadOnly))
         return {};
@@ -60,10 +60,7 @@ public:
         const QIcon themed = QIcon::fromTheme(type.iconName());
         return themed.isNull() ? QFileIconProvider::icon(QFileIconProvider::File) : themed;
     }
-    QString type(const QFileInfo &info) const override
-    {
-        return typeName(info);
-    }
+    QString type(const QFileInfo &info) const override { return typeName(info); }
 
 private:
     QMimeDatabase m_types;

@@ -8,12 +8,12 @@
 #include "dbbrowser/mdidetail.h"
 #include "dbbrowser/sessionfile.h"
 #include "dbbrowsertest.h"
+#include "frame/messagetable.h"
+#include "frame/translate.h"
 #include "messageanswers.h"
 #include "platform/dbrowmodel.h"
 #include "platform/lazyquerymodel.h"
 #include "quibtest.h"
-#include "frame/messagetable.h"
-#include "frame/translate.h"
 
 #include <QCalendarWidget>
 #include <QLabel>

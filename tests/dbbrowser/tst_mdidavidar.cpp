@@ -7,8 +7,8 @@
 
 #include <QContextMenuEvent>
 #include <QDir>
-#include <QMenu>
 #include <QFileInfo>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QSqlQuery>
 #include <QTableWidget>
@@ -589,7 +589,8 @@ void TestMdiDAVidar::rightClickReloadsTheTableList()
     tables->setCurrentIndex(0);
     window->RunSQL(QStringLiteral("create table ugyfel (id integer)"), false);
     QCOMPARE(window->tableNames(), QStringList{"szamla"});
-    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), tables->mapToGlobal(QPoint(5, 5)));
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            tables->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(tables, &click);
     QCOMPARE(window->tableNames(), (QStringList{"szamla", "ugyfel"}));
     // The chosen table stays chosen; no menu stands over the list.
