@@ -4,6 +4,7 @@
 
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QMimeDatabase>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -20,6 +21,7 @@ class TestFileDialogs : public QObject
 private Q_SLOTS:
     void listingOpensNoFile_data();
     void listingOpensNoFile();
+    void typeColumnInTheProgramsLanguage();
 };
 
 void TestFileDialogs::listingOpensNoFile_data()
@@ -68,6 +70,21 @@ void TestFileDialogs::listingOpensNoFile()
     const ssize_t read = ::read(watch, buffer, sizeof buffer);
     ::close(watch);
     QCOMPARE(read > 0, opened);
+}
+
+// The type column speaks the program's language (Hungarian), not the
+// system's, and still tells types by the name alone.
+void TestFileDialogs::typeColumnInTheProgramsLanguage()
+{
+    QLocale::setDefault(QLocale::c());
+    const QFileInfo text(QStringLiteral("/nowhere/levél.txt"));
+    FileDialogs::setTypeLanguage(QStringLiteral("hu"));
+    QCOMPARE(FileDialogs::typeName(text), QStringLiteral("egyszerű szöveg"));
+    // Without a language of its own the system's is used.
+    FileDialogs::setTypeLanguage(QString());
+    QCOMPARE(FileDialogs::typeName(text), QMimeDatabase().mimeTypeForName("text/plain").comment());
+    QVERIFY(FileDialogs::typeName(text) != QStringLiteral("egyszerű szöveg"));
+    FileDialogs::setTypeLanguage(QStringLiteral("hu"));
 }
 
 QUIB_TEST_MAIN(TestFileDialogs)
