@@ -652,7 +652,7 @@ void TestDetailWindows::sessionDetailOfBenchmarkTables()
     QCOMPARE(TmdiDetail::all().size(), branches ? 2 : 1);
     const QString caption = TmdiDetail::all().last()->windowTitle();
     QCOMPARE(caption, (master == QLatin1String("query") ? Message(415)
-                                                         : QStringLiteral("pgbench_branches")) +
+                                                        : QStringLiteral("pgbench_branches")) +
                           QStringLiteral(".bid -> pgbench_accounts.bid"));
     QCOMPARE(rowsOf(TmdiDetail::all().last()->table()), 100);
 
