@@ -87,21 +87,24 @@ void setTypeLanguage(const QString &language)
 
 QString typeName(const QFileInfo &info)
 {
-    if (info.isDir() || info.isRoot())
-        return QFileIconProvider().type(info);
     static const QMimeDatabase types;
-    const QMimeType type = types.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+    const bool folder = info.isDir() || info.isRoot();
+    const QString name = folder ? QStringLiteral("inode/directory")
+                                : types.mimeTypeForFile(info, QMimeDatabase::MatchExtension).name();
+    const auto systemText = [&] {
+        return folder ? QFileIconProvider().type(info) : types.mimeTypeForName(name).comment();
+    };
     TypeTexts &texts = typeTexts();
     const QMutexLocker locker(&texts.lock);
     if (texts.language.isEmpty())
-        return type.comment();
-    auto found = texts.comments.constFind(type.name());
+        return systemText();
+    auto found = texts.comments.constFind(name);
     if (found == texts.comments.constEnd()) {
         // Qt gives the system language's text; the program's own is read here.
-        QString comment = commentIn(type.name(), texts.language);
+        QString comment = commentIn(name, texts.language);
         if (comment.isEmpty())
-            comment = type.comment();
-        found = texts.comments.insert(type.name(), comment);
+            comment = systemText();
+        found = texts.comments.insert(name, comment);
     }
     return *found;
 }

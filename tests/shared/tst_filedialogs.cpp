@@ -2,6 +2,7 @@
 
 #include "shared/filedialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QMimeDatabase>
@@ -80,6 +81,7 @@ void TestFileDialogs::typeColumnInTheProgramsLanguage()
     const QFileInfo text(QStringLiteral("/nowhere/levél.txt"));
     FileDialogs::setTypeLanguage(QStringLiteral("hu"));
     QCOMPARE(FileDialogs::typeName(text), QStringLiteral("egyszerű szöveg"));
+    QCOMPARE(FileDialogs::typeName(QFileInfo(QDir::tempPath())), QStringLiteral("mappa"));
     // Without a language of its own the system's is used.
     FileDialogs::setTypeLanguage(QString());
     QCOMPARE(FileDialogs::typeName(text), QMimeDatabase().mimeTypeForName("text/plain").comment());
