@@ -1,5 +1,7 @@
 #include "davidarexport.h"
 
+#include "dbformparts.h"
+
 #include "frame/translate.h"
 
 #include <QButtonGroup>
@@ -38,15 +40,9 @@ QLineEdit *lineEdit(QWidget *parent, const char *name, int maxLength = 0)
     return edit;
 }
 
-QLabel *label(QWidget *parent, const char *name, const char *text, QWidget *buddy)
-{
-    auto *out = new QLabel(QString::fromUtf8(text), parent);
-    out->setObjectName(QString::fromLatin1(name));
-    out->setBuddy(buddy);
-    return out;
-}
-
 } // namespace
+
+using DbForm::label;
 
 TDAVidarExport::TDAVidarExport(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

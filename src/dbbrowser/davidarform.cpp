@@ -203,7 +203,6 @@ QWidget *DAVidarForm::createHeader(TmdiDAVidar *window)
         });
     cbtables->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cbtables->setToolTip(QStringLiteral("Az adatbázis táblái"));
-    QObject::connect(cbtables, &QComboBox::activated, window, &TmdiDAVidar::cbtablesChange);
     s3 = tool(tablePage, "s3", ImgTree, "A tábla megjelenítése");
     QObject::connect(s3, &QToolButton::clicked, window, &TmdiDAVidar::s3Click);
     s4 = tool(tablePage, "s4", ImgEditText, "A tábla megnyitása");
@@ -357,7 +356,21 @@ QWidget *DAVidarForm::createSqlPage(TmdiDAVidar *window, DbRowModel *tableRows)
     auto *editorLayout = new QVBoxLayout(editorColumn);
     editorLayout->setContentsMargins(0, 0, 0, 0);
     editorLayout->setSpacing(0);
-    auto *buttons = new QHBoxLayout;
+    // The editor's controls: pages, history, run; in a panel that folds away.
+    ocEditor = new TPanelOC(editorColumn);
+    ocEditor->setObjectName(QStringLiteral("ocEditor"));
+    ocEditor->setCaptionBesideMark(QStringLiteral("Vezérlők"));
+    ocEditor->setAlign(TPanelOC::alTop);
+    ocEditor->setSizeWhenClosed(16);
+    ocEditor->setSizeWhenOpened(28);
+    ocEditor->setHideComponentsbyTag(1);
+    auto *controls = new QWidget(ocEditor);
+    controls->setObjectName(QStringLiteral("pnlEditorButtons"));
+    controls->setProperty(TPanelOC::TagProperty, 1);
+    auto *ocLayout = new QHBoxLayout(ocEditor);
+    ocLayout->setContentsMargins(14, 0, 0, 0);
+    ocLayout->addWidget(controls);
+    auto *buttons = new QHBoxLayout(controls);
     buttons->setContentsMargins(2, 1, 2, 1);
     buttons->setSpacing(1);
     bAddSQLPage = tool(editorColumn, "bAddSQLPage", ImgDocumentNew, "Új SQL lap");
@@ -386,7 +399,8 @@ QWidget *DAVidarForm::createSqlPage(TmdiDAVidar *window, DbRowModel *tableRows)
     buttons->addSpacing(8);
     buttons->addWidget(SpeedButton8);
     buttons->addStretch(1);
-    editorLayout->addLayout(buttons);
+    editorLayout->addWidget(ocEditor);
+    ocEditor->Close();
     sqltext = new QPlainTextEdit(editorColumn);
     sqltext->setObjectName(QStringLiteral("sqltext"));
     sqltext->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -404,8 +418,11 @@ QWidget *DAVidarForm::createSqlPage(TmdiDAVidar *window, DbRowModel *tableRows)
             QObject::connect(font, &QAction::triggered, window, [this, window] {
                 bool ok = false;
                 const QFont chosen = QFontDialog::getFont(&ok, sqltext->font(), window);
-                if (ok)
+                // One font for the SQL editor and the memo panel's text.
+                if (ok) {
                     sqltext->setFont(chosen);
+                    pnldbm->dbm->setFont(chosen);
+                }
             });
             QAction *wrap = menu->addAction(QStringLiteral("&Sortörés"));
             wrap->setObjectName(QStringLiteral("mnuWordWrap"));
@@ -595,6 +612,11 @@ void DAVidarForm::createLayoutMenu(TmdiDAVidar *window)
             column->insertWidget(above ? 1 : column->count(), PanelOC1);
         });
     }
+    // The menu is offered wherever nothing else offers one: also on the
+    // controls that wait for a connection, which pass the click on.
+    window->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(window, &QWidget::customContextMenuRequested, window,
+                     [this, window](const QPoint &at) { pcPopUp->popup(window->mapToGlobal(at)); });
     pagek->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(
         pagek->tabBar(), &QWidget::customContextMenuRequested, window,

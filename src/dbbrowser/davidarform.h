@@ -66,6 +66,7 @@ struct DAVidarForm
     QWidget *Splitter5 = nullptr;
     QTreeWidget *sqlk = nullptr;
     QPlainTextEdit *sqltext = nullptr;
+    TPanelOC *ocEditor = nullptr;
     QToolButton *bAddSQLPage = nullptr;
     QToolButton *bDelSQLPage = nullptr;
     QToolButton *bEditSQLPage = nullptr;

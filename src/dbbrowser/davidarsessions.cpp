@@ -30,9 +30,11 @@ TDAVidarSessions::TDAVidarSessions(QWidget *parent) : QDialog(parent, DbForm::Di
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
     layout->addWidget(cbWindows);
-    layout->addStretch(1);
+    layout->addSpacing(4);
     layout->addLayout(DbForm::buttonRow({btnOK, btnNew}));
-    setFixedSize(330, 120);
+    // As high as its controls: no empty band above the buttons.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    Label1->setMinimumWidth(310);
 
     TranslateComponentTexts(this, true);
 }

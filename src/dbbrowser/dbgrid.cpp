@@ -358,6 +358,24 @@ void DbGrid::showResult(QAbstractItemModel *model)
     narrowColumns();
 }
 
+void DbGrid::setColumnTitles(const QHash<int, QString> &titles)
+{
+    m_window->setColumnTitles(titles);
+    if (!m_result)
+        return;
+    m_sizing = true;
+    for (auto it = titles.cbegin(); it != titles.cend(); ++it)
+        if (!m_userSized.contains(it.key()) && it.key() < m_window->columnCount())
+            setColumnWidth(it.key(), qMax(columnWidth(it.key()), contentWidth(it.key())));
+    m_sizing = false;
+    narrowColumns();
+}
+
+QString DbGrid::columnTitle(int column) const
+{
+    return m_window->headerData(column, Qt::Horizontal).toString();
+}
+
 int DbGrid::contentWidth(int column)
 {
     // The rows below are not read yet: the first ones and the title decide,

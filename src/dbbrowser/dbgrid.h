@@ -64,6 +64,10 @@ public:
     // index colour, required ones bold; no column wider than half the grid.
     void setupColumns(const Marks &marks);
     Marks marks() const { return m_marks; }
+    // Titles over columns instead of the result's own, until the grid shows
+    // another result; the columns widen to show them.
+    void setColumnTitles(const QHash<int, QString> &titles);
+    QString columnTitle(int column) const;
     // The colour of the titles and row numbers (the transaction colour while
     // a transaction is open); invalid: the style's own.
     void setFixedColor(const QColor &color);

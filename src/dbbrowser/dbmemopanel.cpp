@@ -1,5 +1,7 @@
 #include "dbmemopanel.h"
 
+#include "binaryvalue.h"
+
 #include "editor/mdieditor.h"
 #include "frame/fullimage.h"
 #include "frame/messagetable.h"
@@ -11,7 +13,9 @@
 #include "shared/messagedialog.h"
 
 #include <QAbstractItemModel>
+#include <QEvent>
 #include <QFile>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -58,6 +62,8 @@ DbMemoPanel::DbMemoPanel(QWidget *parent) : QWidget(parent)
     dbm->setTabChangesFocus(false);
     dbm->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     dbm->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Columns of text (and of a hex dump) line up.
+    dbm->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     connect(dbm, &QPlainTextEdit::textChanged, this, &DbMemoPanel::memoEdited);
     dbr = new QTextEdit(this);
     dbr->setObjectName(QStringLiteral("dbr"));
@@ -69,6 +75,13 @@ DbMemoPanel::DbMemoPanel(QWidget *parent) : QWidget(parent)
     dbim->setBackgroundRole(QPalette::Base);
     dbim->setAutoFillBackground(true);
     dbim->setMinimumSize(40, 40);
+    // The picture is fitted into the room it gets, not the room made for it.
+    dbim->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    dbim->installEventFilter(this);
+    lblValueInfo = new QLabel(this);
+    lblValueInfo->setObjectName(QStringLiteral("lblValueInfo"));
+    lblValueInfo->setTextFormat(Qt::PlainText);
+    lblValueInfo->setContentsMargins(4, 1, 4, 1);
 
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(1, 1, 1, 1);
@@ -80,14 +93,23 @@ DbMemoPanel::DbMemoPanel(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addLayout(buttons);
+    layout->addWidget(lblValueInfo);
     layout->addWidget(dbm, 1);
     layout->addWidget(dbr, 1);
     layout->addWidget(dbim, 1);
     dbm->hide();
     dbr->hide();
     dbim->hide();
+    lblValueInfo->hide();
     hide();
     updateButtons();
+}
+
+bool DbMemoPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == dbim && event->type() == QEvent::Resize && !m_picture.isNull())
+        fitPicture();
+    return QWidget::eventFilter(watched, event);
 }
 
 QString DbMemoPanel::defaultChooser(bool save)
@@ -136,11 +158,9 @@ DbMemoPanel::Editor DbMemoPanel::bind(QAbstractItemModel *model, int column, DbF
     watch(model);
     m_column = column;
     m_type = type;
-    m_editor = editor;
+    m_typeEditor = editor;
     m_editable = editable;
-    dbm->setVisible(editor == MemoEditor);
-    dbr->setVisible(editor == RichEditor);
-    dbim->setVisible(editor == PictureEditor);
+    showEditor(editor);
     // Bytes shown as text would come back changed: they are only loaded and saved.
     dbm->setReadOnly(!editable || isBinary(type));
     dbr->setReadOnly(!editable);
@@ -157,16 +177,16 @@ void DbMemoPanel::unbind()
     const bool wasShown = !isHidden();
     watch(nullptr);
     m_column = -1;
-    m_editor = NoEditor;
+    m_typeEditor = NoEditor;
     m_editable = false;
     m_showing = true;
     dbm->clear();
     dbr->clear();
     dbim->clear();
+    m_picture = QImage();
+    lblValueInfo->clear();
     m_showing = false;
-    dbm->hide();
-    dbr->hide();
-    dbim->hide();
+    showEditor(NoEditor);
     hide();
     updateButtons();
     if (wasShown)
@@ -230,9 +250,71 @@ QByteArray DbMemoPanel::fieldBytes() const
     return value.toString().toUtf8();
 }
 
+void DbMemoPanel::showEditor(Editor editor)
+{
+    m_editor = editor;
+    dbm->setVisible(editor == MemoEditor);
+    dbr->setVisible(editor == RichEditor);
+    dbim->setVisible(editor == PictureEditor);
+    if (editor != PictureEditor)
+        m_picture = QImage();
+    lblValueInfo->hide();
+}
+
+void DbMemoPanel::fitPicture()
+{
+    const QSize room = dbim->contentsRect().size();
+    QPixmap shown = QPixmap::fromImage(m_picture);
+    if (shown.width() > room.width() || shown.height() > room.height())
+        shown = shown.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    dbim->setPixmap(shown);
+}
+
+void DbMemoPanel::showBinaryValue(const QVariant &value)
+{
+    // Text kept in a binary column (SQLite lets any column hold it) is text.
+    if (!value.isNull() && value.metaType().id() != QMetaType::QByteArray) {
+        showEditor(MemoEditor);
+        const QString text = value.toString();
+        if (dbm->toPlainText() != text)
+            dbm->setPlainText(text);
+        return;
+    }
+    const QByteArray bytes = value.toByteArray();
+    const BinaryValue::Picture picture = BinaryValue::picture(bytes);
+    if (!picture.format.isEmpty()) {
+        showEditor(PictureEditor);
+        m_picture = picture.image;
+        lblValueInfo->setText(QStringLiteral("%1, %2 × %3, %4")
+                                  .arg(picture.format)
+                                  .arg(picture.image.width())
+                                  .arg(picture.image.height())
+                                  .arg(BinaryValue::sizeText(bytes.size())));
+        lblValueInfo->show();
+        fitPicture();
+        return;
+    }
+    // No value: the column's own editor, empty.
+    if (value.isNull()) {
+        showEditor(m_typeEditor);
+        dbm->clear();
+        dbim->clear();
+        return;
+    }
+    showEditor(MemoEditor);
+    dbm->setPlainText(BinaryValue::hexDump(bytes));
+}
+
 void DbMemoPanel::showValue()
 {
     m_showing = true;
+    if (isBinary(m_type) && m_typeEditor != NoEditor && m_model && m_column >= 0 && m_row >= 0) {
+        showBinaryValue(m_model->index(m_row, m_column).data(Qt::EditRole));
+        m_showing = false;
+        return;
+    }
+    if (isBinary(m_type) && m_typeEditor != NoEditor)
+        showEditor(m_typeEditor);
     const QByteArray bytes = fieldBytes();
     switch (m_editor) {
     case MemoEditor: {

@@ -3,6 +3,7 @@
 #include "platform/dbtypes.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QVariant>
@@ -18,10 +19,12 @@ class QToolButton;
 
 // The memo panel of a database grid (pnldbm): the long value of the current
 // column of the current record in one of three editors, at most one shown:
-// `dbm` for text and bytes, `dbr` for formatted text, `dbim` for a picture.
-// The value can be cleared, loaded from a file and saved to one as it is
-// (bytes), and text handed to an editor window. Bytes are never written back
-// as text: a byte column shows read-only in `dbm`.
+// `dbm` for text, `dbr` for formatted text, `dbim` for a picture. A binary
+// value shows in `dbim` when its bytes are a PNG, JPEG, GIF or BMP picture,
+// otherwise in `dbm` as a read-only hex dump with its size, so the editor of
+// a binary column follows the record. The value can be cleared, loaded from
+// a file and saved to one as it is (bytes), and text handed to an editor
+// window. Bytes are never written back as text.
 class DbMemoPanel : public QWidget
 {
     Q_OBJECT
@@ -81,6 +84,8 @@ public:
     QPlainTextEdit *dbm = nullptr;
     QTextEdit *dbr = nullptr;
     QLabel *dbim = nullptr;
+    // What a binary value is: the picture's kind, size and bytes.
+    QLabel *lblValueInfo = nullptr;
 
 Q_SIGNALS:
     // btnMemoEdit: hand the text to an editor window.
@@ -88,8 +93,17 @@ Q_SIGNALS:
     // The panel was shown or hidden by a binding.
     void shownChanged(bool shown);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QString defaultChooser(bool save);
+    // Shows one editor (or none) and hides the others.
+    void showEditor(Editor editor);
+    // A binary column's value: a picture, a hex dump, or text it holds.
+    void showBinaryValue(const QVariant &value);
+    // The picture scaled down into dbim, never up.
+    void fitPicture();
     // Follows model's changes of rows while the panel is bound to it.
     void watch(QAbstractItemModel *model);
     void showValue();
@@ -102,6 +116,10 @@ private:
     int m_row = -1;
     DbFieldType m_type = DbFieldType::Unknown;
     Editor m_editor = NoEditor;
+    // The editor the column's type asks for; a binary column's shown editor
+    // follows its value.
+    Editor m_typeEditor = NoEditor;
+    QImage m_picture;
     bool m_editable = false;
     bool m_showing = false;
     bool m_writing = false;

@@ -137,6 +137,8 @@ void DbTablePanel::cbindDropDown()
         return;
     if (QuibMain)
         QuibMain->setStatusText(Message(414));
+    if (log)
+        log(Message(414));
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const DbMetadata metadata = m_rows->database()->metadata();
     m_indexes = metadata.indexes(m_rows->tableName());
@@ -189,8 +191,8 @@ bool DbTablePanel::doRefreshFilter()
     }
     // The server's reason with it: the user must see what to mend.
     const QString reason = m_rows->errorString();
-    ShowMessageDialog(reason.isEmpty() ? Message(71)
-                                       : Message(71) + QStringLiteral("\n\r\n\r") + reason,
+    const QString refused = Message(m_refusedFilterMessage);
+    ShowMessageDialog(reason.isEmpty() ? refused : refused + QStringLiteral("\n\r\n\r") + reason,
                       MsgDlgType::Error, mbOK);
     m_rows->setFilter(previous);
     setupGridColumns();

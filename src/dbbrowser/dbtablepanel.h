@@ -5,6 +5,8 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
+
 class DbGrid;
 class DbRowModel;
 class QComboBox;
@@ -31,8 +33,14 @@ public:
     void cbindDropDown();
     void cbindChange();
     // The filter text becomes the table's filter (SpeedButton9, Enter);
-    // false when the server refused it (message 71, the old filter stays).
+    // false when the server refused it (the refused-filter message, the old
+    // filter stays).
     bool doRefreshFilter();
+    // The message that tells a refused filter: 71 in the database window,
+    // 125 in a detail window (a language file translates each by number).
+    void setRefusedFilterMessage(int id) { m_refusedFilterMessage = id; }
+    // Where the panel's steps are logged (the window's SQL log); none when unset.
+    std::function<void(const QString &)> log;
     void btnAutoRefreshClick();
     // Orders the table by one column (the clicked one).
     bool orderByColumn(int column);
@@ -58,4 +66,5 @@ private:
     QString m_indexName;
     QStringList m_indexFields;
     QList<DbField> m_tableFields;
+    int m_refusedFilterMessage = 71;
 };

@@ -13,6 +13,7 @@
 #include "frame/options.h"
 #include "frame/quibmain.h"
 #include "platform/dbdatabase.h"
+#include "platform/dbmetadata.h"
 #include "platform/dbrowmodel.h"
 #include "shared/messagedialog.h"
 
@@ -61,6 +62,18 @@ DbField currentGridField(const DbGrid *grid)
     return {};
 }
 
+// The master's current index fields: the index chosen for it, or, while
+// none is chosen, its primary key, which orders its rows.
+QStringList masterIndexFields(QStringList chosen, const DbDatabase *db, const QString &table)
+{
+    if (!chosen.isEmpty() || !db || !db->isOpen())
+        return chosen;
+    for (const DbIndex &index : db->metadata().indexes(table))
+        if (index.primary)
+            return index.fields;
+    return {};
+}
+
 TDAVidarLOV *sharedValueList()
 {
     if (!DAVidarLOV)
@@ -101,11 +114,12 @@ TmdiDetail *createMasterDetail(TmdiDAVidar *window, TmdiDetail *parent)
             return nullptr;
         masterGrid = parent->dbg;
         masterName = parent->tableName();
-        indexFields = parent->tblPanel->indexFields();
+        indexFields =
+            masterIndexFields(parent->tblPanel->indexFields(), parent->database(), masterName);
     } else if (window->tableOpen()) {
         masterGrid = window->grid();
         masterName = window->tableName();
-        indexFields = window->tableIndexFields();
+        indexFields = masterIndexFields(window->tableIndexFields(), window->database(), masterName);
     } else if (window->queryOpen()) {
         masterGrid = window->grid();
         masterName = Message(415);

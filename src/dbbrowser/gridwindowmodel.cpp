@@ -9,6 +9,7 @@ void GridWindowModel::setSourceModel(QAbstractItemModel *source)
         disconnect(connection);
     m_connections.clear();
     m_source = source;
+    m_titles.clear();
     m_offset = 0;
     m_rows = qMin(m_windowSize, sourceRows());
     m_pending = Pending();
@@ -120,10 +121,20 @@ bool GridWindowModel::setData(const QModelIndex &index, const QVariant &value, i
     return m_source && m_source->setData(sourceIndex(index), value, role);
 }
 
+void GridWindowModel::setColumnTitles(const QHash<int, QString> &titles)
+{
+    m_titles = titles;
+    const int columns = columnCount();
+    if (columns > 0)
+        Q_EMIT headerDataChanged(Qt::Horizontal, 0, columns - 1);
+}
+
 QVariant GridWindowModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (!m_source)
         return {};
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && m_titles.contains(section))
+        return m_titles.value(section);
     return m_source->headerData(orientation == Qt::Vertical ? section + m_offset : section,
                                 orientation, role);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QPointer>
 
 // A window of at most windowSize() consecutive rows of a result, which is
@@ -34,6 +35,11 @@ public:
     // Moves the window so that the result's row lies in its middle (or as
     // near as the ends allow).
     void centreOn(int sourceRow);
+
+    // Titles that stand over columns instead of the result's own (a column
+    // with its comment); they go with the result.
+    void setColumnTitles(const QHash<int, QString> &titles);
+    QHash<int, QString> columnTitles() const { return m_titles; }
 
     int toSource(int row) const { return row + m_offset; }
     // The window's row of a result row; -1 outside the window.
@@ -85,4 +91,5 @@ private:
     int m_rows = 0;
     Pending m_pending;
     bool m_resetting = false;
+    QHash<int, QString> m_titles;
 };

@@ -18,6 +18,7 @@
 #include "schemacommands.h"
 #include "sqlpagetree.h"
 #include "sqlruncontroller.h"
+#include "tablecomments.h"
 #include "tableexportcommand.h"
 #include "tablelistcommands.h"
 
@@ -84,9 +85,13 @@ TmdiDAVidar::TmdiDAVidar(SessionChoice choice, TmdiDAVidar *owner, QWidget *pare
     m_schema = std::make_unique<SchemaCommands>(this, *m_form, *m_pages, *m_run);
     m_tables = std::make_unique<TableListCommands>(this, *m_form, *m_pages, *m_run);
     m_files = std::make_unique<DAVidarSessionFiles>(this, *m_form, *m_pages, *m_run);
+    m_form->cbtables->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_form->cbtables, &QWidget::customContextMenuRequested, m_tables.get(),
+            &TableListCommands::reload);
     connect(m_tables.get(), &TableListCommands::tableChosenAs, this,
             [this](const QString &table) { setCaption(table); });
     m_form->ts2->setHost(m_schema->builderHost());
+    m_form->tblPanel->log = [this](const QString &line) { log(line); };
     connect(m_pages.get(), &SqlPageTree::pageEntered, this, &TmdiDAVidar::pageEntered);
     connect(m_run.get(), &SqlRunController::gridAboutToChange, this,
             &TmdiDAVidar::dbtableBeforeClose);
@@ -444,27 +449,42 @@ void TmdiDAVidar::closeDatasets()
 
 void TmdiDAVidar::s6Click()
 {
+    m_tables->choosePending();
     m_schema->changeColumn();
 }
 
 void TmdiDAVidar::s7Click()
 {
+    m_tables->choosePending();
     m_schema->dropColumn();
 }
 
 void TmdiDAVidar::s8Click()
 {
+    m_tables->choosePending();
     m_schema->dropTable();
 }
 
 void TmdiDAVidar::doTableInfo()
 {
+    m_tables->choosePending();
     m_schema->showTableInfo();
 }
 
 bool TmdiDAVidar::GetColumnType(const QString &Text, ColumnTypeInfo *info)
 {
     return m_schema->columnType(Text, info);
+}
+
+void TmdiDAVidar::doTableComment(QString *Caption)
+{
+    if (Caption && tableOpen())
+        *Caption = TableComments::withTableComment(database(), tableName(), *Caption);
+}
+
+void TmdiDAVidar::doColumnComments(DbGrid *Grid)
+{
+    TableComments::showColumnComments(database(), Grid);
 }
 
 void TmdiDAVidar::s13Click()
@@ -486,6 +506,7 @@ TmdiDetail *TmdiDAVidar::createDetailOf(TmdiDetail *parent)
 
 TmdiDetail *TmdiDAVidar::DetachTableEditor(bool FromCombo)
 {
+    m_tables->choosePending();
     return DetailWindows::detachTableEditor(this, FromCombo);
 }
 
@@ -639,7 +660,12 @@ void TmdiDAVidar::setDatabase(DbDatabase *database)
         for (TmdiDAVidar *window : borrowers())
             window->closeDatasets();
     });
-    connect(m_db, &DbDatabase::closed, this, &TmdiDAVidar::doUpdateControls);
+    // The windows borrowing the connection show that it is gone.
+    connect(m_db, &DbDatabase::closed, this, [this] {
+        doUpdateControls();
+        for (TmdiDAVidar *window : borrowers())
+            window->doUpdateControls();
+    });
     connect(m_db, &DbDatabase::transactionStateChanged, this, &TmdiDAVidar::showTransactionState);
     connect(m_db, &QObject::destroyed, this, [this] { m_db = nullptr; });
 }
@@ -664,6 +690,7 @@ void TmdiDAVidar::btnConnectClick()
             m_form->btnConnect->setChecked(isConnected());
             afterConnect();
             doAliasChange();
+            borrowersFollow();
         } else if (outcome == TDAVidarConnect::Outcome::Failed) {
             errorBox(Message(74) + Break + error);
         }
@@ -681,6 +708,18 @@ void TmdiDAVidar::btnConnectClick()
     }
     m_form->btnConnect->setChecked(isConnected());
     doUpdateControls();
+    for (TmdiDAVidar *window : borrowers())
+        window->doUpdateControls();
+}
+
+void TmdiDAVidar::borrowersFollow()
+{
+    // A borrowing window works on whatever this window is connected to: its
+    // caption, table list and connection state follow.
+    for (TmdiDAVidar *window : borrowers()) {
+        window->afterConnect();
+        window->doAliasChange();
+    }
 }
 
 void TmdiDAVidar::afterConnect()
@@ -715,12 +754,6 @@ void TmdiDAVidar::doAliasChange()
         if (db && db->isOpen()) {
             RefreshTableNames(m_form->systabl->isChecked());
             error = db->metadata().errorString();
-            // The query builder lists the same tables.
-            QStringList names;
-            for (int i = 0; i < m_form->cbtables->count(); ++i)
-                names << m_form->cbtables->itemText(i);
-            m_form->ts2->setDialect(db->dialect());
-            m_form->ts2->setTableNames(names);
         } else {
             error = ownText("msgNotConnected", "Az adatbázis nincs megnyitva.");
         }
@@ -1052,6 +1085,7 @@ void TmdiDAVidar::connectAsFileNames(const SessionFile::Connection &connection)
             m_form->btnConnect->setChecked(true);
             afterConnect();
             doAliasChange();
+            borrowersFollow();
         } else if (db->wasCancelled()) {
             DAVidar::showStatus(
                 ownText("msgConnectCancelled",

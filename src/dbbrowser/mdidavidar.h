@@ -193,6 +193,11 @@ public:
     void doTableInfo();
     // GetColumnType: whether "table.column" names a column, and its type.
     bool GetColumnType(const QString &Text, ColumnTypeInfo *info);
+    // The server's comments (while "Oszlopmegjegyzések" is on): the open
+    // table's after Caption, and the columns' in the titles of Grid (this
+    // window's or a detail window's grid, each with its own table).
+    void doTableComment(QString *Caption);
+    void doColumnComments(DbGrid *Grid);
     // Describes the procedure chosen in cbProcik: its parameters with their
     // direction and type (the procedure is not run).
     void s13Click();
@@ -245,6 +250,8 @@ private:
     void setupSession(SessionChoice choice, TmdiDAVidar *owner);
     void setDatabase(DbDatabase *database);
     void afterConnect();
+    // After this window connected: the borrowing windows follow it.
+    void borrowersFollow();
     // The connection a session file names; the password is asked for.
     void connectAsFileNames(const SessionFile::Connection &connection);
     void setCaption(const QString &table = QString());

@@ -109,6 +109,11 @@ TmdiDetail::TmdiDetail(TmdiDAVidar *masterWindow, TmdiDetail *parentDetail, QWid
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(fullimage(ImgDAVidar));
     detailWindowList().append(this);
+    if (masterWindow)
+        FOnColumnComments = [masterWindow = QPointer<TmdiDAVidar>(masterWindow)](DbGrid *grid) {
+            if (masterWindow)
+                masterWindow->doColumnComments(grid);
+        };
     tblDetail = new DbRowModel(this);
     tblDetail->setObjectName(QStringLiteral("tblDetail"));
     createControls();
@@ -146,6 +151,7 @@ void TmdiDetail::createControls()
     dbg->setObjectName(QStringLiteral("dbg"));
     tblPanel = new DbTablePanel(dbg, tblDetail, PanelOC1);
     tblPanel->setProperty(TPanelOC::TagProperty, 1);
+    tblPanel->setRefusedFilterMessage(125);
     // A detail's table is read again whenever its master moves.
     tblPanel->btnAutoRefresh->hide();
     tblPanel->tblFilter->setMinimumWidth(160);
@@ -352,6 +358,8 @@ bool TmdiDetail::openTable(DbDatabase *db, const QString &table, const QStringLi
 void TmdiDetail::tblDetailAfterOpen()
 {
     tblPanel->setupGridColumns();
+    if (FOnColumnComments)
+        FOnColumnComments(dbg);
     dbg->setButtonColumns(DetailWindows::buttonColumns(tblDetail));
     if (tblDetail->columnCount() > 0)
         dbg->goToSourceRow(0, 0);

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 class DbDatabase;
 class DbGrid;
 class DbMemoPanel;
@@ -85,6 +87,10 @@ public:
     QList<TmdiDetail *> childDetails() const;
     // Every detail window, in the order they were made.
     static QList<TmdiDetail *> all();
+
+    // The database window's doColumnComments: the columns' comments in this
+    // grid's titles when its table opens.
+    std::function<void(DbGrid *)> FOnColumnComments;
 
     TPanelOC *PanelOC1 = nullptr;
     DbTablePanel *tblPanel = nullptr;

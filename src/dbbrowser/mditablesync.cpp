@@ -6,6 +6,7 @@
 
 #include "frame/fullimage.h"
 #include "frame/messagetable.h"
+#include "frame/quibmain.h"
 #include "frame/translate.h"
 #include "platform/dbdatabase.h"
 #include "platform/dbmetadata.h"
@@ -485,6 +486,9 @@ void TmdiTableSync::renewCaption()
     setWindowTitle(salias->currentText() + QLatin1Char('.') + stable->currentText() +
                    QStringLiteral(" -> ") + dalias->currentText() + QLatin1Char('.') +
                    dtable->currentText());
+    // The window list shows the new caption.
+    if (QuibMain)
+        QuibMain->RefreshWindowList();
 }
 
 void TmdiTableSync::updateButtons()

@@ -391,7 +391,7 @@ void TQueryBuilderPage::doDeleteGroup()
     const int number = currentGroup();
     if (number < 0 || kcs->count() < 2)
         return;
-    if (ShowMessageDialog(Message(54, {QStringLiteral("\n")}), MsgDlgType::Confirmation,
+    if (ShowMessageDialog(Message(54, {QStringLiteral("\n\r")}), MsgDlgType::Confirmation,
                           mbYes | mbNo) != mrYes)
         return;
     FConditions.deleteGroup(number);

@@ -212,7 +212,10 @@ void SqlRunController::openTable(const QString &table)
     }
     m_tableOpen = true;
     m_form.dbg->setAutoCommit(option(&TOptions::cbAutoCommit, false));
-    showGrid(m_table, Message(411, {table}));
+    QString caption = Message(411, {table});
+    m_window->doTableComment(&caption);
+    showGrid(m_table, caption);
+    m_window->doColumnComments(m_form.dbg);
     // The rows could be changed, but not here: the grid says why it takes no edits.
     if (!m_table->readOnlyReason().isEmpty()) {
         const QString why = ownText("msgReadOnlyTable", "A tábla csak olvasható: %1")

@@ -125,7 +125,13 @@ Contents read(const DbMetadata &metadata, const QString &table)
     }
     for (const DbField &field : fields)
         out.columns << columnRow(field);
-    for (const DbIndex &index : metadata.indexes(table))
+    // An index list that cannot be read is told, not shown as no indexes.
+    const QList<DbIndex> indexes = metadata.indexes(table);
+    if (!metadata.errorString().isEmpty()) {
+        out.error = metadata.errorString();
+        return out;
+    }
+    for (const DbIndex &index : indexes)
         out.indexes << indexNode(index);
     const std::optional<DbTableTypeInfo> type = metadata.tableTypeInfo(table);
     if (!type) {

@@ -4,6 +4,7 @@
 #include "davidarform.h"
 #include "gridsql.h"
 #include "mdidavidar.h"
+#include "querybuilderpage.h"
 #include "sqlpagetree.h"
 #include "sqlruncontroller.h"
 
@@ -14,6 +15,8 @@
 #include "shared/drawnlist.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
@@ -24,7 +27,70 @@ using namespace DAVidar;
 TableListCommands::TableListCommands(TmdiDAVidar *window, DAVidarForm &form, SqlPageTree &pages,
                                      SqlRunController &run)
     : QObject(nullptr), m_window(window), m_form(form), m_pages(pages), m_run(run)
-{}
+{
+    connect(form.cbtables, &QComboBox::activated, this, &TableListCommands::listActivated);
+    form.cbtables->installEventFilter(this);
+}
+
+bool TableListCommands::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_form.cbtables)
+        return false;
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        switch (key->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            // Alt+Down opens the list: a choice there is a choice.
+            m_browsing = !(key->modifiers() & Qt::AltModifier);
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            m_browsing = false;
+            choosePending();
+            break;
+        default:
+            m_browsing = false;
+            break;
+        }
+        break;
+    }
+    case QEvent::Wheel:
+        m_browsing = true;
+        break;
+    case QEvent::FocusOut:
+        m_browsing = false;
+        choosePending();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void TableListCommands::listActivated()
+{
+    if (m_browsing) {
+        m_browsing = false;
+        m_pending = true;
+        return;
+    }
+    m_pending = false;
+    tableChosen();
+}
+
+void TableListCommands::choosePending()
+{
+    if (!m_pending)
+        return;
+    m_pending = false;
+    tableChosen();
+}
 
 void TableListCommands::refresh(bool SystemTables)
 {
@@ -37,6 +103,16 @@ void TableListCommands::refresh(bool SystemTables)
     for (const QString &name : names)
         m_form.cbtables->addItem(fullimage(ImgTree), name);
     m_form.cbtables->setCurrentIndex(m_form.cbtables->findText(chosen, Qt::MatchFixedString));
+    // The query builder lists the same tables.
+    m_form.ts2->setDialect(db->dialect());
+    m_form.ts2->setTableNames(names);
+}
+
+void TableListCommands::reload()
+{
+    // A table made by a script appears without connecting again.
+    if (m_window->isConnected())
+        refresh(m_form.systabl->isChecked());
 }
 
 void TableListCommands::startFilter()
@@ -61,6 +137,7 @@ void TableListCommands::cancelFilter()
 
 void TableListCommands::insertTableName()
 {
+    choosePending();
     if (m_form.cbtables->currentText().isEmpty())
         return;
     m_form.sqltext->insertPlainText(m_form.cbtables->currentText());
@@ -69,6 +146,7 @@ void TableListCommands::insertTableName()
 
 void TableListCommands::insertColumnName()
 {
+    choosePending();
     const QString item = m_form.cbcols->currentText();
     if (item.isEmpty())
         return;
@@ -78,26 +156,34 @@ void TableListCommands::insertColumnName()
 
 void TableListCommands::tableChosen()
 {
+    m_pending = false;
     const QString table = m_form.cbtables->currentText();
     DbDatabase *db = m_window->database();
     if (table.isEmpty() || !db || !db->isOpen())
         return;
     m_form.cbcols->clear();
     m_window->log(Message(387, {table}));
-    if (option(&TOptions::cbShowColumns, false)) {
+    // The table is looked up whether or not its columns are listed: one that
+    // has gone since the list was read is told at once.
+    const bool listColumns = option(&TOptions::cbShowColumns, false);
+    if (listColumns) {
         m_window->log(Message(389, {table}));
         showStatus(Message(404));
         m_window->log(Message(404));
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        const DbMetadata metadata = db->metadata();
-        const QList<DbField> fields = metadata.fields(table);
+    }
+    const DbMetadata metadata = db->metadata();
+    const QList<DbField> fields = metadata.fields(table);
+    if (listColumns)
         showStatus(QString());
-        if (fields.isEmpty() && !metadata.errorString().isEmpty()) {
-            m_window->log(Message(388, {table, metadata.errorString()}));
-            if (!m_window->tellLostConnection(metadata.errorString()))
-                errorBox(Message(0, {metadata.errorString()}));
-            return;
-        }
+    if (fields.isEmpty() && !metadata.errorString().isEmpty()) {
+        const QString error = metadata.errorString();
+        m_window->log(Message(388, {table, error}));
+        if (!m_window->tellLostConnection(error))
+            errorBox(Message(0, {error}));
+        return;
+    }
+    if (listColumns) {
         for (const DbField &field : fields)
             m_form.cbcols->addItem(field.listItem(Message(368)));
     }
@@ -107,6 +193,7 @@ void TableListCommands::tableChosen()
 
 void TableListCommands::showTable()
 {
+    choosePending();
     const DbDatabase *db = m_window->database();
     if (!m_window->isConnected() || m_form.cbtables->currentText().isEmpty())
         return;
@@ -117,6 +204,7 @@ void TableListCommands::showTable()
 
 void TableListCommands::showColumnValues()
 {
+    choosePending();
     const DbDatabase *db = m_window->database();
     const QString column = m_form.cbcols->currentText().section(QLatin1Char('|'), 0, 0);
     if (!m_window->isConnected() || m_form.cbtables->currentText().isEmpty() || column.isEmpty())
@@ -130,6 +218,7 @@ void TableListCommands::showColumnValues()
 
 void TableListCommands::openTable()
 {
+    choosePending();
     if (!m_window->isConnected() || m_form.cbtables->currentText().isEmpty())
         return;
     if (m_run.isRunning()) {
@@ -141,6 +230,7 @@ void TableListCommands::openTable()
 
 void TableListCommands::showTableFromEditor()
 {
+    choosePending();
     const QString table = m_form.cbtables->currentText();
     DbDatabase *db = m_window->database();
     if (!m_window->isConnected() || table.isEmpty())
@@ -157,6 +247,7 @@ void TableListCommands::showTableFromEditor()
 
 void TableListCommands::openTableFromEditor()
 {
+    choosePending();
     if (!m_window->isConnected() || m_form.cbtables->currentText().isEmpty())
         return;
     // The edit command names the table as the list holds it.
@@ -167,6 +258,7 @@ void TableListCommands::openTableFromEditor()
 
 void TableListCommands::showColumnValuesFromEditor()
 {
+    choosePending();
     const QString table = m_form.cbtables->currentText();
     const QString column = m_form.cbcols->currentText().section(QLatin1Char('|'), 0, 0);
     const DbDatabase *db = m_window->database();

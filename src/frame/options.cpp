@@ -452,7 +452,7 @@ QWidget *TOptions::createDAVidarPage()
         right->addWidget(w);
     right->addWidget(indented(cbSelectColsRow, page));
     right->addWidget(cbCOMMENT);
-    right->addWidget(indented(label("lblCOMMENT", "(ORACLE adatbáziskezelőnél)"), page));
+    right->addWidget(indented(label("lblCOMMENT", "(PostgreSQL és ORACLE adatbázisnál)"), page));
     right->addWidget(cbUnknownBLOB);
     right->addStretch(1);
     columns->addLayout(left, 0, 0);

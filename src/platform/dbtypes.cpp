@@ -36,7 +36,9 @@ QString DbField::listItem(const QString &unknownName) const
     QString typeName = DbTypes::columnTypeName(type);
     if (typeName.isEmpty())
         typeName = unknownName;
-    return name + QLatin1Char('|') + typeName + QLatin1Char('|') + QString::number(dataSize - 1);
+    // A column without a size of its own (a text or a BLOB) shows none, not -1.
+    return name + QLatin1Char('|') + typeName + QLatin1Char('|') +
+           (dataSize > 0 ? QString::number(dataSize - 1) : QString());
 }
 
 QString DbIndex::optionsText() const

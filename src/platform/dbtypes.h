@@ -74,7 +74,8 @@ struct DbField
     QString comment;
 
     // The column list entry: name, "|", type name, "|", data size minus 1
-    // ("NAME|String|30"); unknownName stands where the type has no name.
+    // ("NAME|String|30"), with no size for a column without one of its own
+    // ("NOTE|Memo|"); unknownName stands where the type has no name.
     QString listItem(const QString &unknownName) const;
 };
 

@@ -8,6 +8,8 @@
 #include "dbbrowser/mdidetail.h"
 #include "dbbrowser/sessionfile.h"
 #include "dbbrowsertest.h"
+#include "frame/messagetable.h"
+#include "frame/translate.h"
 #include "messageanswers.h"
 #include "platform/dbrowmodel.h"
 #include "platform/lazyquerymodel.h"
@@ -20,6 +22,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -43,11 +46,14 @@ private Q_SLOTS:
     void closingADetachedWindowWritesItsRecord_data();
     void closingADetachedWindowWritesItsRecord();
     void detailFilterNarrowsTheLinkedRows();
+    void refusedFiltersAreToldByTheirOwnNumbers();
     void navigatorFollowsTheRecord();
     void closingTheWindowAsksAndClosesDetails();
     void closingAParentDetailDetachesItsDetails();
     void sessionFileBringsTheDetailsBack();
     void sessionDetailsThatCannotComeBack();
+    void sessionDetailOfBenchmarkTables_data();
+    void sessionDetailOfBenchmarkTables();
 
     void valueListFromTheDetail();
     void distinctValuesOfATextColumn();
@@ -353,6 +359,35 @@ void TestDetailWindows::detailFilterNarrowsTheLinkedRows()
     QCOMPARE(detail->table()->filter(), QStringLiteral("name like 'V%'"));
 }
 
+// A language file translates messages by number: the database window's
+// refused filter is message 71, a detail window's message 125.
+void TestDetailWindows::refusedFiltersAreToldByTheirOwnNumbers()
+{
+    TmdiDAVidar *window = cityTable();
+    QVERIFY(window);
+    TmdiDetail *detail = streetDetail(window);
+    QVERIFY(detail);
+    QTemporaryDir languages;
+    QuibTest::writeFile(languages.filePath(QStringLiteral("ENGLISH.olLang")),
+                        "71=Window filter refused\r\n125=Detail filter refused\r\n");
+    QVERIFY(SelectLanguage(QStringLiteral("ENGLISH"), languages.path()));
+    MessageTable::instance().FillMessageTable();
+    MessageAnswers boxes;
+    boxes.press(QStringLiteral("OK")).press(QStringLiteral("OK"));
+    const QList<std::pair<DbTablePanel *, QString>> panels = {
+        {control<DbTablePanel>(window, "tblPanel"), QStringLiteral("Window filter refused")},
+        {detail->tblPanel, QStringLiteral("Detail filter refused")}};
+    for (const auto &[panel, told] : panels) {
+        panel->tblFilter->setText(QStringLiteral("name like"));
+        QTest::keyClick(panel->tblFilter, Qt::Key_Return);
+        QVERIFY2(boxes.last().text.startsWith(told), qPrintable(boxes.last().text));
+    }
+    QCOMPARE(boxes.count(), 2);
+    ClearTranslations(true);
+    QVERIFY(SelectLanguage(QStringLiteral("MAGYAR"), languages.path()));
+    MessageTable::instance().FillMessageTable();
+}
+
 void TestDetailWindows::navigatorFollowsTheRecord()
 {
     TmdiDAVidar *window = cityTable();
@@ -551,6 +586,97 @@ void TestDetailWindows::sessionDetailsThatCannotComeBack()
     QCOMPARE(details[1]->windowTitle(), detachedPrefix + QStringLiteral("street"));
     for (const TmdiDetail *detail : details)
         QVERIFY(!detail->hasMaster());
+}
+
+// The branches of a benchmark database with their accounts in a detail
+// window, saved and loaded as a user does through the file commands.
+void TestDetailWindows::sessionDetailOfBenchmarkTables_data()
+{
+    // Where the branches are: the window's table, its query, or a table
+    // window of their own.
+    QTest::addColumn<QString>("master");
+    QTest::addColumn<bool>("keys");
+    QTest::newRow("table") << QStringLiteral("table") << true;
+    QTest::newRow("query") << QStringLiteral("query") << true;
+    QTest::newRow("table window") << QStringLiteral("window") << true;
+    // As "pgbench -i -I dtg" leaves them.
+    QTest::newRow("table without keys") << QStringLiteral("table") << false;
+}
+
+// The branches of a benchmark database with their accounts in a detail
+// window, saved and loaded as a user does through the file commands.
+void TestDetailWindows::sessionDetailOfBenchmarkTables()
+{
+    QFETCH(QString, master);
+    QFETCH(bool, keys);
+    QUIB_NEED_BACKEND(m_env, DbTestEnv::postgres());
+    QStringList statements = {
+        "create table pgbench_branches (bid int not null, bbalance int, filler char(88))",
+        "create table pgbench_accounts (aid int not null, bid int, abalance int, "
+        "filler char(84))",
+        "insert into pgbench_branches select b, 0 from generate_series(1, 3) b",
+        "insert into pgbench_accounts select a, (a - 1) / 100 + 1, 0 "
+        "from generate_series(1, 300) a"};
+    if (keys)
+        statements << "alter table pgbench_branches add primary key (bid)"
+                   << "alter table pgbench_accounts add primary key (aid)";
+    TmdiDAVidar *window =
+        windowOnFreshDatabase(m_env, DbTestEnv::postgres(), statements, &m_target);
+    QVERIFY(window);
+    auto *tables = control<DrawnComboBox>(window, "cbtables");
+    tables->setCurrentIndex(tables->findText(QStringLiteral("pgbench_branches")));
+    TmdiDetail *branches = nullptr;
+    if (master == QLatin1String("table")) {
+        window->s4Click();
+        QVERIFY(window->tableOpen());
+    } else if (master == QLatin1String("query")) {
+        window->s3Click();
+        QVERIFY(window->queryOpen());
+    } else {
+        branches = window->DetachTableEditor(true);
+        QVERIFY(branches);
+    }
+    ModalAnswers answers;
+    answers.on(QStringLiteral("DAVidarMasterDetail"), [](QWidget *widget) {
+        auto *dialog = qobject_cast<TDAVidarMasterDetail *>(widget);
+        dialog->tblDETAIL->setCurrentText(QStringLiteral("pgbench_accounts"));
+        dialog->tblDETAILCOLUMN->setCurrentText(QStringLiteral("bid"));
+        dialog->btnOK->click();
+    });
+    MessageAnswers boxes;
+    boxes.press(QStringLiteral("OK")); // no matching index
+    if (branches)
+        branches->doMasterDetail();
+    else
+        window->CreateMasterDetailWindow();
+    QCOMPARE(TmdiDetail::all().size(), branches ? 2 : 1);
+    const QString caption = TmdiDetail::all().last()->windowTitle();
+    QCOMPARE(caption, (master == QLatin1String("query") ? Message(415)
+                                                        : QStringLiteral("pgbench_branches")) +
+                          QStringLiteral(".bid -> pgbench_accounts.bid"));
+    QCOMPARE(rowsOf(TmdiDetail::all().last()->table()), 100);
+
+    const QString file = QuibTest::sandbox() + QStringLiteral("/bench.qbs");
+    QVERIFY(window->SaveSession(file));
+    {
+        MessageAnswers closing;
+        closing.press(QStringLiteral("Yes"));
+        QVERIFY(closeWindow(window));
+    }
+    QVERIFY(TmdiDetail::all().isEmpty());
+    ModalAnswers modals;
+    answerLogin(modals, passwordOf(m_target));
+    QVERIFY(OpenDatabaseFile(file, true, nullptr));
+    QCOMPARE(modals.pending(), 0);
+    QCOMPARE(TmdiDetail::all().size(), branches ? 2 : 1);
+    TmdiDetail *detail = TmdiDetail::all().last();
+    QVERIFY(detail->hasMaster());
+    QCOMPARE(detail->windowTitle(), caption);
+    QCOMPARE(rowsOf(detail->table()), 100);
+    DbGrid *masterGrid = branches ? TmdiDetail::all().first()->dbg : detail->masterWindow()->grid();
+    QCOMPARE(detail->masterGrid(), masterGrid);
+    masterGrid->goToSourceRow(2, 0);
+    QTRY_COMPARE(cell(detail->dbg, 0, 0), QStringLiteral("201"));
 }
 
 void TestDetailWindows::valueListFromTheDetail()

@@ -5,8 +5,10 @@
 #include "platform/dbsession.h"
 #include "quibtest.h"
 
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QSqlQuery>
 #include <QTableWidget>
@@ -43,6 +45,13 @@ private Q_SLOTS:
     void temporaryConnectionTitle();
     void engineErrorsInHungarian_data();
     void engineErrorsInHungarian();
+
+    void borrowerFollowsItsOwner_data() { DbTestEnv::addBackendRows(); }
+    void borrowerFollowsItsOwner();
+    void rightClickReloadsTheTableList();
+    void arrowKeysChooseNoTableUntilEnter();
+    void goneTableIsToldWithoutColumnList();
+    void layoutMenuAndEditorPanelBeforeConnecting();
 
 private:
     DbTestEnv::Target fresh(const QString &backend)
@@ -534,6 +543,137 @@ void TestMdiDAVidar::engineErrorsInHungarian()
                                             box.mid(QStringLiteral("Hiba: ").size())),
                  qPrintable(window->logText()));
     QVERIFY(!window->tableOpen());
+}
+
+// A window borrowing a session works on whatever its owner is connected to:
+// disabled while the owner is not connected, and with the owner's new
+// database (caption and tables) when it connects elsewhere.
+void TestMdiDAVidar::borrowerFollowsItsOwner()
+{
+    QFETCH(QString, backend);
+    QUIB_NEED_BACKEND(m_env, backend);
+    const DbTestEnv::Target first = fresh(backend);
+    const DbTestEnv::Target second = fresh(backend);
+    QVERIFY(exec(first, {"create table szamla (id integer)"}));
+    QVERIFY(exec(second, {"create table ugyfel (id integer)", "create table varos (id integer)"}));
+    TmdiDAVidar *owner = connectedWindow(first);
+    QVERIFY(owner);
+    auto *copy = new TmdiDAVidar(TmdiDAVidar::SessionChoice::Borrow, owner);
+    m_frame->main.addChild(copy);
+    QVERIFY(copy->isConnected());
+    for (const char *name : {"s3", "s4", "cbtables", "pagek"})
+        QVERIFY2(control(copy, name)->isEnabled(), name);
+
+    control<QToolButton>(owner, "btnConnect")->click();
+    QVERIFY(!owner->isConnected());
+    QVERIFY(!copy->isConnected());
+    for (const char *name : {"s3", "s4", "s22", "cbtables", "pagek", "systabl"})
+        QVERIFY2(!control(copy, name)->isEnabled(), name);
+
+    QVERIFY(connectWindow(owner, second));
+    QVERIFY(copy->isConnected());
+    QVERIFY(control(copy, "cbtables")->isEnabled());
+    QCOMPARE(copy->windowTitle(),
+             QStringLiteral("DAVidar - ") + owner->databaseTitle() + QStringLiteral("(másolat)"));
+    QCOMPARE(copy->tableNames(), (QStringList{"ugyfel", "varos"}));
+}
+
+// A table made by a script appears after a right click on the table list.
+void TestMdiDAVidar::rightClickReloadsTheTableList()
+{
+    const DbTestEnv::Target target = fresh(DbTestEnv::sqlite());
+    QVERIFY(exec(target, {"create table szamla (id integer)"}));
+    TmdiDAVidar *window = connectedWindow(target);
+    QVERIFY(window);
+    auto *tables = control<DrawnComboBox>(window, "cbtables");
+    tables->setCurrentIndex(0);
+    window->RunSQL(QStringLiteral("create table ugyfel (id integer)"), false);
+    QCOMPARE(window->tableNames(), QStringList{"szamla"});
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            tables->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(tables, &click);
+    QCOMPARE(window->tableNames(), (QStringList{"szamla", "ugyfel"}));
+    // The chosen table stays chosen; no menu stands over the list.
+    QCOMPARE(tables->currentText(), QStringLiteral("szamla"));
+    QVERIFY(!QApplication::activePopupWidget());
+}
+
+// Moving through the closed table list with the arrow keys changes neither
+// the caption nor the column list until the user stays on a table (Enter).
+void TestMdiDAVidar::arrowKeysChooseNoTableUntilEnter()
+{
+    const DbTestEnv::Target target = fresh(DbTestEnv::sqlite());
+    QVERIFY(exec(target, {"create table alma (a integer)", "create table korte (k integer)",
+                          "create table szilva (s integer)"}));
+    setOption(&TOptions::cbShowColumns, true);
+    TmdiDAVidar *window = connectedWindow(target);
+    QVERIFY(window);
+    const QString before = window->windowTitle();
+    auto *tables = control<DrawnComboBox>(window, "cbtables");
+    auto *columns = control<DrawnComboBox>(window, "cbcols");
+    tables->setFocus();
+    QTest::keyClick(tables, Qt::Key_Down);
+    QTest::keyClick(tables, Qt::Key_Down);
+    QCOMPARE(tables->currentText(), QStringLiteral("korte"));
+    QCOMPARE(window->windowTitle(), before);
+    QCOMPARE(columns->count(), 0);
+    QTest::keyClick(tables, Qt::Key_Return);
+    QCOMPARE(window->windowTitle(), before + QStringLiteral(":korte"));
+    QCOMPARE(columns->itemText(0).section(QLatin1Char('|'), 0, 0), QStringLiteral("k"));
+    // A table command takes the table moved to, and chooses it.
+    QTest::keyClick(tables, Qt::Key_Down);
+    QCOMPARE(window->windowTitle(), before + QStringLiteral(":korte"));
+    window->s4Click();
+    QCOMPARE(window->tableName(), QStringLiteral("szilva"));
+    QCOMPARE(window->windowTitle(), before + QStringLiteral(":szilva"));
+}
+
+// A table gone since the list was read is told as it is chosen, also while
+// the column list is off.
+void TestMdiDAVidar::goneTableIsToldWithoutColumnList()
+{
+    const DbTestEnv::Target target = fresh(DbTestEnv::sqlite());
+    QVERIFY(exec(target, {"create table szamla (id integer)", "create table ugyfel (id integer)"}));
+    setOption(&TOptions::cbShowColumns, false);
+    TmdiDAVidar *window = connectedWindow(target);
+    QVERIFY(window);
+    QVERIFY(exec(target, {"drop table ugyfel"}));
+    const QString before = window->windowTitle();
+    auto *tables = control<DrawnComboBox>(window, "cbtables");
+    tables->setCurrentIndex(tables->findText(QStringLiteral("ugyfel")));
+    MessageAnswers boxes;
+    boxes.press(QStringLiteral("OK"));
+    window->cbtablesChange();
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY2(boxes.last().text.startsWith(QStringLiteral("Hiba: ")), qPrintable(boxes.last().text));
+    QVERIFY(window->logText().contains(QStringLiteral("Hiba a tábla (ugyfel) megnyitásakor:")));
+    QCOMPARE(window->windowTitle(), before);
+}
+
+// The layout menu is there before a connection (the page tabs wait for one),
+// and the editor's controls fold into "Vezérlők".
+void TestMdiDAVidar::layoutMenuAndEditorPanelBeforeConnecting()
+{
+    TmdiDAVidar *window = doDBNewWindow();
+    QVERIFY(window);
+    auto *pages = control<QTabWidget>(window, "pagek");
+    QVERIFY(!pages->isEnabled());
+    auto *menu = control<QMenu>(window, "pcPopUp");
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(20, 20),
+                            pages->mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(pages, &click);
+    QTRY_VERIFY(menu->isVisible());
+    menu->close();
+    control<QAction>(window, "mnTabsTop")->trigger();
+    QCOMPARE(pages->tabPosition(), QTabWidget::North);
+
+    auto *controls = control<TPanelOC>(window, "ocEditor");
+    QCOMPARE(controls->captionBesideMark(), QStringLiteral("Vezérlők"));
+    QVERIFY(!controls->opened());
+    QVERIFY(!control(window, "bAddSQLPage")->isVisible());
+    controls->Open();
+    QVERIFY(control(window, "bAddSQLPage")->isVisible());
+    QVERIFY(control(window, "SpeedButton8")->isVisible());
 }
 
 QUIB_TEST_MAIN(TestMdiDAVidar)

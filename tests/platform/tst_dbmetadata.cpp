@@ -62,10 +62,11 @@ void TestDbMetadata::fieldTypes()
     QStringList items;
     for (const DbField &field : fields)
         items << field.listItem(unknown);
-    // The column list shows the data size minus 1: 30 for varchar(30), 3 for an integer.
+    // The column list shows the data size minus 1: 30 for varchar(30), 3 for an integer;
+    // nothing for a text without a size of its own.
     QCOMPARE(items,
              (QStringList{"NAME|String|30", "QTY|Integer|3", "PRICE|BCD|33", "CODE|FixedChar|4",
-                          "BORN|Date|3", "STAMP|DateTime|7", "NOTE|Memo|-1", "OK|Boolean|1",
+                          "BORN|Date|3", "STAMP|DateTime|7", "NOTE|Memo|", "OK|Boolean|1",
                           "BIG|LargeInt|7", "SMALL|SmallInt|1", "RATIO|Float|7", "DEF|String|5"}));
     QCOMPARE(fields[0].size, 30);
     QCOMPARE(fields[0].dataSize, 31);
