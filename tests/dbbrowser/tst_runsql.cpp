@@ -509,7 +509,8 @@ void TestRunSql::closingDuringLongRunCancelsIt()
     auto running = [&] {
         QSqlQuery query(db->connection());
         return query.exec("select count(*) from pg_stat_activity where datname = "
-                          "current_database() and state = 'active' and pid <> pg_backend_pid()") &&
+                          "current_database() and state = 'active' and pid <> pg_backend_pid() "
+                          "and backend_type = 'client backend'") &&
                        query.next()
                    ? query.value(0).toInt()
                    : -1;

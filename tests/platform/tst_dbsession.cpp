@@ -961,7 +961,8 @@ void TestDbSession::leftOverFoldersRemoved()
     DbSession live;
     QVERIFY(live.open());
     const QString unrelated = makeFolder(QStringLiteral("nolock"));
-    QVERIFY(DbSession::removeLeftOverFolders() >= 1);
+    // Another test's program starting meanwhile may be the one removing it.
+    DbSession::removeLeftOverFolders();
     QVERIFY(!QFileInfo::exists(dead));
     QVERIFY(QFileInfo::exists(live.privateDir()));
     QVERIFY(QFileInfo::exists(live.netFileDir()));

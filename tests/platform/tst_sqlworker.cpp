@@ -36,7 +36,7 @@ private:
         QSqlQuery q(m_db->connection());
         return q.exec(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = "
                                      "current_database() AND state = 'active' AND pid <> "
-                                     "pg_backend_pid()")) &&
+                                     "pg_backend_pid() AND backend_type = 'client backend'")) &&
                        q.next()
                    ? q.value(0).toInt()
                    : -1;
