@@ -112,10 +112,10 @@ TmdiDetail *createMasterDetail(TmdiDAVidar *window, TmdiDetail *parent)
     if (parent) {
         if (!parent->table()->columnCount())
             return nullptr;
-        masterGrid = parent->dbg;
+        masterGrid = parent->grid();
         masterName = parent->tableName();
         indexFields =
-            masterIndexFields(parent->tblPanel->indexFields(), parent->database(), masterName);
+            masterIndexFields(parent->indexFields(), parent->database(), masterName);
     } else if (window->tableOpen()) {
         masterGrid = window->grid();
         masterName = window->tableName();
@@ -203,7 +203,7 @@ void restoreBlock(TmdiDAVidar *window, const SessionFile::Detail &block, TmdiDet
     TmdiDetail *made = nullptr;
     if (detail->openTable(window->database(), block.tableName)) {
         made = detail;
-        DbGrid *master = parent ? parent->dbg : window->grid();
+        DbGrid *master = parent ? parent->grid() : window->grid();
         if (block.hasMaster && !parentLost && detail->linkTo(master, block.linkColumn))
             detail->setWindowTitle(block.caption);
         else
@@ -269,14 +269,14 @@ void editButton(TmdiDAVidar *window, DbGrid *grid)
             if (detail->linkColumn() != field.name)
                 continue;
             QStringList columns;
-            const DbField shown = currentGridField(detail->dbg);
+            const DbField shown = currentGridField(detail->grid());
             if (!shown.name.isEmpty())
                 columns << shown.name;
             if (!columns.contains(detail->linkColumn()))
                 columns << detail->linkColumn();
             const QList<DbField> fields = detail->table()->fields();
             for (int c = 0; c < fields.size(); ++c)
-                if (!detail->dbg->isColumnHidden(c) && !columns.contains(fields.at(c).name))
+                if (!detail->grid()->isColumnHidden(c) && !columns.contains(fields.at(c).name))
                     columns << fields.at(c).name;
             TDAVidarLOV *lov = sharedValueList();
             lov->filt->clear();

@@ -1016,7 +1016,7 @@ void TmdiDAVidar::showTransactionState()
         color = Options ? Options->pnlTrans->color() : QColor(Qt::red);
     m_form->dbg->setFixedColor(color);
     for (TmdiDetail *detail : DetailWindows::of(this))
-        detail->dbg->setFixedColor(color);
+        detail->grid()->setFixedColor(color);
     if (!FSessionOwner) {
         for (TmdiDAVidar *window : borrowers())
             window->showTransactionState();

@@ -335,6 +335,11 @@ DbDatabase *TmdiDetail::database() const
     return tblDetail->database();
 }
 
+QStringList TmdiDetail::indexFields() const
+{
+    return tblPanel->indexFields();
+}
+
 bool TmdiDetail::openTable(DbDatabase *db, const QString &table, const QStringList &indexFields)
 {
     m_error.clear();

@@ -92,6 +92,11 @@ public:
     // grid's titles when its table opens.
     std::function<void(DbGrid *)> FOnColumnComments;
 
+    // The window's grid and the index its rows are ordered by.
+    DbGrid *grid() const { return dbg; }
+    QStringList indexFields() const;
+
+private:
     TPanelOC *PanelOC1 = nullptr;
     DbTablePanel *tblPanel = nullptr;
     QToolButton *SpeedButton1 = nullptr;
@@ -103,7 +108,6 @@ public:
     QMenu *dbmMenu = nullptr;
     QAction *mnuWordWrap = nullptr;
 
-private:
     void createControls();
     QWidget *createNavigator(QWidget *parent);
     // The navigator's buttons as a record navigator shows them: first and

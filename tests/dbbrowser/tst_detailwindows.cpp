@@ -184,7 +184,7 @@ TmdiDetail *TestDetailWindows::cityDetailOf(TmdiDetail *detail)
     MessageAnswers boxes;
     boxes.press(QStringLiteral("OK"));
     const int before = int(TmdiDetail::all().size());
-    detail->SpeedButton1->click();
+    control<QToolButton>(detail, "SpeedButton1")->click();
     if (TmdiDetail::all().size() != before + 1 || master != detail->tableName())
         return nullptr;
     return TmdiDetail::all().last();
@@ -224,7 +224,7 @@ void TestDetailWindows::detailFollowsItsMaster()
     QCOMPARE(rowsOf(detail->table()), 2);
     window->grid()->goToSourceRow(1, 0);
     QCOMPARE(rowsOf(detail->table()), 1);
-    QCOMPARE(cell(detail->dbg, 0, 2), QStringLiteral("Ring"));
+    QCOMPARE(cell(detail->grid(), 0, 2), QStringLiteral("Ring"));
     // The master's value is bound: it never becomes part of the condition.
     QVERIFY(!detail->table()->statement().contains(QLatin1String("Budapest")));
     window->grid()->goToSourceRow(2, 0);
@@ -314,7 +314,7 @@ void TestDetailWindows::closingADetachedWindowWritesItsRecord()
     QVERIFY(window);
     TmdiDetail *detached = window->DetachTableEditor(false);
     QVERIFY(detached);
-    DbGrid *grid = detached->dbg;
+    DbGrid *grid = detached->grid();
     grid->goToSourceRow(4, 1);
     QCOMPARE(cell(grid, 4, 1), QStringLiteral("Berlin"));
     QVERIFY(grid->model()->setData(grid->model()->index(4, 1), QStringLiteral("Debrecen")));
@@ -335,10 +335,10 @@ void TestDetailWindows::detailFilterNarrowsTheLinkedRows()
     QVERIFY(detail);
     window->grid()->goToSourceRow(0, 0);
     QCOMPARE(rowsOf(detail->table()), 2);
-    detail->tblPanel->tblFilter->setText(QStringLiteral("name like 'V%'"));
-    QTest::keyClick(detail->tblPanel->tblFilter, Qt::Key_Return);
+    control<DbTablePanel>(detail, "tblPanel")->tblFilter->setText(QStringLiteral("name like 'V%'"));
+    QTest::keyClick(control<DbTablePanel>(detail, "tblPanel")->tblFilter, Qt::Key_Return);
     QCOMPARE(rowsOf(detail->table()), 1);
-    QCOMPARE(cell(detail->dbg, 0, 2), QStringLiteral("Váci utca"));
+    QCOMPARE(cell(detail->grid(), 0, 2), QStringLiteral("Váci utca"));
     // The filter stays while the master moves.
     window->grid()->goToSourceRow(1, 0);
     QCOMPARE(rowsOf(detail->table()), 0);
@@ -347,8 +347,8 @@ void TestDetailWindows::detailFilterNarrowsTheLinkedRows()
     // A refused filter is told and the rows stay as they were.
     MessageAnswers boxes;
     boxes.press(QStringLiteral("OK"));
-    detail->tblPanel->tblFilter->setText(QStringLiteral("name like"));
-    QTest::keyClick(detail->tblPanel->tblFilter, Qt::Key_Return);
+    control<DbTablePanel>(detail, "tblPanel")->tblFilter->setText(QStringLiteral("name like"));
+    QTest::keyClick(control<DbTablePanel>(detail, "tblPanel")->tblFilter, Qt::Key_Return);
     QCOMPARE(boxes.count(), 1);
     // The server's reason comes with the message.
     QVERIFY2(boxes.last().text.startsWith(
@@ -376,7 +376,7 @@ void TestDetailWindows::refusedFiltersAreToldByTheirOwnNumbers()
     boxes.press(QStringLiteral("OK")).press(QStringLiteral("OK"));
     const QList<std::pair<DbTablePanel *, QString>> panels = {
         {control<DbTablePanel>(window, "tblPanel"), QStringLiteral("Window filter refused")},
-        {detail->tblPanel, QStringLiteral("Detail filter refused")}};
+        {control<DbTablePanel>(detail, "tblPanel"), QStringLiteral("Detail filter refused")}};
     for (const auto &[panel, told] : panels) {
         panel->tblFilter->setText(QStringLiteral("name like"));
         QTest::keyClick(panel->tblFilter, Qt::Key_Return);
@@ -396,29 +396,29 @@ void TestDetailWindows::navigatorFollowsTheRecord()
     QVERIFY(detached);
     QCOMPARE(rowsOf(detached->table()), 5);
     auto enabled = [detached](const char *name) {
-        auto *button = detached->DBNavigator1->findChild<QToolButton *>(QLatin1String(name));
+        auto *button = control(detached, "DBNavigator1")->findChild<QToolButton *>(QLatin1String(name));
         return button && button->isEnabled();
     };
     auto click = [detached](const char *name) {
-        detached->DBNavigator1->findChild<QToolButton *>(QLatin1String(name))->click();
+        control(detached, "DBNavigator1")->findChild<QToolButton *>(QLatin1String(name))->click();
     };
-    QCOMPARE(detached->dbg->currentSourceRow(), 0);
+    QCOMPARE(detached->grid()->currentSourceRow(), 0);
     QVERIFY(!enabled("nbFirst") && !enabled("nbPrior"));
     QVERIFY(enabled("nbNext") && enabled("nbLast") && enabled("nbInsert") && enabled("nbDelete"));
     QVERIFY(!enabled("nbPost") && !enabled("nbCancel"));
     click("nbLast");
-    QCOMPARE(detached->dbg->currentSourceRow(), 4);
+    QCOMPARE(detached->grid()->currentSourceRow(), 4);
     QVERIFY(enabled("nbFirst") && enabled("nbPrior"));
     QVERIFY(!enabled("nbNext") && !enabled("nbLast"));
     click("nbPrior");
-    QCOMPARE(detached->dbg->currentSourceRow(), 3);
+    QCOMPARE(detached->grid()->currentSourceRow(), 3);
     // An edit can be posted or cancelled while it is open.
     auto *rows = detached->table();
     QVERIFY(rows->setData(rows->index(3, 1), QStringLiteral("Pécs, Baranya")));
     QVERIFY(enabled("nbPost") && enabled("nbCancel"));
     click("nbCancel");
     QVERIFY(!enabled("nbPost") && !enabled("nbCancel"));
-    QCOMPARE(cell(detached->dbg, 3, 1), QStringLiteral("Pécs"));
+    QCOMPARE(cell(detached->grid(), 3, 1), QStringLiteral("Pécs"));
 }
 
 void TestDetailWindows::closingTheWindowAsksAndClosesDetails()
@@ -448,7 +448,7 @@ void TestDetailWindows::closingAParentDetailDetachesItsDetails()
     TmdiDetail *detail = nullptr;
     TmdiDetail *grandchild = nullptr;
     QVERIFY(detailChain(&window, &detail, &grandchild));
-    QCOMPARE(grandchild->masterGrid(), detail->dbg);
+    QCOMPARE(grandchild->masterGrid(), detail->grid());
     window->grid()->goToSourceRow(0, 0);
     QCOMPARE(rowsOf(grandchild->table()), 1);
     const QString caption = grandchild->windowTitle();
@@ -520,16 +520,16 @@ void TestDetailWindows::sessionFileBringsTheDetailsBack()
     QCOMPARE(loadedCaptions, captions);
     QCOMPARE(details[0]->masterGrid(), loaded->grid());
     QCOMPARE(details[1]->parentDetail(), details[0]);
-    QCOMPARE(details[1]->masterGrid(), details[0]->dbg);
+    QCOMPARE(details[1]->masterGrid(), details[0]->grid());
     QVERIFY(!details[2]->hasMaster());
     // The table stands on its first record: its streets show at once.
     QCOMPARE(loaded->grid()->currentSourceRow(), 0);
     QCOMPARE(rowsOf(details[0]->table()), 2);
     loaded->grid()->goToSourceRow(1, 0);
     QCOMPARE(rowsOf(details[0]->table()), 1);
-    QCOMPARE(cell(details[0]->dbg, 0, 2), QStringLiteral("Ring"));
+    QCOMPARE(cell(details[0]->grid(), 0, 2), QStringLiteral("Ring"));
     QCOMPARE(rowsOf(details[1]->table()), 1);
-    QCOMPARE(cell(details[1]->dbg, 0, 1), QStringLiteral("Bécs"));
+    QCOMPARE(cell(details[1]->grid(), 0, 1), QStringLiteral("Bécs"));
     QCOMPARE(rowsOf(details[2]->table()), 5);
 }
 
@@ -673,10 +673,10 @@ void TestDetailWindows::sessionDetailOfBenchmarkTables()
     QVERIFY(detail->hasMaster());
     QCOMPARE(detail->windowTitle(), caption);
     QCOMPARE(rowsOf(detail->table()), 100);
-    DbGrid *masterGrid = branches ? TmdiDetail::all().first()->dbg : detail->masterWindow()->grid();
+    DbGrid *masterGrid = branches ? TmdiDetail::all().first()->grid() : detail->masterWindow()->grid();
     QCOMPARE(detail->masterGrid(), masterGrid);
     masterGrid->goToSourceRow(2, 0);
-    QTRY_COMPARE(cell(detail->dbg, 0, 0), QStringLiteral("201"));
+    QTRY_COMPARE(cell(detail->grid(), 0, 0), QStringLiteral("201"));
 }
 
 void TestDetailWindows::valueListFromTheDetail()
@@ -694,7 +694,7 @@ void TestDetailWindows::valueListFromTheDetail()
     QVERIFY(detail);
     window->grid()->goToSourceRow(1, 1); // Ring, city_id W
     QVERIFY(window->grid()->hasCellButton(1));
-    detail->dbg->goToSourceRow(0, 2); // the detail's name column
+    detail->grid()->goToSourceRow(0, 2); // the detail's name column
     QStringList lines;
     ModalAnswers answers;
     answers.on(QStringLiteral("DAVidarLOV"), [&lines](QWidget *widget) {

@@ -105,12 +105,12 @@ void TestTableComments::commentsInCaptionAndTitles()
     window->CreateMasterDetailWindow();
     QCOMPARE(TmdiDetail::all().size(), 1);
     TmdiDetail *detail = TmdiDetail::all().first();
-    QCOMPARE(detail->dbg->columnTitle(2),
+    QCOMPARE(detail->grid()->columnTitle(2),
              shown ? QStringLiteral("nev - Az utca neve") : QStringLiteral("nev"));
     // The titles stay while the master moves.
     window->grid()->goToSourceRow(1, 0);
-    QTRY_COMPARE(detail->dbg->result()->rowCount(), 1);
-    QCOMPARE(detail->dbg->columnTitle(2),
+    QTRY_COMPARE(detail->grid()->result()->rowCount(), 1);
+    QCOMPARE(detail->grid()->columnTitle(2),
              shown ? QStringLiteral("nev - Az utca neve") : QStringLiteral("nev"));
 }
 
