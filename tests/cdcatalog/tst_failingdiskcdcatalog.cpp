@@ -17,36 +17,34 @@
 
 using namespace CdCatalogTest;
 
-namespace {
-
-const QString kSerial = QStringLiteral("98923234"); // the fixture's disc
-
-// What the system says about the failure, as the user reads it.
-QString reason(FailingDevice::Failure failure)
-{
-    return QString::fromLocal8Bit(strerror(failure == FailingDevice::Full ? ENOSPC : EROFS));
-}
-
-QString label(TmdiDURazed *window, const char *name)
-{
-    return window->findChild<QLabel *>(QString::fromLatin1(name))->text();
-}
-
-// The window's labels of the scan and its catalogue, and the size of its lists.
-QStringList windowState(TmdiDURazed *window)
-{
-    return {label(window, "cdname"), label(window, "cddate"), label(window, "cdfile"),
-            QString::number(window->scannedDirs()->rowCount()),
-            QString::number(window->scannedFiles()->rowCount())};
-}
-
-} // namespace
-
 class TestFailingDiskCdCatalog : public QObject
 {
     Q_OBJECT
 
+    // The fixture's disc.
+    static inline const QString kSerial = QStringLiteral("98923234");
+
     QStringList m_saveNames;
+
+    // What the system says about the failure, as the user reads it.
+    static QString reason(FailingDevice::Failure failure)
+    {
+        return QString::fromLocal8Bit(strerror(failure == FailingDevice::Full ? ENOSPC : EROFS));
+    }
+
+    static QString label(TmdiDURazed *window, const char *name)
+    {
+        return window->findChild<QLabel *>(QString::fromLatin1(name))->text();
+    }
+
+    // The window's labels of the scan and its catalogue, and the size of its
+    // lists.
+    static QStringList windowState(TmdiDURazed *window)
+    {
+        return {label(window, "cdname"), label(window, "cddate"), label(window, "cdfile"),
+                QString::number(window->scannedDirs()->rowCount()),
+                QString::number(window->scannedFiles()->rowCount())};
+    }
 
     // The save dialog answers with the next name queued.
     void answerSaves(Frame &frame)
