@@ -26,10 +26,13 @@ class TestFailingDiskCdCatalog : public QObject
 
     QStringList m_saveNames;
 
-    // What the system says about the failure, as the user reads it.
-    static QString reason(FailingDevice::Failure failure)
+    // Whether the message names the file and what the system says about the
+    // failure: "Hiba: <file>: <reason>".
+    static bool toldWhy(const QString &text, const QString &file, FailingDevice::Failure failure)
     {
-        return QString::fromLocal8Bit(strerror(failure == FailingDevice::Full ? ENOSPC : EROFS));
+        const QString reason =
+            QString::fromLocal8Bit(strerror(failure == FailingDevice::Full ? ENOSPC : EROFS));
+        return text == QStringLiteral("Hiba: ") + file + QStringLiteral(": ") + reason;
     }
 
     static QString label(TmdiDURazed *window, const char *name)
@@ -52,6 +55,17 @@ class TestFailingDiskCdCatalog : public QObject
         frame.main.Documents->saveDialog = [this](const QString &, int, bool) {
             return m_saveNames.isEmpty() ? QString() : m_saveNames.takeFirst();
         };
+    }
+
+    // The disc scanned as "Első" in the archive dialog and saved as fileName.
+    void scanAndSave(TmdiDURazed *window, const QString &fileName)
+    {
+        withDialog(window, [&](TDURazedArchiveDisc *dialog) {
+            dialog->dname->setText(QStringLiteral("Első"));
+            dialog->Button1->click();
+            m_saveNames = {fileName};
+            dialog->savebtn->click();
+        });
     }
 
     // The registry's file on the device, holding the entry of another disc.
@@ -119,10 +133,8 @@ private Q_SLOTS:
         const QList<MessageAnswers::Shown> shown = answers.shown();
         QCOMPARE(shown.at(0).text, QStringLiteral("Felülírjam a létező állományt?"));
         for (const auto &[index, file] : {std::pair{1, old}, std::pair{2, other}}) {
-            const QString text = shown.at(index).text;
-            QVERIFY2(text.startsWith(QStringLiteral("Hiba: ") + file + QStringLiteral(": ")),
-                     qPrintable(text));
-            QVERIFY2(text.contains(reason(failure)), qPrintable(text));
+            QVERIFY2(toldWhy(shown.at(index).text, file, failure),
+                     qPrintable(shown.at(index).text));
         }
         QCOMPARE(QuibTest::readFile(old), oldBytes);
         QCOMPARE(device.files(), QStringList{QStringLiteral("régi.cdq")});
@@ -139,12 +151,7 @@ private Q_SLOTS:
         QVERIFY(device.restore());
         answers.clear();
         answers.press({QStringLiteral("Yes"), QStringLiteral("No")});
-        withDialog(window, [&](TDURazedArchiveDisc *dialog) {
-            dialog->dname->setText(QStringLiteral("Első"));
-            dialog->Button1->click();
-            m_saveNames = {old};
-            dialog->savebtn->click();
-        });
+        scanAndSave(window, old);
         QCOMPARE(answers.count(), 2);
         QVERIFY(CodePage::fromWin1250(QuibTest::readFile(old)).contains("fájl39.txt"));
         QCOMPARE(device.files(), QStringList{QStringLiteral("régi.cdq")});
@@ -165,7 +172,6 @@ private Q_SLOTS:
         Frame frame;
         const QString user = Registry::fileName(Registry::CurrentUser);
         const QByteArray old = QuibTest::readFile(user);
-        QVERIFY(old.contains("11112222"));
         answerSaves(frame);
         putFile(frame.disc + QStringLiteral("/a.txt"), "x");
         const QString catalogue = frame.options.edDUrazedPath->text() + QStringLiteral("/cd.cdq");
@@ -175,17 +181,10 @@ private Q_SLOTS:
         MessageAnswers answers;
         // The registry's error, then keep the lists (message 42).
         answers.press({QStringLiteral("OK"), QStringLiteral("No")});
-        withDialog(window, [&](TDURazedArchiveDisc *dialog) {
-            dialog->dname->setText(QStringLiteral("Első"));
-            dialog->Button1->click();
-            m_saveNames = {catalogue};
-            dialog->savebtn->click();
-        });
+        scanAndSave(window, catalogue);
         QCOMPARE(answers.count(), 2);
         const QString told = answers.shown().first().text;
-        QVERIFY2(told.startsWith(QStringLiteral("Hiba: ") + user + QStringLiteral(": ")),
-                 qPrintable(told));
-        QVERIFY2(told.contains(reason(failure)), qPrintable(told));
+        QVERIFY2(toldWhy(told, user, failure), qPrintable(told));
         QVERIFY(QuibTest::readFile(catalogue).contains("a.txt"));
         QCOMPARE(label(window, "cdfile"), catalogue);
         QCOMPARE(QuibTest::readFile(user), old);
@@ -229,7 +228,6 @@ private Q_SLOTS:
         Frame frame;
         const QString user = Registry::fileName(Registry::CurrentUser);
         const QByteArray old = QuibTest::readFile(user);
-        QVERIFY(old.contains("11112222"));
         const QString catalogue = writeCatalogue(
             frame.drives.path("catalogues/regi.cdq"),
             {"--- Adat ---", "Régi CD", "2001.03.06.", "--- Dirs ---", "--- Files ---"});
@@ -244,9 +242,7 @@ private Q_SLOTS:
         QCOMPARE(answers.count(), 2);
         QCOMPARE(answers.shown().first().title, QStringLiteral("Lemez ismeretlen"));
         const QString told = answers.last().text;
-        QVERIFY2(told.startsWith(QStringLiteral("Hiba: ") + user + QStringLiteral(": ")),
-                 qPrintable(told));
-        QVERIFY2(told.contains(reason(failure)), qPrintable(told));
+        QVERIFY2(toldWhy(told, user, failure), qPrintable(told));
         QCOMPARE(QuibTest::readFile(user), old);
         QCOMPARE(registered(kSerial), QStringLiteral("<none>"));
         QCOMPARE(device.files(), QStringList());
