@@ -40,6 +40,15 @@ const QColor kSilver(192, 192, 192);
 
 DriveBox *theBox = nullptr;
 
+// Notes the user's answer about a disc; one the registry could not keep is
+// told, with the reason.
+void storeDiscAnswer(const QString &serial, const QString &description)
+{
+    const QString problem = DiscRegistry::store(serial, description);
+    if (!problem.isEmpty())
+        ShowMessageDialog(Message(0, {problem}), MsgDlgType::Error, mbOK);
+}
+
 // The drive box: it tells when its list opens and closes.
 class DriveCombo : public DrawnComboBox
 {
@@ -408,11 +417,13 @@ void DriveBox::checkDisc(const Volumes::Volume &volume)
             break;
         const QStringList lines = CatalogueFile::splitLines(file.readAll());
         if (lines.size() > 1)
-            DiscRegistry::store(serial, lines.at(1));
+            storeDiscAnswer(serial, lines.at(1));
         break;
     }
     default:
-        DiscRegistry::store(serial, DiscRegistry::NotScanned);
+        // A disc already noted as not archived is not written again.
+        if (description.isEmpty())
+            storeDiscAnswer(serial, DiscRegistry::NotScanned);
         if (self)
             setPanelText(Message(328, {total}));
         break;

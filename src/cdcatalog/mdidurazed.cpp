@@ -18,6 +18,7 @@
 #include "frame/messagetable.h"
 #include "frame/quibmain.h"
 #include "frame/translate.h"
+#include "platform/savefile.h"
 #include "shared/messagedialog.h"
 #include "shared/paneloc.h"
 
@@ -906,8 +907,10 @@ bool TmdiDURazed::WriteCatalogue(const QString &fileName, const QString &descrip
     catalogue.files = m_scannedFiles->files();
     const QByteArray bytes = CatalogueFile::write(catalogue);
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = file.errorString();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
+        !CommitSaveFile(file)) {
+        // The labels keep naming the catalogue they named before.
+        *error = fileName + QStringLiteral(": ") + SaveFileError(file);
         return false;
     }
     cdname->setText(description);

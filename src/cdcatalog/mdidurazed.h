@@ -99,7 +99,8 @@ public:
     void showScannedLists(bool shown);
     bool scannedListsShown() const;
     // Writes the scan, in scan order, as a catalogue file (replacing one
-    // that is there); false with *error when it could not be written.
+    // that is there); false with *error (the file and the system's reason)
+    // when it could not be written, the old file and the labels unchanged.
     bool WriteCatalogue(const QString &fileName, const QString &description, const QString &date,
                         QString *error);
     const ScanListModel *scannedDirs() const { return m_scannedDirs; }

@@ -290,7 +290,7 @@ public:
         if (!file.open(QIODevice::WriteOnly) ||
             !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
             file.write(bytes) != bytes.size() || !CommitSaveFile(file)) {
-            *error = m_fileName + QStringLiteral(": ") + file.errorString();
+            *error = m_fileName + QStringLiteral(": ") + SaveFileError(file);
             // The file kept the old values: so does the program, rather than
             // use settings that are lost at the next start or that a later,
             // unrelated write would store without anyone asking.

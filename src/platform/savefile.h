@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QSaveFile;
 
 // Ends a save through QSaveFile: the temporary file takes the target's place
@@ -10,3 +12,8 @@ class QSaveFile;
 // says why, the old file stays as it was, and the temporary file goes when
 // the QSaveFile does.
 bool CommitSaveFile(QSaveFile &file);
+
+// Why a save through the file failed, for the user. Where the file was there
+// and could not be opened, Qt says only that it is not writable; the system's
+// reason (a read-only disk, no permission) is told instead.
+QString SaveFileError(const QSaveFile &file);

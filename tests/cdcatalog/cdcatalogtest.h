@@ -2,6 +2,8 @@
 
 #include "cdcatalog/cdcatalogcommands.h"
 #include "cdcatalog/discdrives.h"
+#include "cdcatalog/drivebox.h"
+#include "cdcatalog/durazedarchivedisc.h"
 #include "cdcatalog/mdidurazed.h"
 #include "drivefixture.h"
 #include "frame/documentdispatcher.h"
@@ -11,9 +13,13 @@
 #include "platform/codepage.h"
 #include "platform/registry.h"
 #include "quibtest.h"
+#include "shared/drawnlist.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QTimer>
+
+#include <functional>
 
 // What the catalogue tests share: the main window with its settings and the
 // catalogue commands, on a machine whose drives are a fixture: an optical
@@ -68,6 +74,33 @@ inline QString writeCatalogue(const QString &path, const QStringList &lines)
     QuibTest::writeFile(
         path, CodePage::toWin1250(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
     return path;
+}
+
+// Runs the archive dialog on window with steps inside it; the dialog is
+// closed afterwards if the steps left it open.
+inline void withDialog(TmdiDURazed *window, std::function<void(TDURazedArchiveDisc *)> steps)
+{
+    QTimer::singleShot(0, window, [steps] {
+        TDURazedArchiveDisc *dialog = TDURazedArchiveDisc::instance();
+        steps(dialog);
+        if (dialog->isVisible())
+            dialog->done(QDialog::Rejected);
+    });
+    window->doArchiveDisc();
+}
+
+// Chooses the drive with the letter in the drive box, as a click on it does.
+inline void choose(QChar letter)
+{
+    DriveBox *box = DriveBox::instance();
+    for (int i = 0; i < box->drives->count(); ++i) {
+        if (box->drives->itemText(i).startsWith(letter)) {
+            box->drives->setCurrentIndex(i);
+            Q_EMIT box->drives->activated(i);
+            return;
+        }
+    }
+    QFAIL("no such drive");
 }
 
 inline const QString DiscsKey = QStringLiteral("Software\\Quib\\DURazed\\Discs");

@@ -39,19 +39,6 @@ QStringList items(const QListWidget *list)
     return texts;
 }
 
-// Runs the archive dialog on window with steps inside it; the dialog is
-// closed afterwards if the steps left it open.
-void withDialog(TmdiDURazed *window, std::function<void(TDURazedArchiveDisc *)> steps)
-{
-    QTimer::singleShot(0, window, [steps] {
-        TDURazedArchiveDisc *dialog = TDURazedArchiveDisc::instance();
-        steps(dialog);
-        if (dialog->isVisible())
-            dialog->done(QDialog::Rejected);
-    });
-    window->doArchiveDisc();
-}
-
 // Something to do inside the scan, once it has begun.
 void duringScan(std::function<void()> step)
 {

@@ -38,19 +38,6 @@ QStringList boxItems()
     return texts;
 }
 
-// Chooses the drive with the letter in the box, as a click on it does.
-void choose(QChar letter)
-{
-    for (int i = 0; i < box()->drives->count(); ++i) {
-        if (box()->drives->itemText(i).startsWith(letter)) {
-            box()->drives->setCurrentIndex(i);
-            Q_EMIT box()->drives->activated(i);
-            return;
-        }
-    }
-    QFAIL("no such drive");
-}
-
 qint64 megabytes(qint64 bytes)
 {
     return bytes / 1024 / 1024;

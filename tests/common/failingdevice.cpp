@@ -120,7 +120,9 @@ QString FailingDevice::filePath(const QString &relative) const
 
 QStringList FailingDevice::files() const
 {
-    return QDir(m_path).entryList(QDir::Files);
+    QStringList names = QDir(m_path).entryList(QDir::Files | QDir::Hidden);
+    names.removeAll(QStringLiteral(".filler"));
+    return names;
 }
 
 void FailingDevice::holdConfigFolder()

@@ -47,8 +47,8 @@ public:
     // The mount point, an empty folder when mounted.
     QString path() const { return m_path; }
     QString filePath(const QString &relative) const;
-    // The names of the files in the device's top folder, the filler apart: a
-    // save that failed leaves no temporary file behind.
+    // The names of the files in the device's top folder, hidden ones too,
+    // the filler apart: a save that failed leaves no temporary file behind.
     QStringList files() const;
     // Puts the program's config folder (the settings, user.reg and
     // machine.reg) on the device until the device goes.

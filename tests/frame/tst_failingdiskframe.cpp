@@ -1,7 +1,7 @@
 // The frame's saves on a device that fails for real: the settings (user.reg
-// and machine.reg), project files and the printer's PDF file. After a failed
-// save the old file is intact, the program keeps the old state and the user
-// is told.
+// and machine.reg) and their export, project files and the printer's PDF
+// file. After a failed save the old file is intact, the program keeps the old
+// state and the user is told.
 #include "failingdevice.h"
 #include "frame/documentdispatcher.h"
 #include "frame/mdichild.h"
@@ -10,6 +10,7 @@
 #include "frame/quibmain.h"
 #include "messageanswers.h"
 #include "platform/appdirs.h"
+#include "platform/codepage.h"
 #include "platform/registry.h"
 #include "quibtest.h"
 
@@ -121,6 +122,39 @@ private Q_SLOTS:
         options.btnSave->click();
         QCOMPARE(answers.count(), 0);
         QVERIFY(QuibTest::readFile(user).contains("\"Port\"=\"8091\""));
+    }
+
+    // The settings' export (the recent files) over an old export.
+    void settingsExportKeepsItsFile_data() { FailingDevice::addFailureRows(); }
+    void settingsExportKeepsItsFile()
+    {
+        QUIB_REQUIRE_FAILING_DEVICE();
+        QFETCH(FailingDevice::Failure, failure);
+        FailingDevice device;
+        TQuibMain main;
+        TOptions options(&main);
+        const QString ini = device.filePath(QStringLiteral("beállítás.ini"));
+        main.Documents->saveDialog = [&ini](const QString &, int, bool) { return ini; };
+        options.AddToQuickList(QuibTest::sandbox() + QStringLiteral("/levél.txt"));
+        const QByteArray old = "[QuickList]\r\nCount=0\r\n";
+        QuibTest::writeFile(ini, old);
+
+        QVERIFY(device.fail(failure));
+        MessageAnswers answers;
+        answers.press({QStringLiteral("Yes"), QStringLiteral("OK")});
+        options.btnExport->click();
+        QCOMPARE(answers.count(), 2);
+        QVERIFY2(
+            answers.last().text.startsWith(QStringLiteral("Hiba: ") + ini + QStringLiteral(": ")),
+            qPrintable(answers.last().text));
+        QCOMPARE(QuibTest::readFile(ini), old);
+        QCOMPARE(device.files(), QStringList{QStringLiteral("beállítás.ini")});
+
+        QVERIFY(device.restore());
+        answers.press({QStringLiteral("Yes"), QStringLiteral("OK")});
+        options.btnExport->click();
+        QCOMPARE(answers.last().text, QStringLiteral("Az exportálás befejezödött!"));
+        QVERIFY(CodePage::fromWin1250(QuibTest::readFile(ini)).contains("levél.txt"));
     }
 
     void projectKeepsItsFile_data() { FailingDevice::addFailureRows(); }

@@ -1,7 +1,7 @@
-// The archive window's and the file encryption's saves on a device that
-// fails for real. After a failed save the old archive or file is intact, no
-// half-written file is left beside it, the window keeps its archive and the
-// user is told.
+// The archive window's and the file encryption's saves (encrypting and
+// decrypting) on a device that fails for real. After a failed save the old
+// archive or file is intact, no half-written file is left beside it, the
+// window keeps its archive and the user is told.
 #include "failingdevice.h"
 #include "frame/options.h"
 #include "frame/quibmain.h"
@@ -80,6 +80,31 @@ private Q_SLOTS:
         QCOMPARE(device.files(), QStringList{QStringLiteral("régi.qbz")});
     }
 
+    // Extracting over a file of the device: the entry goes to a hidden
+    // temporary file first, which must not stay behind.
+    void extractionKeepsTheOldFile_data() { FailingDevice::addFailureRows(); }
+    void extractionKeepsTheOldFile()
+    {
+        QUIB_REQUIRE_FAILING_DEVICE();
+        QFETCH(FailingDevice::Failure, failure);
+        FailingDevice device(128 * 1024);
+        const QString input = QuibTest::sandbox() + QStringLiteral("/adat.bin");
+        QuibTest::writeFile(input, noise(64 * 1024));
+        const QString archive = QuibTest::sandbox() + QStringLiteral("/adat.qbz");
+        QVERIFY(makeArchive(archive, input));
+        const QString target = device.filePath(QStringLiteral("adat.bin"));
+        const QByteArray old = "régi adat";
+        QuibTest::writeFile(target, old);
+
+        QVERIFY(device.fail(failure));
+        OlkArchive library;
+        const OlkStatus extracted = library.Olk_GetJoinedFile(archive, 1, device.path(), false);
+        QVERIFY(!extracted);
+        QVERIFY2(extracted.message.contains(target), qPrintable(extracted.message));
+        QCOMPARE(QuibTest::readFile(target), old);
+        QCOMPARE(device.files(), QStringList{QStringLiteral("adat.bin")});
+    }
+
     void archiveSaveAsKeepsTheTarget_data() { FailingDevice::addFailureRows(); }
     void archiveSaveAsKeepsTheTarget()
     {
@@ -136,6 +161,30 @@ private Q_SLOTS:
             QCOMPARE(result.message, 100);
             QVERIFY(!result.error.isEmpty());
             QCOMPARE(QuibTest::readFile(plain), text);
+            QCOMPARE(device.files(), QStringList{QStringLiteral("jegyzet.txt")});
+        }
+    }
+
+    void decryptionKeepsTheEncryptedFile_data() { FailingDevice::addFailureRows(); }
+    void decryptionKeepsTheEncryptedFile()
+    {
+        QUIB_REQUIRE_FAILING_DEVICE();
+        QFETCH(FailingDevice::Failure, failure);
+        FailingDevice device(128 * 1024);
+        const QString name = device.filePath(QStringLiteral("jegyzet.txt"));
+        QuibTest::writeFile(name, noise(60 * 1024));
+        TSecret secret;
+        const QString password = QStringLiteral("lámpás");
+        // Encrypted in the plain file's place.
+        QVERIFY(RunEncryptJob(secret, name, password, password, false).ok());
+        const QByteArray encrypted = QuibTest::readFile(name);
+        QVERIFY(device.fail(failure));
+        for (bool keepOriginal : {true, false}) {
+            const CryptJobResult result = RunDecryptJob(secret, name, password, keepOriginal);
+            // Message 103: the decryption failed, with its reason.
+            QCOMPARE(result.message, 103);
+            QVERIFY(!result.error.isEmpty());
+            QCOMPARE(QuibTest::readFile(name), encrypted);
             QCOMPARE(device.files(), QStringList{QStringLiteral("jegyzet.txt")});
         }
     }

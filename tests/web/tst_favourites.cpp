@@ -335,9 +335,9 @@ private Q_SLOTS:
         QCOMPARE(answers.count(), 2);
         QVERIFY2(answers.last().text.contains(exported), qPrintable(answers.last().text));
         QCOMPARE(QuibTest::readFile(exported), oldExport);
-        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("a.url")});
-        QCOMPARE(QDir(device.path()).entryList(QDir::Files),
-                 QStringList{QStringLiteral("kedvencek.html")});
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("a.url")});
+        QCOMPARE(device.files(), QStringList{QStringLiteral("kedvencek.html")});
     }
 
     void addingPlacesTheNewFavourite()

@@ -651,12 +651,7 @@ private Q_SLOTS:
         QVERIFY2(answers.last().text.contains(target), qPrintable(answers.last().text));
         QCOMPARE(QuibTest::readFile(target), old);
         // Nothing of the new bytes stays, once the engine has let go of them.
-        const auto left = [&device] {
-            QStringList names = QDir(device.path()).entryList(QDir::Files | QDir::Hidden);
-            names.removeAll(QStringLiteral(".filler"));
-            return names;
-        };
-        QTRY_COMPARE(left(), QStringList{QStringLiteral("nagy.bin")});
+        QTRY_COMPARE(device.files(), QStringList{QStringLiteral("nagy.bin")});
     }
 };
 
