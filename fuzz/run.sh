@@ -6,7 +6,9 @@
 #   fuzz/run.sh [seconds] [target...]     (default: 60 seconds, every target)
 #
 # FUZZ_JOBS targets run at a time (default 2); FUZZ_BUILD_JOBS compile jobs
-# (default 4). What a run finds (crash, leak, undefined behaviour, time-out)
+# (default 4). With FUZZ_RUNS=n a target also stops once it has run n inputs,
+# whichever comes first; give a generous time then (e.g. FUZZ_RUNS=10000000
+# fuzz/run.sh 4800). What a run finds (crash, leak, undefined behaviour, time-out)
 # is left in build-fuzz/artifacts/<target>/; once the fault is fixed, keep the
 # input as fuzz/regressions/<target>/<what-it-shows>, and the replay test
 # (tst_fuzzreplay) feeds it to its target in every normal test run. Inputs a
@@ -64,6 +66,7 @@ run_one() {
     mkdir -p "$corpus" "$artifacts" "$build/logs"
     local options=(-max_total_time="$seconds" -timeout="${FUZZ_TIMEOUT:-10}" -rss_limit_mb=2048
         -artifact_prefix="$artifacts/" -print_final_stats=1)
+    [[ -n ${FUZZ_RUNS:-} ]] && options+=(-runs="$FUZZ_RUNS")
     [[ -f fuzz/dict/$name.dict ]] && options+=(-dict="fuzz/dict/$name.dict")
     "$build/bin/fuzz_$name" "${options[@]}" "$corpus" "fuzz/corpus/$name" \
         >"$build/logs/$name.log" 2>&1
@@ -75,7 +78,7 @@ for name in "${targets[@]}"; do
         wait -n || true
         running=$((running - 1))
     fi
-    echo "fuzzing $name for $seconds s (log: $build/logs/$name.log)"
+    echo "fuzzing $name for $seconds s${FUZZ_RUNS:+ or $FUZZ_RUNS inputs} (log: $build/logs/$name.log)"
     (run_one "$name" && echo ok >"$build/logs/$name.result" || echo FAULT >"$build/logs/$name.result") &
     running=$((running + 1))
 done

@@ -48,8 +48,6 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-#include <ranges>
-
 using namespace DAVidar;
 
 namespace {
@@ -842,7 +840,10 @@ bool TmdiDAVidar::queryClose()
         ask(49, mbYes | mbNo, {Break}) != mrYes)
         return false;
     // Details of details close first, so none of them is detached on the way.
-    for (TmdiDetail *detail : details | std::views::reverse) {
+    // (Reverse iterators, not std::views::reverse: clang up to 14 cannot
+    // compile libstdc++ 12's <ranges>, and the fuzz build uses clang.)
+    for (auto it = details.crbegin(); it != details.crend(); ++it) {
+        TmdiDetail *detail = *it;
         if (QMdiSubWindow *sub = detail->subWindow())
             sub->close();
         else

@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QSqlError>
 
+#include <optional>
+
 namespace {
 
 QAtomicInt cursorCounter;
@@ -31,6 +33,22 @@ QString statementText(const QString &sql)
     while (text.endsWith(QLatin1Char(';')))
         text = text.chopped(1).trimmed();
     return text;
+}
+
+// Whether SQLite, preparing text on handle as Qt's driver would (UTF-16, up
+// to the first statement), makes a statement that may write, or none at all;
+// nothing, with SQLite's reason in error, when it cannot prepare it.
+std::optional<bool> sqliteStatementMayWrite(sqlite3 *handle, const QString &text, QString *error)
+{
+    sqlite3_stmt *prepared = nullptr;
+    if (!handle || sqlite3_prepare16_v2(handle, text.utf16(), int((text.size() + 1) * 2), &prepared,
+                                        nullptr) != SQLITE_OK) {
+        *error = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString();
+        return std::nullopt;
+    }
+    const bool mayWrite = !prepared || !sqlite3_stmt_readonly(prepared);
+    sqlite3_finalize(prepared);
+    return mayWrite;
 }
 
 } // namespace
@@ -427,8 +445,27 @@ bool DbCursor::runQt()
     m_query = std::make_unique<QSqlQuery>(m_db);
     m_query->setForwardOnly(true);
     m_query->setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (m_params.isEmpty() && !m_readOnly)
+    if (m_params.isEmpty()) {
+        // Text without values of ours is never prepared through Qt: Qt reads
+        // named placeholders by rules of its own, and where SQLite names one
+        // differently (":ő˙" and the like), Qt's driver looks the name up in
+        // its own list, finds nothing and crashes. Read-only is asked of a
+        // statement SQLite prepares by itself from the same text.
+        if (m_readOnly) {
+            QString error;
+            const std::optional<bool> mayWrite =
+                sqliteStatementMayWrite(DbHandles::sqlite(m_db), m_sent, &error);
+            if (!mayWrite || *mayWrite) {
+                m_query.reset();
+                if (mayWrite)
+                    refuseAsWriting(QString());
+                else
+                    fail(error);
+                return false;
+            }
+        }
         return m_query->exec(m_sent);
+    }
     if (!m_query->prepare(m_sent))
         return false;
     if (m_readOnly) {
