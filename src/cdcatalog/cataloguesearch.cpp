@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <mutex>
 
 namespace CatalogueSearch {
 
@@ -179,6 +180,67 @@ qsizetype lastMarker(QByteArrayView text, const QByteArrayMatcher &marker, qsize
 
 } // namespace
 
+// --- the buffers ---------------------------------------------------------------
+
+struct Searched::Buffers
+{
+    QByteArray bytes;                // the catalogue's
+    std::vector<qsizetype> records;  // where each file record starts
+    QByteArray foldedNames;          // the names lower-cased, one a line
+    std::vector<qsizetype> nameEnds; // where each name ends in foldedNames
+    std::vector<int> groupOfRecord;  // each record's folder group
+};
+
+namespace {
+
+// Buffers given back, for the next searches; a few, as many as searches run
+// at a time.
+struct BufferPool
+{
+    std::mutex mutex;
+    std::vector<std::unique_ptr<Searched::Buffers>> free;
+};
+
+BufferPool &bufferPool()
+{
+    static BufferPool pool;
+    return pool;
+}
+
+constexpr size_t kPooledBuffers = 64;
+
+} // namespace
+
+std::shared_ptr<Searched::Buffers> Searched::borrowBuffers()
+{
+    std::unique_ptr<Buffers> buffers;
+    {
+        BufferPool &pool = bufferPool();
+        std::lock_guard lock(pool.mutex);
+        if (!pool.free.empty()) {
+            buffers = std::move(pool.free.back());
+            pool.free.pop_back();
+        }
+    }
+    if (!buffers)
+        buffers = std::make_unique<Buffers>();
+    return std::shared_ptr<Buffers>(buffers.release(), [](Buffers *given) {
+        std::unique_ptr<Buffers> back(given);
+        // What the next search does not overwrite goes now; the room stays.
+        back->bytes.resize(0);
+        back->records.clear();
+        BufferPool &pool = bufferPool();
+        std::lock_guard lock(pool.mutex);
+        if (pool.free.size() < kPooledBuffers)
+            pool.free.push_back(std::move(back));
+    });
+}
+
+qsizetype Searched::fileCount() const
+{
+    return qsizetype(m_buffers->records.size());
+}
+
 QString Searched::decode(QByteArrayView bytes) const
 {
     if (m_utf8)
@@ -191,7 +253,7 @@ std::array<QByteArrayView, 4> Searched::recordLines(qsizetype j) const
     std::array<QByteArrayView, 4> lines;
     const char *data = m_bytes.constData();
     const qsizetype size = m_bytes.size();
-    qsizetype at = m_records[size_t(j)];
+    qsizetype at = m_buffers->records[size_t(j)];
     for (QByteArrayView &line : lines) {
         const qsizetype end = lineEnd(data, at, size);
         line = QByteArrayView(data + at, end - at);
@@ -200,9 +262,10 @@ std::array<QByteArrayView, 4> Searched::recordLines(qsizetype j) const
     return lines;
 }
 
-std::vector<qsizetype> Searched::namesWith(const QString &fragment, const QByteArray &foldedNames,
-                                           const std::vector<qsizetype> &nameEnds) const
+std::vector<qsizetype> Searched::namesWith(const QString &fragment) const
 {
+    const QByteArray &foldedNames = m_buffers->foldedNames;
+    const std::vector<qsizetype> &nameEnds = m_buffers->nameEnds;
     std::vector<qsizetype> found;
     const QString lower = fragment.toLower();
     if (lower.isEmpty())
@@ -241,20 +304,31 @@ std::vector<qsizetype> Searched::namesWith(const QString &fragment, const QByteA
     return found;
 }
 
-Searched::Searched(const QByteArray &bytes)
-    : m_bytes(bytes), m_utf8(bytes.startsWith(kUtf8Bom)), m_textStart(m_utf8 ? kUtf8Bom.size() : 0)
-{}
+Searched::Searched(const std::shared_ptr<Buffers> &buffers)
+    : m_buffers(buffers), m_bytes(buffers->bytes), m_utf8(m_bytes.startsWith(kUtf8Bom)),
+      m_textStart(m_utf8 ? kUtf8Bom.size() : 0)
+{
+    m_buffers->records.clear();
+}
 
 std::optional<Searched> Searched::search(const QByteArray &bytes, const Criteria &criteria)
 {
+    const std::shared_ptr<Buffers> buffers = borrowBuffers();
+    buffers->bytes = bytes;
+    return search(buffers, criteria);
+}
+
+std::optional<Searched> Searched::search(const std::shared_ptr<Buffers> &buffers,
+                                         const Criteria &criteria)
+{
     Markers markers;
     {
-        Searched s(bytes);
+        Searched s(buffers);
         if (s.firstMarkers(&markers) && s.read(markers, criteria, true))
             return s;
     }
     // Markers written more than once: the last of each counts.
-    Searched s(bytes);
+    Searched s(buffers);
     if (!s.lastMarkers(&markers))
         return std::nullopt;
     s.read(markers, criteria, false);
@@ -334,12 +408,14 @@ bool Searched::read(const Markers &markers, const Criteria &criteria, bool until
     // looked up once for each run of records in the same folder.
     const auto &fold = lowerWin1250();
     const bool folding = !m_utf8 && !criteria.fragment.isEmpty();
-    QByteArray foldedNames;
+    QByteArray &foldedNames = m_buffers->foldedNames;
     qsizetype foldedSize = 0;
-    if (folding)
-        foldedNames.resize(size - markers.afterFiles);
-    std::vector<qsizetype> nameEnds;
-    std::vector<int> groupOfRecord;
+    foldedNames.resize(folding ? size - markers.afterFiles : 0);
+    std::vector<qsizetype> &nameEnds = m_buffers->nameEnds;
+    nameEnds.clear();
+    std::vector<int> &groupOfRecord = m_buffers->groupOfRecord;
+    groupOfRecord.clear();
+    std::vector<qsizetype> &records = m_buffers->records;
     QHash<QByteArrayView, int> groupOf; // -1: a drive root
     std::vector<QByteArrayView> keys;
     QByteArrayView previous;
@@ -359,7 +435,7 @@ bool Searched::read(const Markers &markers, const Criteria &criteria, bool until
         }
         if (got < 4)
             break; // not a whole record
-        m_records.push_back(start);
+        records.push_back(start);
         if (folding) {
             const QByteArrayView name = lines[0];
             char *out = foldedNames.data() + foldedSize;
@@ -370,7 +446,7 @@ bool Searched::read(const Markers &markers, const Criteria &criteria, bool until
             nameEnds.push_back(foldedSize - 1);
         }
         const QByteArrayView folder = lines[1];
-        if (m_records.size() == 1 || folder != previous) {
+        if (records.size() == 1 || folder != previous) {
             previous = folder;
             const auto found = groupOf.constFind(folder);
             if (found != groupOf.cend()) {
@@ -390,7 +466,7 @@ bool Searched::read(const Markers &markers, const Criteria &criteria, bool until
     foldedNames.resize(foldedSize);
 
     // The records that match.
-    for (qsizetype j : namesWith(criteria.fragment, foldedNames, nameEnds)) {
+    for (qsizetype j : namesWith(criteria.fragment)) {
         if (criteria.filter != FragmentOnly) {
             const std::array<QByteArrayView, 4> lines = recordLines(j);
             if (!passesFilter(criteria, decode(lines[2]), decode(lines[3])))
@@ -442,7 +518,22 @@ std::optional<Searched> searchFile(const QString &fileName, const Criteria &crit
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return Searched::search(file.readAll(), criteria);
+    // Read into the room of an earlier search.
+    const std::shared_ptr<Searched::Buffers> buffers = Searched::borrowBuffers();
+    QByteArray &bytes = buffers->bytes;
+    qsizetype size = 0;
+    for (;;) {
+        if (size == bytes.size())
+            bytes.resize(std::max<qsizetype>(size + 65536, file.size() + 1));
+        const qint64 got = file.read(bytes.data() + size, bytes.size() - size);
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            break;
+        size += got;
+    }
+    bytes.resize(size);
+    return Searched::search(buffers, criteria);
 }
 
 } // namespace CatalogueSearch

@@ -2,8 +2,6 @@
 
 #include "cataloguesearch.h"
 
-#include <QTreeWidgetItem>
-
 namespace {
 
 qsizetype depthOf(QByteArrayView key)
@@ -13,11 +11,11 @@ qsizetype depthOf(QByteArrayView key)
 
 } // namespace
 
-HitTree::HitTree(QTreeWidgetItem *top, MakeFolder makeFolder, Decode decode)
-    : m_makeFolder(std::move(makeFolder)), m_decode(std::move(decode))
+HitTree::HitTree(CatalogueTreeModel::Builder &tree, KeepName keepName)
+    : m_tree(tree), m_keepName(std::move(keepName))
 {
     Open catalogue;
-    catalogue.node = top;
+    catalogue.node = 0;
     m_open.push_back(std::move(catalogue));
 }
 
@@ -94,16 +92,17 @@ void HitTree::openFolder(QByteArrayView parentPath, QByteArrayView name)
     m_open.push_back(std::move(folder));
 }
 
-QTreeWidgetItem *HitTree::hitParent()
+int HitTree::hitParent()
 {
     for (size_t i = 1; i < m_open.size(); ++i) {
         Open &open = m_open[i];
-        if (open.node)
+        if (open.node >= 0)
             continue;
         open.key = keyOf(open);
-        open.node = m_known.value(open.key);
-        if (!open.node) {
-            open.node = m_makeFolder(m_open[i - 1].node, m_decode(open.name));
+        open.node = m_known.value(open.key, -1);
+        if (open.node < 0) {
+            open.node =
+                m_tree.add(m_open[i - 1].node, CatalogueTreeModel::Folder, m_keepName(open.name));
             m_known.insert(open.key, open.node);
         }
     }
@@ -115,9 +114,9 @@ void HitTree::closeTo(size_t keep)
     while (m_open.size() > std::max<size_t>(keep, 1)) {
         const Open last = std::move(m_open.back());
         m_open.pop_back();
-        if (last.node && last.node->childCount() == 0) {
+        if (last.node >= 0 && m_tree.childCount(last.node) == 0) {
             m_known.remove(last.key);
-            delete last.node;
+            m_tree.remove(last.node);
         }
     }
 }

@@ -1,14 +1,13 @@
 #pragma once
 
+#include "cataloguetreemodel.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
-#include <QString>
 
 #include <functional>
 #include <vector>
-
-class QTreeWidgetItem;
 
 // The tree of a search's hits under one catalogue's node. Folders come in
 // the catalogue's order; a folder stays open while the folders after it
@@ -19,22 +18,22 @@ class QTreeWidgetItem;
 // drive, so a folder that comes again, or before the folder holding it,
 // finds its node where it is.
 //
-// The bytes handed in (the catalogue's) must live as long as the tree.
+// The nodes go to a catalogue's tree builder (node 0 is the catalogue's);
+// a folder node's reference is its name's, as keepName keeps it. The bytes
+// handed in (the catalogue's) must live as long as the HitTree.
 class HitTree
 {
 public:
-    using MakeFolder =
-        std::function<QTreeWidgetItem *(QTreeWidgetItem *parent, const QString &name)>;
-    using Decode = std::function<QString(QByteArrayView bytes)>;
+    using KeepName = std::function<qint32(QByteArrayView name)>;
 
-    HitTree(QTreeWidgetItem *top, MakeFolder makeFolder, Decode decode);
+    HitTree(CatalogueTreeModel::Builder &tree, KeepName keepName);
 
     // The next folder, by the path of the folder holding it and its name,
     // as the catalogue's bytes write them.
     void openFolder(QByteArrayView parentPath, QByteArrayView name);
     // Where hits of the open folder go: its node, made now with the
     // folders above it where they are not made yet.
-    QTreeWidgetItem *hitParent();
+    int hitParent();
     // The end of the catalogue: every folder closes, and the catalogue's
     // node has no children when nothing was found.
     void closeAll() { closeTo(1); }
@@ -50,7 +49,7 @@ private:
         QByteArrayView parentKey;
         QByteArrayView name;
         qsizetype depth = 0;
-        QTreeWidgetItem *node = nullptr;
+        int node = -1;
         QByteArray owned; // parentKey's bytes, where they are this entry's
         QByteArray key;   // the whole path, once the node is made
     };
@@ -59,7 +58,7 @@ private:
     void closeTo(size_t keep);
 
     std::vector<Open> m_open;
-    QHash<QByteArray, QTreeWidgetItem *> m_known;
-    MakeFolder m_makeFolder;
-    Decode m_decode;
+    QHash<QByteArray, int> m_known;
+    CatalogueTreeModel::Builder &m_tree;
+    KeepName m_keepName;
 };

@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
-#include <QTreeWidget>
 #include <QWidget>
 
 using namespace CdCatalogTest;
@@ -19,40 +18,9 @@ using CatalogueSearch::Criteria;
 // the list of found files and the search dialog.
 namespace {
 
-QTreeWidget *tree(TmdiDURazed *window)
-{
-    return window->findChild<QTreeWidget *>(QStringLiteral("FoundTreeView"));
-}
-
-QTreeWidget *foundList(TmdiDURazed *window)
-{
-    return window->findChild<QTreeWidget *>(QStringLiteral("FoundFileList"));
-}
-
 QString labelText(TmdiDURazed *window, const char *name)
 {
     return window->findChild<QLabel *>(QString::fromLatin1(name))->text();
-}
-
-QStringList outline(QTreeWidget *tree)
-{
-    QStringList lines;
-    std::function<void(QTreeWidgetItem *, int)> walk = [&](QTreeWidgetItem *item, int depth) {
-        lines << QString(depth * 2, QLatin1Char(' ')) + item->text(0);
-        for (int i = 0; i < item->childCount(); ++i)
-            walk(item->child(i), depth + 1);
-    };
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        walk(tree->topLevelItem(i), 0);
-    return lines;
-}
-
-QStringList column(QTreeWidget *list, int column)
-{
-    QStringList texts;
-    for (int row = 0; row < list->topLevelItemCount(); ++row)
-        texts << list->topLevelItem(row)->text(column);
-    return texts;
 }
 
 Criteria fragment(const QString &text)
@@ -158,8 +126,8 @@ private Q_SLOTS:
         TmdiDURazed *window = frame.newWindow();
         const QString file = writeCatalogue(frame.drives.path("catalogues/a.cdq"), kDisc);
         QVERIFY(window->runSearch({file}, fragment(text)));
-        QCOMPARE(tree(window)->topLevelItemCount(), 0);
-        QCOMPARE(foundList(window)->topLevelItemCount(), 0);
+        QCOMPARE(topRows(tree(window)), 0);
+        QCOMPARE(topRows(foundList(window)), 0);
     }
 
     void filters_data()
@@ -258,14 +226,14 @@ private Q_SLOTS:
         };
         frame.main.menuAction(QStringLiteral("m5CDSearch"))->trigger();
         QCOMPARE(asked, 1);
-        QCOMPARE(foundList(window)->topLevelItemCount(), 2);
+        QCOMPARE(topRows(foundList(window)), 2);
         frame.main.Documents->openDialogIn = [&](int, const QString &, bool) {
             return QStringList{file};
         };
         QTimer::singleShot(0, dialog,
                            [dialog] { QTest::mouseClick(dialog->Button2, Qt::LeftButton); });
         frame.main.menuAction(QStringLiteral("m5CDSearch"))->trigger();
-        QCOMPARE(foundList(window)->topLevelItemCount(), 2);
+        QCOMPARE(topRows(foundList(window)), 2);
     }
 
     // A row names its disc by the description alone when the catalogue's
@@ -290,7 +258,7 @@ private Q_SLOTS:
         TmdiDURazed *window = frame.newWindow();
         const QString file = writeCatalogue(frame.drives.path("catalogues/a.cdq"), kDisc);
         QVERIFY(window->runSearch({file}, fragment("doc")));
-        QCOMPARE(tree(window)->topLevelItemCount(), 0);
+        QCOMPARE(topRows(tree(window)), 0);
         QCOMPARE(column(foundList(window), 2),
                  (QStringList{"readme.doc", "Document.txt", "DOCS.txt"}));
     }
