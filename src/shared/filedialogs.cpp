@@ -3,7 +3,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileIconProvider>
+#include <QFileSystemModel>
 #include <QHash>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMimeDatabase>
 #include <QMutex>
 #include <QStandardPaths>
@@ -25,6 +28,7 @@ struct Types
     QMutex mutex;
     QHash<QString, OwnType> own; // by lower-case suffix
     QString language = QStringLiteral("hu");
+    QLocale format{QLocale::Hungarian, QLocale::Hungary}; // dates and sizes
     QHash<QString, QString> names; // type names in the language, by MIME type
 };
 
@@ -130,6 +134,7 @@ void setTypeLanguage(const QString &language)
     if (t.language == language)
         return;
     t.language = language;
+    t.format = QLocale(language);
     t.names.clear();
 }
 
@@ -150,12 +155,45 @@ QString chosen(QFileDialog &dialog)
 
 } // namespace
 
+namespace {
+
+QLocale formatLocale()
+{
+    Types &t = types();
+    QMutexLocker lock(&t.mutex);
+    return t.format;
+}
+
+// Qt's model of the files writes their sizes and dates in the system's
+// format; the dialogs show them in the program's. Sorting stays Qt's own,
+// by the real sizes and times.
+class ProgramFormatModel : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !files || (index.column() != 1 && index.column() != 3))
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        if (index.column() == 1)
+            return files->isDir(source) ? QString()
+                                        : formatLocale().formattedDataSize(files->size(source));
+        return formatLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+    }
+};
+
+} // namespace
+
 void prepare(QFileDialog *dialog)
 {
     // A native dialog of the desktop would read the files in this process too.
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     static NameOnlyIconProvider provider;
     dialog->setIconProvider(&provider);
+    dialog->setProxyModel(new ProgramFormatModel(dialog));
 }
 
 QString openFileName(QWidget *parent, const QString &caption, const QString &directory,
