@@ -4,12 +4,15 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileSystemModel>
+#include <QFontMetrics>
 #include <QHash>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QMutex>
 #include <QStandardPaths>
+#include <QTreeView>
 #include <QXmlStreamReader>
 
 namespace FileDialogs {
@@ -185,6 +188,44 @@ public:
     }
 };
 
+// The detail view's size, type and date columns as wide as the program's
+// texts in them (never narrower than the user made them), and the dialog
+// wide enough for them beside the names.
+void fitDetailColumns(QFileDialog *dialog)
+{
+    auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (!view)
+        return;
+    const QLocale locale = formatLocale();
+    QStringList typeNames = {QStringLiteral("egyszerű szöveg")};
+    {
+        Types &t = types();
+        QMutexLocker lock(&t.mutex);
+        for (const OwnType &own : std::as_const(t.own))
+            typeNames << own.typeName;
+    }
+    const QStringList samples[] = {
+        {locale.formattedDataSize(999'990'000'000)},
+        typeNames,
+        {locale.toString(QDateTime(QDate(2026, 12, 28), QTime(22, 58)), QLocale::ShortFormat)},
+    };
+    const QFontMetrics metrics(view->font());
+    QHeaderView *header = view->header();
+    int wanted = 0;
+    for (int column = 1; column <= 3; ++column) {
+        int width = 0;
+        for (const QString &sample : samples[column - 1])
+            width = std::max(width, metrics.horizontalAdvance(sample));
+        width += 3 * metrics.averageCharWidth();
+        if (header->sectionSize(column) < width)
+            header->resizeSection(column, width);
+        wanted += header->sectionSize(column);
+    }
+    // Room for the names and the places beside them.
+    const int extra = std::max(0, wanted + 420 - view->width());
+    dialog->resize(dialog->width() + extra, std::max(dialog->height(), 460));
+}
+
 } // namespace
 
 void prepare(QFileDialog *dialog)
@@ -194,6 +235,7 @@ void prepare(QFileDialog *dialog)
     static NameOnlyIconProvider provider;
     dialog->setIconProvider(&provider);
     dialog->setProxyModel(new ProgramFormatModel(dialog));
+    fitDetailColumns(dialog);
 }
 
 QString openFileName(QWidget *parent, const QString &caption, const QString &directory,
