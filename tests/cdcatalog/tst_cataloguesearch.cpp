@@ -217,6 +217,11 @@ private Q_SLOTS:
         QCOMPARE(column(foundList(window), 3), (QStringList{"1000", "1001"}));
         QCOMPARE(column(foundList(window), 4),
                  (QStringList{"2001.03.05. 00:00:00", "2001.03.06. 08:00:00"}));
+        // The tree shows each hit's size and date below it.
+        QCOMPARE(outline(tree(window)),
+                 (QStringList{"Napok - 2001.03.07. [n.cdq]", "  b.dat", "    1000 bytes",
+                              "    2001.03.05. 00:00:00", "  c.dat", "    1001 bytes",
+                              "    2001.03.06. 08:00:00"}));
 
         // Cancelling either dialog searches nothing.
         int asked = 0;
@@ -249,6 +254,40 @@ private Q_SLOTS:
         QVERIFY(window->runSearch({named, other}, fragment("a.dat")));
         QCOMPARE(column(foundList(window), 0),
                  (QStringList{"Napok", "Napok - 2001.03.07. [más.cdq]"}));
+    }
+
+    // Many catalogues are searched side by side, but their hits show in
+    // the order the catalogues were chosen, each under its own node.
+    void manyCataloguesInOrder()
+    {
+        Frame frame;
+        TmdiDURazed *window = frame.newWindow();
+        QStringList files;
+        QStringList names;
+        QStringList captions;
+        for (int i = 0; i < 60; ++i) {
+            const QString disc = QStringLiteral("Lemez %1").arg(i);
+            const QString name = QStringLiteral("találat_%1.txt").arg(i);
+            QStringList lines = {"--- Adat ---", disc,           "2024.01.01.", "--- Dirs ---", "M",
+                                 "X:\\",         "--- Files ---"};
+            // Catalogues of different sizes, so that they are not done in turn.
+            for (int k = 0; k < (i % 7) * 300; ++k)
+                lines << QStringLiteral("más_%1.txt").arg(k) << "X:\\M"
+                      << "1"
+                      << "2024.01.01. 00:00:00";
+            lines << name << "X:\\M"
+                  << "1"
+                  << "2024.01.01. 00:00:00";
+            const QString file = QStringLiteral("catalogues/%1.cdq").arg(60 - i);
+            files << writeCatalogue(frame.drives.path(file), lines);
+            names << name;
+            captions << disc + QStringLiteral(" - 2024.01.01. [%1.cdq]").arg(60 - i);
+        }
+        QVERIFY(window->runSearch(files, fragment("TALÁLAT")));
+        QCOMPARE(column(foundList(window), 2), names);
+        QCOMPARE(column(tree(window), 0), captions);
+        QCOMPARE(outline(tree(window)).mid(0, 3),
+                 (QStringList{captions.first(), "  M", "    találat_0.txt"}));
     }
 
     void withoutTheTree()
