@@ -1,11 +1,10 @@
 #include "cataloguewalk.h"
 
-#include "hittree.h"
-
 #include "platform/codepage.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QHash>
 #include <QPointer>
 #include <QThreadPool>
 
@@ -30,6 +29,60 @@ QString CatalogueWalk::discName(const QString &fileName, const QString &descript
                : caption(fileName, description, date);
 }
 
+namespace {
+
+// The folder nodes of a catalogue's tree of hits, found by their path below
+// the drive: a folder's node is made with the nodes of the folders above it
+// when the first hit below it comes, so a folder without hits below it has
+// none, and a folder that comes again, or before the folder holding it,
+// finds its node where it is.
+class FolderNodes
+{
+public:
+    FolderNodes(CatalogueTreeModel::Builder &tree, CatalogueHits &hits) : m_tree(tree), m_hits(hits)
+    {}
+
+    // The node of a folder, by the path of the folder holding it and its
+    // name as the catalogue's bytes write them.
+    int node(QByteArrayView parentPath, QByteArrayView name)
+    {
+        const QByteArrayView parentKey = CatalogueSearch::folderKey(parentPath, &m_normalised);
+        m_key.clear();
+        int node = 0;
+        for (qsizetype at = 0; at < parentKey.size();) {
+            qsizetype end = parentKey.indexOf('\\', at);
+            if (end < 0)
+                end = parentKey.size();
+            node = step(node, parentKey.sliced(at, end - at));
+            at = end + 1;
+        }
+        return step(node, name);
+    }
+
+private:
+    // The node below parent named name, made where it is not made yet.
+    int step(int parent, QByteArrayView name)
+    {
+        if (!m_key.isEmpty())
+            m_key.append('\\');
+        m_key.append(name.data(), name.size());
+        const auto known = m_known.constFind(m_key);
+        if (known != m_known.cend())
+            return *known;
+        const int made = m_tree.add(parent, CatalogueTreeModel::Folder, m_hits.addName(name));
+        m_known.insert(m_key, made);
+        return made;
+    }
+
+    CatalogueTreeModel::Builder &m_tree;
+    CatalogueHits &m_hits;
+    QHash<QByteArray, int> m_known;
+    QByteArray m_key;
+    QByteArray m_normalised;
+};
+
+} // namespace
+
 CatalogueWalk CatalogueWalk::walk(const CatalogueSearch::Searched &searched,
                                   const QString &fileName, const Options &options,
                                   qsizetype lastStep)
@@ -40,19 +93,49 @@ CatalogueWalk CatalogueWalk::walk(const CatalogueSearch::Searched &searched,
     result.hits =
         std::make_shared<CatalogueHits>(searched.isUtf8(), discName(fileName, description, date));
     CatalogueHits &hits = *result.hits;
-    std::optional<HitTree> hitTree;
+    std::optional<FolderNodes> folders;
     if (options.tree) {
         result.tree.emplace(caption(fileName, description, date), fileName, options.sizes,
                             options.images);
-        hitTree.emplace(*result.tree, [&hits](QByteArrayView name) { return hits.addName(name); });
+        folders.emplace(*result.tree, hits);
     }
 
+    // The steps after the root's: each folder record, then each folder only
+    // files name, split into the path of the folder holding it and its name.
+    const QList<CatalogueSearch::UnlistedFolder> &unlisted = searched.unlistedFolders();
+    const qsizetype folderSteps = searched.folderCount();
+    const qsizetype steps = 1 + folderSteps + unlisted.size();
+    auto folderOf = [&](qsizetype step, QByteArrayView *parent, QByteArrayView *name) {
+        if (step <= folderSteps) {
+            *parent = searched.folderParent(step - 1);
+            *name = searched.folderName(step - 1);
+            return;
+        }
+        const QByteArray &path = unlisted.at(step - 1 - folderSteps).path;
+        const qsizetype slash = path.lastIndexOf('\\');
+        *parent = slash < 0 ? QByteArrayView() : QByteArrayView(path).first(slash);
+        *name = QByteArrayView(path).sliced(slash + 1);
+    };
+    auto folderNode = [&](qsizetype step) {
+        if (step == 0)
+            return 0;
+        QByteArrayView parent;
+        QByteArrayView name;
+        folderOf(step, &parent, &name);
+        return folders->node(parent, name);
+    };
+
+    const qsizetype last = lastStep < 0 ? steps - 1 : std::min(lastStep, steps - 1);
+    result.rowsAfter.reserve(size_t(last + 1));
+    result.recordsAfter.reserve(size_t(last + 1));
     qsizetype records = 0;
-    // One step; false when the walk ends with it.
-    auto step = [&](const Group &group) {
+    for (qsizetype step = 0; step <= last; ++step) {
+        const Group &group = step == 0             ? searched.rootFiles()
+                             : step <= folderSteps ? searched.filesOf(step - 1)
+                                                   : unlisted.at(step - 1 - folderSteps).files;
         records += group.records;
         if (!group.hits.isEmpty()) {
-            const int node = hitTree ? hitTree->hitParent() : -1;
+            const int node = folders ? folderNode(step) : -1;
             for (qsizetype j : group.hits) {
                 const qint32 record = hits.addRecord(searched.recordLines(j));
                 if (node >= 0)
@@ -62,32 +145,10 @@ CatalogueWalk CatalogueWalk::walk(const CatalogueSearch::Searched &searched,
         }
         result.rowsAfter.push_back(qsizetype(result.rows.size()));
         result.recordsAfter.push_back(records);
-        return lastStep < 0 || result.steps() <= lastStep;
-    };
-
-    bool going = step(searched.rootFiles());
-    for (qsizetype k = 0; going && k < searched.folderCount(); ++k) {
-        if (hitTree)
-            hitTree->openFolder(searched.folderParent(k), searched.folderName(k));
-        going = step(searched.filesOf(k));
     }
-    const QList<CatalogueSearch::UnlistedFolder> &unlisted = searched.unlistedFolders();
-    for (qsizetype u = 0; going && u < unlisted.size(); ++u) {
-        const QByteArray &path = unlisted.at(u).path;
-        if (hitTree) {
-            const qsizetype slash = path.lastIndexOf('\\');
-            hitTree->openFolder(slash < 0 ? QByteArrayView() : QByteArrayView(path).first(slash),
-                                QByteArrayView(path).sliced(slash + 1));
-        }
-        going = step(unlisted.at(u).files);
-    }
-    if (hitTree) {
-        // A walk cut short keeps its open folders, hits or not.
-        if (going)
-            hitTree->closeAll();
-        else
-            hitTree->keepOpen();
-    }
+    // A walk cut short keeps the folders open where it stopped, hits or not.
+    if (folders && lastStep >= 0)
+        folderNode(last);
     return result;
 }
 
