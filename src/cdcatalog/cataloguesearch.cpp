@@ -158,6 +158,80 @@ inline qsizetype afterBreak(const char *data, qsizetype end, qsizetype size)
     return (data[end] == '\r' && end + 1 < size && data[end + 1] == '\n') ? end + 2 : end + 1;
 }
 
+// The lines of a stretch of bytes, one after the other. The line breaks are
+// found sixteen bytes at a time, for all the lines in them at once, not
+// line by line: the records' lines are short.
+class LineScanner
+{
+public:
+    LineScanner(const char *data, qsizetype from, qsizetype size)
+        : m_data(data), m_size(size), m_at(from), m_base(from)
+    {
+        load();
+    }
+
+    // Where the next line starts.
+    qsizetype at() const { return m_at; }
+
+    // The next line; false at the end of the bytes.
+    bool next(QByteArrayView *line)
+    {
+        if (m_at >= m_size)
+            return false;
+        const qsizetype end = nextBreak();
+        *line = QByteArrayView(m_data + m_at, end - m_at);
+        m_at = afterBreak(m_data, end, m_size);
+        return true;
+    }
+
+private:
+    // The breaks among the sixteen bytes from m_base, one bit each.
+    void load()
+    {
+        const qsizetype count = std::min<qsizetype>(16, m_size - m_base);
+        m_mask = 0;
+#if defined(__SSE2__)
+        if (count == 16) {
+            const __m128i bytes =
+                _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_data + m_base));
+            m_mask = unsigned(
+                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
+                                               _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')))));
+            return;
+        }
+#endif
+        for (qsizetype i = 0; i < count; ++i) {
+            const char c = m_data[m_base + i];
+            if (c == '\n' || c == '\r')
+                m_mask |= 1u << i;
+        }
+    }
+
+    // The first CR or LF where the next line starts or after it; the end
+    // of the bytes when there is none.
+    qsizetype nextBreak()
+    {
+        for (;;) {
+            while (m_mask == 0) {
+                m_base += 16;
+                if (m_base >= m_size)
+                    return m_size;
+                load();
+            }
+            const qsizetype at = m_base + __builtin_ctz(m_mask);
+            m_mask &= m_mask - 1;
+            if (at >= m_at) // else the LF of a CR LF already passed
+                return at;
+        }
+    }
+
+    const char *m_data;
+    qsizetype m_size;
+    qsizetype m_at;   // where the next line starts
+    qsizetype m_base; // the sixteen bytes m_mask tells of
+    unsigned m_mask = 0;
+};
+
 // The last line that is exactly marker: where it starts, and in *next
 // where the line after it starts; -1 when there is none. (Searched for
 // forwards: a marker near the start is found at once, and the matcher skips
@@ -420,18 +494,16 @@ bool Searched::read(const Markers &markers, const Criteria &criteria, bool until
     std::vector<QByteArrayView> keys;
     QByteArrayView previous;
     int current = -1;
-    for (qsizetype at = markers.afterFiles; at < size;) {
-        const qsizetype start = at;
+    LineScanner scanner(data, markers.afterFiles, size);
+    while (scanner.at() < size) {
+        const qsizetype start = scanner.at();
         std::array<QByteArrayView, 4> lines;
         int got = 0;
-        for (; got < 4 && at < size; ++got) {
-            const qsizetype end = lineEnd(data, at, size);
-            const QByteArrayView line(data + at, end - at);
+        for (; got < 4 && scanner.next(&lines[size_t(got)]); ++got) {
+            const QByteArrayView line = lines[size_t(got)];
             if (untilMarker && line.size() >= 12 && line.front() == '-' &&
                 (line == kDirsMarker || line == kFilesMarker))
                 return false;
-            lines[size_t(got)] = line;
-            at = afterBreak(data, end, size);
         }
         if (got < 4)
             break; // not a whole record
