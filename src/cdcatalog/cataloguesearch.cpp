@@ -511,7 +511,28 @@ bool Searched::read(const Markers &markers, const Criteria &criteria, bool until
         if (folding) {
             const QByteArrayView name = lines[0];
             char *out = foldedNames.data() + foldedSize;
-            for (qsizetype i = 0; i < name.size(); ++i)
+            qsizetype i = 0;
+#if defined(__SSE2__)
+            // Sixteen letters at a time while they are plain ASCII, whose
+            // capitals are lower-cased by adding 32. A block may run past
+            // the name: what it writes there is overwritten or cut off, and
+            // the reads stay inside the bytes, the writes inside the room.
+            const char *end = data + size;
+            const char *room = foldedNames.constData() + foldedNames.size();
+            for (; i < name.size() && name.data() + i + 16 <= end && out + i + 16 <= room;
+                 i += 16) {
+                const __m128i bytes =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i *>(name.data() + i));
+                if (_mm_movemask_epi8(bytes) != 0)
+                    break;
+                const __m128i capital =
+                    _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('A' - 1)),
+                                  _mm_cmplt_epi8(bytes, _mm_set1_epi8('Z' + 1)));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i),
+                                 _mm_add_epi8(bytes, _mm_and_si128(capital, _mm_set1_epi8(32))));
+            }
+#endif
+            for (; i < name.size(); ++i)
                 out[i] = char(fold[uchar(name[i])]);
             out[name.size()] = '\n';
             foldedSize += name.size() + 1;
