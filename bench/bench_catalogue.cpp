@@ -14,7 +14,7 @@
 #include <QApplication>
 #include <QSaveFile>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <algorithm>
 #include <vector>
@@ -71,16 +71,17 @@ double median(std::vector<double> values)
     return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
-int treeNodes(QTreeWidget *tree)
+int treeNodes(const QTreeView *tree)
 {
+    const QAbstractItemModel *model = tree->model();
     int count = 0;
-    std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *item) {
-        ++count;
-        for (int i = 0; i < item->childCount(); ++i)
-            walk(item->child(i));
+    std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            ++count;
+            walk(model->index(row, 0, parent));
+        }
     };
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        walk(tree->topLevelItem(i));
+    walk({});
     return count;
 }
 
@@ -119,8 +120,8 @@ int main(int argc, char **argv)
     print("catalogue_mib", double(bytes) / 1024.0 / 1024.0);
 
     TmdiDURazed *window = NewCatalogueWindow();
-    auto *tree = window->findChild<QTreeWidget *>(QStringLiteral("FoundTreeView"));
-    auto *found = window->findChild<QTreeWidget *>(QStringLiteral("FoundFileList"));
+    auto *tree = window->findChild<QTreeView *>(QStringLiteral("FoundTreeView"));
+    auto *found = window->findChild<QTreeView *>(QStringLiteral("FoundFileList"));
 
     std::vector<double> loads;
     for (int round = 0; round < 3; ++round) {
@@ -139,10 +140,12 @@ int main(int argc, char **argv)
         timer.restart();
         if (!window->runSearch(files, criteria))
             return 1;
+        // Until the tree with the hits is painted.
+        QCoreApplication::processEvents();
         searches.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     print("search_ms", median(searches));
-    print("search_hits", double(found->topLevelItemCount()));
+    print("search_hits", double(found->model()->rowCount()));
     print("search_tree_nodes", double(treeNodes(tree)));
 
     // The search of the bytes alone, without the window's tree and list.

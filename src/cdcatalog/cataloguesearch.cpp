@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <mutex>
 
 namespace CatalogueSearch {
 
@@ -157,6 +158,80 @@ inline qsizetype afterBreak(const char *data, qsizetype end, qsizetype size)
     return (data[end] == '\r' && end + 1 < size && data[end + 1] == '\n') ? end + 2 : end + 1;
 }
 
+// The lines of a stretch of bytes, one after the other. The line breaks are
+// found sixteen bytes at a time, for all the lines in them at once, not
+// line by line: the records' lines are short.
+class LineScanner
+{
+public:
+    LineScanner(const char *data, qsizetype from, qsizetype size)
+        : m_data(data), m_size(size), m_at(from), m_base(from)
+    {
+        load();
+    }
+
+    // Where the next line starts.
+    qsizetype at() const { return m_at; }
+
+    // The next line; false at the end of the bytes.
+    bool next(QByteArrayView *line)
+    {
+        if (m_at >= m_size)
+            return false;
+        const qsizetype end = nextBreak();
+        *line = QByteArrayView(m_data + m_at, end - m_at);
+        m_at = afterBreak(m_data, end, m_size);
+        return true;
+    }
+
+private:
+    // The breaks among the sixteen bytes from m_base, one bit each.
+    void load()
+    {
+        const qsizetype count = std::min<qsizetype>(16, m_size - m_base);
+        m_mask = 0;
+#if defined(__SSE2__)
+        if (count == 16) {
+            const __m128i bytes =
+                _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_data + m_base));
+            m_mask = unsigned(
+                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
+                                               _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')))));
+            return;
+        }
+#endif
+        for (qsizetype i = 0; i < count; ++i) {
+            const char c = m_data[m_base + i];
+            if (c == '\n' || c == '\r')
+                m_mask |= 1u << i;
+        }
+    }
+
+    // The first CR or LF where the next line starts or after it; the end
+    // of the bytes when there is none.
+    qsizetype nextBreak()
+    {
+        for (;;) {
+            while (m_mask == 0) {
+                m_base += 16;
+                if (m_base >= m_size)
+                    return m_size;
+                load();
+            }
+            const qsizetype at = m_base + __builtin_ctz(m_mask);
+            m_mask &= m_mask - 1;
+            if (at >= m_at) // else the LF of a CR LF already passed
+                return at;
+        }
+    }
+
+    const char *m_data;
+    qsizetype m_size;
+    qsizetype m_at;   // where the next line starts
+    qsizetype m_base; // the sixteen bytes m_mask tells of
+    unsigned m_mask = 0;
+};
+
 // The last line that is exactly marker: where it starts, and in *next
 // where the line after it starts; -1 when there is none. (Searched for
 // forwards: a marker near the start is found at once, and the matcher skips
@@ -179,6 +254,67 @@ qsizetype lastMarker(QByteArrayView text, const QByteArrayMatcher &marker, qsize
 
 } // namespace
 
+// --- the buffers ---------------------------------------------------------------
+
+struct Searched::Buffers
+{
+    QByteArray bytes;                // the catalogue's
+    std::vector<qsizetype> records;  // where each file record starts
+    QByteArray foldedNames;          // the names lower-cased, one a line
+    std::vector<qsizetype> nameEnds; // where each name ends in foldedNames
+    std::vector<int> groupOfRecord;  // each record's folder group
+};
+
+namespace {
+
+// Buffers given back, for the next searches; a few, as many as searches run
+// at a time.
+struct BufferPool
+{
+    std::mutex mutex;
+    std::vector<std::unique_ptr<Searched::Buffers>> free;
+};
+
+BufferPool &bufferPool()
+{
+    static BufferPool pool;
+    return pool;
+}
+
+constexpr size_t kPooledBuffers = 64;
+
+} // namespace
+
+std::shared_ptr<Searched::Buffers> Searched::borrowBuffers()
+{
+    std::unique_ptr<Buffers> buffers;
+    {
+        BufferPool &pool = bufferPool();
+        std::lock_guard lock(pool.mutex);
+        if (!pool.free.empty()) {
+            buffers = std::move(pool.free.back());
+            pool.free.pop_back();
+        }
+    }
+    if (!buffers)
+        buffers = std::make_unique<Buffers>();
+    return std::shared_ptr<Buffers>(buffers.release(), [](Buffers *given) {
+        std::unique_ptr<Buffers> back(given);
+        // What the next search does not overwrite goes now; the room stays.
+        back->bytes.resize(0);
+        back->records.clear();
+        BufferPool &pool = bufferPool();
+        std::lock_guard lock(pool.mutex);
+        if (pool.free.size() < kPooledBuffers)
+            pool.free.push_back(std::move(back));
+    });
+}
+
+qsizetype Searched::fileCount() const
+{
+    return qsizetype(m_buffers->records.size());
+}
+
 QString Searched::decode(QByteArrayView bytes) const
 {
     if (m_utf8)
@@ -191,7 +327,7 @@ std::array<QByteArrayView, 4> Searched::recordLines(qsizetype j) const
     std::array<QByteArrayView, 4> lines;
     const char *data = m_bytes.constData();
     const qsizetype size = m_bytes.size();
-    qsizetype at = m_records[size_t(j)];
+    qsizetype at = m_buffers->records[size_t(j)];
     for (QByteArrayView &line : lines) {
         const qsizetype end = lineEnd(data, at, size);
         line = QByteArrayView(data + at, end - at);
@@ -200,9 +336,10 @@ std::array<QByteArrayView, 4> Searched::recordLines(qsizetype j) const
     return lines;
 }
 
-std::vector<qsizetype> Searched::namesWith(const QString &fragment, const QByteArray &foldedNames,
-                                           const std::vector<qsizetype> &nameEnds) const
+std::vector<qsizetype> Searched::namesWith(const QString &fragment) const
 {
+    const QByteArray &foldedNames = m_buffers->foldedNames;
+    const std::vector<qsizetype> &nameEnds = m_buffers->nameEnds;
     std::vector<qsizetype> found;
     const QString lower = fragment.toLower();
     if (lower.isEmpty())
@@ -241,20 +378,31 @@ std::vector<qsizetype> Searched::namesWith(const QString &fragment, const QByteA
     return found;
 }
 
-Searched::Searched(const QByteArray &bytes)
-    : m_bytes(bytes), m_utf8(bytes.startsWith(kUtf8Bom)), m_textStart(m_utf8 ? kUtf8Bom.size() : 0)
-{}
+Searched::Searched(const std::shared_ptr<Buffers> &buffers)
+    : m_buffers(buffers), m_bytes(buffers->bytes), m_utf8(m_bytes.startsWith(kUtf8Bom)),
+      m_textStart(m_utf8 ? kUtf8Bom.size() : 0)
+{
+    m_buffers->records.clear();
+}
 
 std::optional<Searched> Searched::search(const QByteArray &bytes, const Criteria &criteria)
 {
+    const std::shared_ptr<Buffers> buffers = borrowBuffers();
+    buffers->bytes = bytes;
+    return search(buffers, criteria);
+}
+
+std::optional<Searched> Searched::search(const std::shared_ptr<Buffers> &buffers,
+                                         const Criteria &criteria)
+{
     Markers markers;
     {
-        Searched s(bytes);
+        Searched s(buffers);
         if (s.firstMarkers(&markers) && s.read(markers, criteria, true))
             return s;
     }
     // Markers written more than once: the last of each counts.
-    Searched s(bytes);
+    Searched s(buffers);
     if (!s.lastMarkers(&markers))
         return std::nullopt;
     s.read(markers, criteria, false);
@@ -334,43 +482,64 @@ bool Searched::read(const Markers &markers, const Criteria &criteria, bool until
     // looked up once for each run of records in the same folder.
     const auto &fold = lowerWin1250();
     const bool folding = !m_utf8 && !criteria.fragment.isEmpty();
-    QByteArray foldedNames;
+    QByteArray &foldedNames = m_buffers->foldedNames;
     qsizetype foldedSize = 0;
-    if (folding)
-        foldedNames.resize(size - markers.afterFiles);
-    std::vector<qsizetype> nameEnds;
-    std::vector<int> groupOfRecord;
+    foldedNames.resize(folding ? size - markers.afterFiles : 0);
+    std::vector<qsizetype> &nameEnds = m_buffers->nameEnds;
+    nameEnds.clear();
+    std::vector<int> &groupOfRecord = m_buffers->groupOfRecord;
+    groupOfRecord.clear();
+    std::vector<qsizetype> &records = m_buffers->records;
     QHash<QByteArrayView, int> groupOf; // -1: a drive root
     std::vector<QByteArrayView> keys;
     QByteArrayView previous;
     int current = -1;
-    for (qsizetype at = markers.afterFiles; at < size;) {
-        const qsizetype start = at;
+    LineScanner scanner(data, markers.afterFiles, size);
+    while (scanner.at() < size) {
+        const qsizetype start = scanner.at();
         std::array<QByteArrayView, 4> lines;
         int got = 0;
-        for (; got < 4 && at < size; ++got) {
-            const qsizetype end = lineEnd(data, at, size);
-            const QByteArrayView line(data + at, end - at);
+        for (; got < 4 && scanner.next(&lines[size_t(got)]); ++got) {
+            const QByteArrayView line = lines[size_t(got)];
             if (untilMarker && line.size() >= 12 && line.front() == '-' &&
                 (line == kDirsMarker || line == kFilesMarker))
                 return false;
-            lines[size_t(got)] = line;
-            at = afterBreak(data, end, size);
         }
         if (got < 4)
             break; // not a whole record
-        m_records.push_back(start);
+        records.push_back(start);
         if (folding) {
             const QByteArrayView name = lines[0];
             char *out = foldedNames.data() + foldedSize;
-            for (qsizetype i = 0; i < name.size(); ++i)
+            qsizetype i = 0;
+#if defined(__SSE2__)
+            // Sixteen letters at a time while they are plain ASCII, whose
+            // capitals are lower-cased by adding 32. A block may run past
+            // the name: what it writes there is overwritten or cut off, and
+            // the reads stay inside the bytes, the writes inside the room.
+            const char *end = data + size;
+            const char *room = foldedNames.constData() + foldedNames.size();
+            for (; i < name.size() && name.data() + i + 16 <= end && out + i + 16 <= room;
+                 i += 16) {
+                const __m128i bytes =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i *>(name.data() + i));
+                if (_mm_movemask_epi8(bytes) != 0)
+                    break;
+                const __m128i capital =
+                    _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('A' - 1)),
+                                  _mm_cmplt_epi8(bytes, _mm_set1_epi8('Z' + 1)));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i),
+                                 _mm_add_epi8(bytes, _mm_and_si128(capital, _mm_set1_epi8(32))));
+            }
+#endif
+            for (; i < name.size(); ++i)
                 out[i] = char(fold[uchar(name[i])]);
             out[name.size()] = '\n';
             foldedSize += name.size() + 1;
             nameEnds.push_back(foldedSize - 1);
         }
         const QByteArrayView folder = lines[1];
-        if (m_records.size() == 1 || folder != previous) {
+        if (records.size() == 1 || folder != previous) {
             previous = folder;
             const auto found = groupOf.constFind(folder);
             if (found != groupOf.cend()) {
@@ -390,7 +559,7 @@ bool Searched::read(const Markers &markers, const Criteria &criteria, bool until
     foldedNames.resize(foldedSize);
 
     // The records that match.
-    for (qsizetype j : namesWith(criteria.fragment, foldedNames, nameEnds)) {
+    for (qsizetype j : namesWith(criteria.fragment)) {
         if (criteria.filter != FragmentOnly) {
             const std::array<QByteArrayView, 4> lines = recordLines(j);
             if (!passesFilter(criteria, decode(lines[2]), decode(lines[3])))
@@ -442,7 +611,22 @@ std::optional<Searched> searchFile(const QString &fileName, const Criteria &crit
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return Searched::search(file.readAll(), criteria);
+    // Read into the room of an earlier search.
+    const std::shared_ptr<Searched::Buffers> buffers = Searched::borrowBuffers();
+    QByteArray &bytes = buffers->bytes;
+    qsizetype size = 0;
+    for (;;) {
+        if (size == bytes.size())
+            bytes.resize(std::max<qsizetype>(size + 65536, file.size() + 1));
+        const qint64 got = file.read(bytes.data() + size, bytes.size() - size);
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            break;
+        size += got;
+    }
+    bytes.resize(size);
+    return Searched::search(buffers, criteria);
 }
 
 } // namespace CatalogueSearch

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -83,8 +84,12 @@ public:
     QByteArrayView folderName(qsizetype k) const { return m_folderLines[size_t(2 * k)]; }
     QByteArrayView folderParent(qsizetype k) const { return m_folderLines[size_t(2 * k + 1)]; }
     QString decode(QByteArrayView bytes) const;
-    qsizetype fileCount() const { return qsizetype(m_records.size()); }
+    qsizetype fileCount() const;
     CatalogueFile::File file(qsizetype j) const;
+    // The four lines of file record j, as the catalogue's bytes write them.
+    std::array<QByteArrayView, 4> recordLines(qsizetype j) const;
+    // Whether the bytes are UTF-8 (else windows-1250).
+    bool isUtf8() const { return m_utf8; }
 
     // The files in a drive root.
     const Group &rootFiles() const { return m_root; }
@@ -93,6 +98,10 @@ public:
     // Folders named by files but by no folder record, in file order.
     const QList<UnlistedFolder> &unlistedFolders() const { return m_unlisted; }
     qsizetype hitCount() const { return m_hitCount; }
+
+    // The storage of a search, used again by the searches after it: fresh
+    // memory for every catalogue costs more than searching it.
+    struct Buffers;
 
 private:
     // Where the markers' lines start and the lines after them start.
@@ -103,7 +112,12 @@ private:
         qsizetype files = -1;
         qsizetype afterFiles = -1;
     };
-    explicit Searched(const QByteArray &bytes);
+    static std::shared_ptr<Buffers> borrowBuffers();
+    friend std::optional<Searched> searchFile(const QString &fileName, const Criteria &criteria);
+    // Searches the bytes the buffers hold.
+    static std::optional<Searched> search(const std::shared_ptr<Buffers> &buffers,
+                                          const Criteria &criteria);
+    explicit Searched(const std::shared_ptr<Buffers> &buffers);
     // The first files marker and the last folders marker before it, found
     // line by line from the top: how a catalogue is written.
     bool firstMarkers(Markers *markers) const;
@@ -113,19 +127,16 @@ private:
     // untilMarker, false when a marker line comes among the file records
     // (then the first markers were not the last ones).
     bool read(const Markers &markers, const Criteria &criteria, bool untilMarker);
-    // The four lines of file record j.
-    std::array<QByteArrayView, 4> recordLines(qsizetype j) const;
     // The file records whose name holds the fragment, in file order.
-    std::vector<qsizetype> namesWith(const QString &fragment, const QByteArray &foldedNames,
-                                     const std::vector<qsizetype> &nameEnds) const;
+    std::vector<qsizetype> namesWith(const QString &fragment) const;
 
+    std::shared_ptr<Buffers> m_buffers; // the bytes, the records, and room to work
     QByteArray m_bytes;
     bool m_utf8 = false;
     qsizetype m_textStart = 0;
     QByteArrayView m_description;
     QByteArrayView m_date;
     std::vector<QByteArrayView> m_folderLines; // name, parent, name, parent ...
-    std::vector<qsizetype> m_records;          // where each file record starts
     Group m_root;
     // The groups of the folders files name, and which of them each folder
     // record's path names (-1: none).

@@ -1,7 +1,10 @@
 #include "mdidurazed.h"
 
 #include "breather.h"
+#include "cataloguehits.h"
 #include "cataloguetree.h"
+#include "cataloguetreemodel.h"
+#include "cataloguewalk.h"
 #include "discdrives.h"
 #include "discgauge.h"
 #include "discscan.h"
@@ -9,7 +12,7 @@
 #include "durazedsearch.h"
 #include "durazedsettings.h"
 #include "durazedui.h"
-#include "hittree.h"
+#include "foundlistmodel.h"
 #include "itemopener.h"
 #include "scanlistmodel.h"
 
@@ -35,9 +38,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
-#include <QTextDocument>
 #include <QTreeView>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -52,19 +53,30 @@ QString text(const char *key, const char *builtIn)
     return DURazedUi::text("mdiDURazed", key, builtIn);
 }
 
-constexpr int KindRole = Qt::UserRole;     // CatalogueTree::NodeKind of a tree node
-constexpr int FileRole = Qt::UserRole + 1; // a catalogue node's file
-constexpr int CounterTag = 15;             // the search bar's counters
-constexpr int kFoundSizeColumn = 3;        // "Méret" of the found files
+constexpr int CounterTag = 15; // the search bar's counters
 const QSize kDesignSize(640, 440);
 constexpr int kMinimumWidth = 565;
 const QString kLineBreak = QStringLiteral("\n\r");
 const QString kTwoBreaks = QStringLiteral("\n\r\n\r");
 
-int nodeKind(const QTreeWidgetItem *item)
+// The captions of a loaded catalogue's nodes: its tree's layout, and its
+// files' sizes and dates.
+class LoadedCatalogueTexts : public CatalogueNodeTexts
 {
-    return item->data(0, KindRole).toInt();
-}
+public:
+    LoadedCatalogueTexts(QList<CatalogueTree::Node> nodes, QList<CatalogueFile::File> files)
+        : m_nodes(std::move(nodes)), m_files(std::move(files))
+    {}
+    QString caption(int, qint32 ref) const override { return m_nodes.at(ref).text; }
+    QString size(qint32 ref) const override { return file(ref).size; }
+    QString time(qint32 ref) const override { return file(ref).time; }
+
+private:
+    const CatalogueFile::File &file(qint32 ref) const { return m_files.at(m_nodes.at(ref).file); }
+
+    QList<CatalogueTree::Node> m_nodes;
+    QList<CatalogueFile::File> m_files;
+};
 
 } // namespace
 
@@ -144,15 +156,17 @@ void TmdiDURazed::createControls()
     prpan->hide();
     pnlSearch->hide();
 
-    FoundTreeView = new QTreeWidget(treePage);
+    FoundTreeView = new QTreeView(treePage);
     FoundTreeView->setObjectName(QStringLiteral("FoundTreeView"));
+    m_tree = new CatalogueTreeModel(this);
+    m_tree->setIcons(m_nodeIcons);
+    FoundTreeView->setModel(m_tree);
     FoundTreeView->setHeaderHidden(true);
-    FoundTreeView->setColumnCount(1);
     FoundTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FoundTreeView->setExpandsOnDoubleClick(true);
     FoundTreeView->setUniformRowHeights(true);
-    connect(FoundTreeView, &QTreeWidget::itemDoubleClicked, this,
-            [this](QTreeWidgetItem *item) { doRunItem(item); });
+    connect(FoundTreeView, &QTreeView::doubleClicked, this,
+            [this](const QModelIndex &node) { doRunItem(node); });
     // The bar keeps to its own height at the top, also while the tree is
     // hidden during a load.
     pnlSearch->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
@@ -166,18 +180,18 @@ void TmdiDURazed::createControls()
     listPage->setObjectName(QStringLiteral("List"));
     auto *listLayout = new QVBoxLayout(listPage);
     listLayout->setContentsMargins(0, 0, 0, 0);
-    FoundFileList = new QTreeWidget(listPage);
+    FoundFileList = new QTreeView(listPage);
     FoundFileList->setObjectName(QStringLiteral("FoundFileList"));
+    m_found = new FoundListModel(this);
+    m_found->setHeaders({QStringLiteral("CD"), QStringLiteral("Alkönyvtár"),
+                         QStringLiteral("Állomány"), QStringLiteral("Méret"),
+                         QStringLiteral("Dátum")});
+    FoundFileList->setModel(m_found);
     FoundFileList->setRootIsDecorated(false);
     FoundFileList->setUniformRowHeights(true);
     FoundFileList->setAllColumnsShowFocus(true);
     FoundFileList->setSelectionBehavior(QAbstractItemView::SelectRows);
     FoundFileList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    FoundFileList->setHeaderLabels({QStringLiteral("CD"), QStringLiteral("Alkönyvtár"),
-                                    QStringLiteral("Állomány"), QStringLiteral("Méret"),
-                                    QStringLiteral("Dátum")});
-    for (int column : {kFoundSizeColumn, kFoundSizeColumn + 1})
-        FoundFileList->headerItem()->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
     const int columnWidths[] = {150, 150, 120, 80, 130};
     for (int column = 0; column < 5; ++column)
         FoundFileList->setColumnWidth(column, columnWidths[column]);
@@ -308,24 +322,6 @@ void TmdiDURazed::applyTreeImages()
     m_treeImages = DURazedSettings::ShowImg();
 }
 
-QTreeWidgetItem *TmdiDURazed::addNode(QTreeWidgetItem *parent, const QString &caption, int kind)
-{
-    auto *item = new QTreeWidgetItem(parent, QStringList{caption});
-    item->setData(0, KindRole, kind);
-    if (m_treeImages)
-        item->setIcon(0, treeIcon(kind));
-    return item;
-}
-
-void TmdiDURazed::addFileNode(QTreeWidgetItem *parent, const CatalogueFile::File &file)
-{
-    QTreeWidgetItem *item = addNode(parent, file.name, ImgFile);
-    if (DURazedSettings::ShowSize()) {
-        addNode(item, file.size + QStringLiteral(" bytes"), ImgSize);
-        addNode(item, file.time, ImgDate);
-    }
-}
-
 // --- loading -------------------------------------------------------------
 
 void TmdiDURazed::ShowArchive()
@@ -346,7 +342,7 @@ void TmdiDURazed::beginTreeWork()
     doPageChange(0);
     FoundTreeView->hide();
     applyTreeImages();
-    FoundTreeView->clear();
+    m_tree->clear();
     pb1->setValue(0);
     pb2->setValue(0);
 }
@@ -383,7 +379,7 @@ bool TmdiDURazed::LoadCatalogues(const QStringList &files)
         }
     }
     if (!completed)
-        FoundTreeView->clear();
+        m_tree->clear();
     finishLoad();
     DiscDrives::ResumeCDListener();
     m_busy = false;
@@ -408,27 +404,25 @@ bool TmdiDURazed::loadOne(const QString &fileName, int index, int count)
         return self && !isClosing();
     }
 
-    const QList<CatalogueTree::Node> nodes = CatalogueTree::layout(*catalogue);
-    // Built apart from the tree and added whole: a tree that has to tell its
-    // view about every one of many thousands of nodes is slow to fill.
-    std::unique_ptr<QTreeWidgetItem> top(
-        catalogueNode(fileName, catalogue->description, catalogue->date));
+    QList<CatalogueTree::Node> nodes = CatalogueTree::layout(*catalogue);
+    // Built apart from the tree and added whole.
+    CatalogueTreeModel::Builder tree(
+        CatalogueWalk::caption(fileName, catalogue->description, catalogue->date), fileName,
+        DURazedSettings::ShowSize(), m_treeImages);
 
     const auto folderNodes = std::count_if(nodes.cbegin(), nodes.cend(), [](const auto &node) {
         return node.kind == CatalogueTree::NodeKind::Folder;
     });
     qsizetype foldersDone = 0;
-    std::vector<QTreeWidgetItem *> items(size_t(nodes.size()), nullptr);
-    items[0] = top.get();
     for (qsizetype i = 1; i < nodes.size(); ++i) {
         const CatalogueTree::Node &node = nodes.at(i);
-        QTreeWidgetItem *parent = items[size_t(node.parent)];
+        // The layout's nodes come parent first, so each keeps its number.
         if (node.kind == CatalogueTree::NodeKind::Folder) {
-            items[size_t(i)] = addNode(parent, node.text, ImgFolder);
+            tree.add(node.parent, CatalogueTreeModel::Folder, qint32(i));
             ++foldersDone;
             pb2->setValue(int(foldersDone * 100 / std::max<qsizetype>(1, folderNodes)));
         } else {
-            addFileNode(parent, catalogue->files.at(node.file));
+            tree.add(node.parent, CatalogueTreeModel::File, qint32(i));
         }
         if (breather.breathe()) {
             if (!self || isClosing())
@@ -437,22 +431,9 @@ bool TmdiDURazed::loadOne(const QString &fileName, int index, int count)
                 return false;
         }
     }
-    FoundTreeView->addTopLevelItem(top.release());
+    m_tree->append(std::move(tree), std::make_shared<LoadedCatalogueTexts>(
+                                        std::move(nodes), std::move(catalogue->files)));
     return !StopRequested;
-}
-
-QTreeWidgetItem *TmdiDURazed::catalogueNode(const QString &fileName, const QString &description,
-                                            const QString &date) const
-{
-    auto *top = new QTreeWidgetItem(QStringList{description + QStringLiteral(" - ") + date +
-                                                QStringLiteral(" [") +
-                                                QFileInfo(fileName).fileName() + QLatin1Char(']')});
-    top->setData(0, KindRole, ImgCatalogue);
-    top->setData(0, FileRole, fileName);
-    top->setToolTip(0, Qt::convertFromPlainText(fileName, Qt::WhiteSpaceNoWrap));
-    if (m_treeImages)
-        top->setIcon(0, treeIcon(ImgCatalogue));
-    return top;
 }
 
 void TmdiDURazed::finishLoad()
@@ -500,16 +481,12 @@ void TmdiDURazed::showSearchCaption(const QString &fragment)
 
 struct TmdiDURazed::SearchCounts
 {
-    bool tree = false;
-    bool sizes = false;
     bool progress = false;
     bool found = false;
     bool read = false;
-    qsizetype folderCounter = 0; // folders of the current catalogue
     qsizetype foldersRead = 0;
     qsizetype recordsRead = 0;
     qsizetype hits = 0;
-    QList<QTreeWidgetItem *> rows; // found-file rows not yet in the list
     Breather breather;
 };
 
@@ -537,8 +514,10 @@ bool TmdiDURazed::runSearch(const QStringList &files, const CatalogueSearch::Cri
     beginTreeWork();
 
     SearchCounts counts;
-    counts.tree = DURazedSettings::ShowTree();
-    counts.sizes = DURazedSettings::ShowSize();
+    CatalogueWalk::Options options;
+    options.tree = DURazedSettings::ShowTree();
+    options.sizes = DURazedSettings::ShowSize();
+    options.images = m_treeImages;
     counts.progress = DURazedSettings::ShowProgress();
     counts.found = DURazedSettings::ShowFoundNum();
     counts.read = DURazedSettings::ShowReadNum();
@@ -551,24 +530,24 @@ bool TmdiDURazed::runSearch(const QStringList &files, const CatalogueSearch::Cri
     d2->setVisible(counts.read);
     f2->setText(QStringLiteral("0"));
     d2->setText(QStringLiteral("0"));
-    FoundFileList->clear();
+    m_found->clear();
+    m_found->setShowsSizes(options.sizes);
     if (!breatheBeforeTreeWork(files))
         return false;
 
     bool completed = true;
+    // The catalogues are read, searched and walked on worker threads; the
+    // window shows them one by one, in order.
+    SearchAhead searching(files, criteria, options);
     for (qsizetype i = 0; i < files.size() && completed; ++i) {
         if (counts.progress)
             pb1->setValue(int(i * 100 / files.size()));
-        completed =
-            searchOne(files.at(i), CatalogueSearch::searchFile(files.at(i), criteria), counts);
+        completed = searchOne(files.at(i), searching.take(i), options, counts);
         if (!self) {
-            qDeleteAll(counts.rows);
             DiscDrives::ResumeCDListener();
             return false;
         }
     }
-    FoundFileList->addTopLevelItems(counts.rows);
-    counts.rows.clear();
     showSearchCounts(counts);
     if (completed) {
         QApplication::beep();
@@ -595,8 +574,8 @@ void TmdiDURazed::showSearchCounts(const SearchCounts &counts)
                     QString::number(counts.recordsRead));
 }
 
-bool TmdiDURazed::searchOne(const QString &fileName,
-                            std::optional<CatalogueSearch::Searched> searched, SearchCounts &counts)
+bool TmdiDURazed::searchOne(const QString &fileName, SearchAhead::Catalogue catalogue,
+                            const CatalogueWalk::Options &options, SearchCounts &counts)
 {
     const QPointer<TmdiDURazed> self(this);
     Breather &breather = counts.breather;
@@ -605,100 +584,60 @@ bool TmdiDURazed::searchOne(const QString &fileName,
     breather.breathe();
     if (!self || isClosing())
         return false;
-    if (!searched) {
+    if (!catalogue.searched) {
         ShowMessageDialog(Message(43, {fileName}), MsgDlgType::Error, mbOK);
         return self && !isClosing();
     }
+    const CatalogueSearch::Searched &searched = *catalogue.searched;
+    CatalogueWalk &walk = *catalogue.walk;
 
-    // A hit's row names its disc: by the description alone where the
-    // catalogue's file is named after it.
-    const QString description = searched->description();
-    const QString date = searched->date();
-    const QString shortName = QFileInfo(fileName).fileName();
-    const QString disc = shortName.startsWith(description)
-                             ? description
-                             : description + QStringLiteral(" - ") + date + QStringLiteral(" [") +
-                                   shortName + QLatin1Char(']');
-
-    std::unique_ptr<QTreeWidgetItem> top;
-    std::optional<HitTree> hitTree;
-    if (counts.tree) {
-        top.reset(catalogueNode(fileName, description, date));
-        hitTree.emplace(
-            top.get(),
-            [this](QTreeWidgetItem *parent, const QString &name) {
-                return addNode(parent, name, ImgFolder);
-            },
-            [&searched](QByteArrayView bytes) { return searched->decode(bytes); });
-    }
-    auto addHits = [&](const CatalogueSearch::Group &group) {
-        counts.recordsRead += group.records;
-        QTreeWidgetItem *node = hitTree && !group.hits.isEmpty() ? hitTree->hitParent() : nullptr;
-        for (qsizetype j : group.hits) {
-            const CatalogueFile::File found = searched->file(j);
-            if (node)
-                addFileNode(node, found);
-            ++counts.hits;
-            auto *row = new QTreeWidgetItem(QStringList{disc, found.folder, found.name});
-            if (counts.sizes) {
-                row->setText(kFoundSizeColumn, found.size);
-                row->setText(kFoundSizeColumn + 1, found.time);
-            }
-            row->setTextAlignment(kFoundSizeColumn, Qt::AlignRight | Qt::AlignVCenter);
-            row->setTextAlignment(kFoundSizeColumn + 1, Qt::AlignRight | Qt::AlignVCenter);
-            counts.rows.append(row);
-        }
+    // The rows of the steps shown so far go to the list.
+    const qsizetype recordsBefore = counts.recordsRead;
+    const qsizetype hitsBefore = counts.hits;
+    int listed = -1; // the catalogue's number in the found-file list
+    qsizetype rowsListed = 0;
+    auto showSteps = [&](qsizetype step) {
+        counts.recordsRead = recordsBefore + walk.recordsAfter[size_t(step)];
+        counts.hits = hitsBefore + walk.rowsAfter[size_t(step)];
+        const qsizetype rows = walk.rowsAfter[size_t(step)];
+        if (rows == rowsListed)
+            return;
+        if (listed < 0)
+            listed = m_found->addCatalogue(walk.hits);
+        std::vector<FoundListModel::Row> added;
+        added.reserve(size_t(rows - rowsListed));
+        for (qsizetype r = rowsListed; r < rows; ++r)
+            added.push_back({listed, walk.rows[size_t(r)]});
+        m_found->append(added);
+        rowsListed = rows;
     };
+
     // After every folder: the counters, and the stop command.
-    auto afterFolder = [&]() {
+    showSteps(0);
+    for (qsizetype step = 1; step < walk.steps(); ++step) {
         ++counts.foldersRead;
         if (breather.breathe()) {
             if (!self || isClosing())
                 return false;
+            showSteps(step);
             if (counts.progress)
-                pb2->setValue(int(counts.folderCounter * 100 /
-                                  std::max<qsizetype>(1, searched->folderCount())));
+                pb2->setValue(int(std::min(step, searched.folderCount()) * 100 /
+                                  std::max<qsizetype>(1, searched.folderCount())));
             showSearchCounts(counts);
-            FoundFileList->addTopLevelItems(counts.rows);
-            counts.rows.clear();
         }
-        return !StopRequested;
-    };
-    auto stopped = [&]() {
-        // What was found so far stays as it is.
-        if (self && top) {
-            hitTree->keepOpen();
-            FoundTreeView->addTopLevelItem(top.release());
+        if (StopRequested) {
+            // What was found so far stays as it is, open folders and all.
+            showSteps(step);
+            if (options.tree) {
+                CatalogueWalk cut = CatalogueWalk::walk(searched, fileName, options, step);
+                m_tree->append(std::move(*cut.tree), cut.hits);
+            }
+            return false;
         }
-        return false;
-    };
-
-    addHits(searched->rootFiles());
-    counts.folderCounter = 0;
-    for (qsizetype k = 0; k < searched->folderCount(); ++k) {
-        ++counts.folderCounter;
-        if (hitTree)
-            hitTree->openFolder(searched->folderParent(k), searched->folderName(k));
-        addHits(searched->filesOf(k));
-        if (!afterFolder())
-            return stopped();
     }
-    for (const CatalogueSearch::UnlistedFolder &unlisted : searched->unlistedFolders()) {
-        if (hitTree) {
-            const qsizetype slash = unlisted.path.lastIndexOf('\\');
-            hitTree->openFolder(slash < 0 ? QByteArrayView()
-                                          : QByteArrayView(unlisted.path).first(slash),
-                                QByteArrayView(unlisted.path).sliced(slash + 1));
-        }
-        addHits(unlisted.files);
-        if (!afterFolder())
-            return stopped();
-    }
-    if (hitTree) {
-        hitTree->closeAll();
-        if (top->childCount() > 0)
-            FoundTreeView->addTopLevelItem(top.release());
-    }
+    showSteps(walk.steps() - 1);
+    if (walk.tree && walk.tree->childCount(0) > 0)
+        m_tree->append(std::move(*walk.tree), walk.hits);
     return true;
 }
 
@@ -712,53 +651,39 @@ void TmdiDURazed::sortListview(QAbstractItemView *list, int column)
         SortDirection = 1;
     SortColumn = column;
 
-    if (list == ScannedDirList || list == ScannedFileList) {
-        static_cast<ScanListModel *>(static_cast<QTreeView *>(list)->model())
-            ->sortRows(column, SortDirection);
-        return;
-    }
-    if (list != FoundFileList)
-        return;
-    QList<QTreeWidgetItem *> rows;
-    while (FoundFileList->topLevelItemCount() > 0)
-        rows.append(FoundFileList->takeTopLevelItem(0));
-    const int direction = SortDirection;
-    std::stable_sort(rows.begin(), rows.end(), [column, direction](auto *a, auto *b) {
-        return CompareListItems(kFoundSizeColumn, column, a->text(column), b->text(column),
-                                direction) < 0;
-    });
-    FoundFileList->addTopLevelItems(rows);
+    if (list == ScannedDirList || list == ScannedFileList || list == FoundFileList)
+        static_cast<SortedListModel *>(list->model())->sortRows(column, SortDirection);
 }
 
 // --- opening a catalogued item ---------------------------------------------
 
-QStringList TmdiDURazed::nodeParts(QTreeWidgetItem *item)
+QStringList TmdiDURazed::nodeParts(const QModelIndex &node)
 {
     QStringList parts;
-    for (QTreeWidgetItem *node = item; node && node->parent(); node = node->parent()) {
+    for (QModelIndex at = node; at.isValid() && at.parent().isValid(); at = at.parent()) {
         // A node may stand for several folders too deep for the tree.
-        const QStringList pieces = node->text(0).split(QLatin1Char('\\'));
+        const QStringList pieces = at.data().toString().split(QLatin1Char('\\'));
         for (auto it = pieces.crbegin(); it != pieces.crend(); ++it)
             parts.prepend(*it);
     }
     return parts;
 }
 
-void TmdiDURazed::doRunItem(QTreeWidgetItem *item)
+void TmdiDURazed::doRunItem(const QModelIndex &node)
 {
     // The node's kind is its own data: with the pictures switched off it is
     // the same folder or file.
-    if (!item || !item->parent())
+    if (!node.isValid() || !node.parent().isValid())
         return;
-    const int kind = nodeKind(item);
+    const int kind = node.data(CatalogueTreeModel::KindRole).toInt();
     if (kind != ImgFolder && kind != ImgFile)
         return;
     const bool folder = kind == ImgFolder;
-    const QStringList parts = nodeParts(item);
-    QTreeWidgetItem *top = item;
-    while (top->parent())
-        top = top->parent();
-    const QString disc = top->text(0);
+    const QStringList parts = nodeParts(node);
+    QModelIndex top = node;
+    while (top.parent().isValid())
+        top = top.parent();
+    const QString disc = top.data().toString();
 
     if (!ItemOpener::validParts(parts)) {
         const QString refused = text("BadPath", "Az elérési útvonal nem megengedett: %1")

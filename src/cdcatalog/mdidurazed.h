@@ -2,22 +2,24 @@
 
 #include "catalogfile.h"
 #include "cataloguesearch.h"
+#include "cataloguewalk.h"
 
 #include "frame/mdichild.h"
 
 #include <QIcon>
 #include <QStringList>
 
+class CatalogueTreeModel;
 class DiscGauge;
 class DiscScanner;
+class FoundListModel;
 class QAbstractItemView;
 class QLabel;
+class QModelIndex;
 class QSplitter;
 class QStackedWidget;
 class QTabBar;
 class QTreeView;
-class QTreeWidget;
-class QTreeWidgetItem;
 class ScanListModel;
 
 // The disc catalogue window "DURazed". Three pages, switched by the tabs at
@@ -72,7 +74,7 @@ public:
     // A click on a column header of one of the three lists.
     void sortListview(QAbstractItemView *list, int column);
     // A double click on a tree node.
-    void doRunItem(QTreeWidgetItem *item);
+    void doRunItem(const QModelIndex &node);
     // Shows (hide false) or hides the controls tagged with tag.
     void ShowControlsByTag(int tag, bool hide);
     // "DURazed - Keresés: fragment", while a search shows its hits.
@@ -115,24 +117,19 @@ private:
     QTreeView *createScannedList(const char *name, ScanListModel *model);
     void applyTreeImages();
     void makeNodeIcons();
-    QTreeWidgetItem *addNode(QTreeWidgetItem *parent, const QString &text, int kind);
-    void addFileNode(QTreeWidgetItem *parent, const CatalogueFile::File &file);
     // The start of a load or a search: the listener waits, the tree is
     // hidden and emptied, the window busy.
     void beginTreeWork();
     // Lets the window show that; false when it was closed meanwhile.
     bool breatheBeforeTreeWork(const QStringList &files);
     bool loadOne(const QString &fileName, int index, int count);
-    // A catalogue's node: "description - date [file]".
-    QTreeWidgetItem *catalogueNode(const QString &fileName, const QString &description,
-                                   const QString &date) const;
     struct SearchCounts;
-    bool searchOne(const QString &fileName, std::optional<CatalogueSearch::Searched> searched,
-                   SearchCounts &counts);
+    bool searchOne(const QString &fileName, SearchAhead::Catalogue catalogue,
+                   const CatalogueWalk::Options &options, SearchCounts &counts);
     void showSearchCounts(const SearchCounts &counts);
     void finishLoad();
     // The node's folders and name below its catalogue node, top first.
-    static QStringList nodeParts(QTreeWidgetItem *item);
+    static QStringList nodeParts(const QModelIndex &node);
     void runFolder(const QString &path);
     void runFile(const QString &path);
 
@@ -147,8 +144,10 @@ private:
     QLabel *f2 = nullptr;
     QLabel *d1 = nullptr;
     QLabel *d2 = nullptr;
-    QTreeWidget *FoundTreeView = nullptr;
-    QTreeWidget *FoundFileList = nullptr;
+    QTreeView *FoundTreeView = nullptr;
+    QTreeView *FoundFileList = nullptr;
+    CatalogueTreeModel *m_tree = nullptr;
+    FoundListModel *m_found = nullptr;
     QWidget *ScannedInfoPanel = nullptr;
     QLabel *cdname = nullptr;
     QLabel *cddate = nullptr;

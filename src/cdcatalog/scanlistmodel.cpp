@@ -26,13 +26,89 @@ int CompareListItems(int sizeColumn, int column, const QString &a, const QString
     return result * direction;
 }
 
-ScanListModel::ScanListModel(Kind kind, QObject *parent) : QAbstractTableModel(parent), m_kind(kind)
-{}
-
-int ScanListModel::rowCount(const QModelIndex &parent) const
+int SortedListModel::rowCount(const QModelIndex &parent) const
 {
-    if (parent.isValid())
-        return 0;
+    return parent.isValid() ? 0 : recordCount();
+}
+
+QString SortedListModel::text(int row, int column) const
+{
+    return recordText(record(row), column);
+}
+
+QVariant SortedListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    if (role == Qt::DisplayRole)
+        return text(index.row(), index.column());
+    if (role == Qt::TextAlignmentRole && rightAligned(index.column()))
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+    return {};
+}
+
+QVariant SortedListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return {};
+    if (role == Qt::DisplayRole)
+        return m_headers.value(section);
+    if (role == Qt::TextAlignmentRole && rightAligned(section))
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+    return {};
+}
+
+bool SortedListModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
+                                    int role)
+{
+    if (orientation != Qt::Horizontal || role != Qt::EditRole || section < 0 ||
+        section >= columnCount())
+        return false;
+    m_headers.resize(columnCount());
+    m_headers[section] = value.toString();
+    Q_EMIT headerDataChanged(Qt::Horizontal, section, section);
+    return true;
+}
+
+void SortedListModel::setHeaders(const QStringList &headers)
+{
+    m_headers = headers;
+    Q_EMIT headerDataChanged(Qt::Horizontal, 0, int(headers.size()) - 1);
+}
+
+void SortedListModel::appendOrder(qsizetype first, qsizetype count)
+{
+    if (m_order.isEmpty())
+        return;
+    for (qsizetype i = 0; i < count; ++i)
+        m_order.append(int(first + i));
+}
+
+void SortedListModel::sortRows(int column, int direction)
+{
+    const int rows = rowCount();
+    QList<int> order(rows);
+    std::iota(order.begin(), order.end(), 0);
+    // The texts are read once, not once per comparison.
+    QStringList keys;
+    keys.reserve(rows);
+    for (int record = 0; record < rows; ++record)
+        keys.append(recordText(record, column));
+    const int sizes = sizeColumn();
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return CompareListItems(sizes, column, keys.at(a), keys.at(b), direction) < 0;
+    });
+    beginResetModel();
+    m_order = order;
+    endResetModel();
+}
+
+// --- the scanned lists ---------------------------------------------------------
+
+ScanListModel::ScanListModel(Kind kind, QObject *parent) : SortedListModel(parent), m_kind(kind) {}
+
+int ScanListModel::recordCount() const
+{
     return int(m_kind == Folders ? m_folders.size() : m_files.size());
 }
 
@@ -59,59 +135,6 @@ QString ScanListModel::recordText(int record, int column) const
     default:
         return file.time;
     }
-}
-
-QString ScanListModel::text(int row, int column) const
-{
-    return recordText(record(row), column);
-}
-
-QVariant ScanListModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= rowCount())
-        return {};
-    if (role == Qt::DisplayRole)
-        return text(index.row(), index.column());
-    if (role == Qt::TextAlignmentRole && index.column() == sizeColumn())
-        return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
-    return {};
-}
-
-QVariant ScanListModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal)
-        return {};
-    if (role == Qt::DisplayRole)
-        return m_headers.value(section);
-    if (role == Qt::TextAlignmentRole && section == sizeColumn())
-        return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
-    return {};
-}
-
-bool ScanListModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
-                                  int role)
-{
-    if (orientation != Qt::Horizontal || role != Qt::EditRole || section < 0 ||
-        section >= columnCount())
-        return false;
-    m_headers.resize(columnCount());
-    m_headers[section] = value.toString();
-    Q_EMIT headerDataChanged(Qt::Horizontal, section, section);
-    return true;
-}
-
-void ScanListModel::setHeaders(const QStringList &headers)
-{
-    m_headers = headers;
-    Q_EMIT headerDataChanged(Qt::Horizontal, 0, int(headers.size()) - 1);
-}
-
-void ScanListModel::appendOrder(qsizetype first, qsizetype count)
-{
-    if (m_order.isEmpty())
-        return;
-    for (qsizetype i = 0; i < count; ++i)
-        m_order.append(int(first + i));
 }
 
 void ScanListModel::append(const QList<CatalogueFile::Folder> &folders, qsizetype from)
@@ -143,25 +166,6 @@ void ScanListModel::clear()
     beginResetModel();
     m_folders.clear();
     m_files.clear();
-    m_order.clear();
-    endResetModel();
-}
-
-void ScanListModel::sortRows(int column, int direction)
-{
-    const int rows = rowCount();
-    QList<int> order(rows);
-    std::iota(order.begin(), order.end(), 0);
-    // The texts are read once, not once per comparison.
-    QStringList keys;
-    keys.reserve(rows);
-    for (int record = 0; record < rows; ++record)
-        keys.append(recordText(record, column));
-    const int sizes = sizeColumn();
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return CompareListItems(sizes, column, keys.at(a), keys.at(b), direction) < 0;
-    });
-    beginResetModel();
-    m_order = order;
+    clearOrder();
     endResetModel();
 }

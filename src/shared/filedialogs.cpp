@@ -3,10 +3,16 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileIconProvider>
+#include <QFileSystemModel>
+#include <QFontMetrics>
 #include <QHash>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMimeDatabase>
 #include <QMutex>
 #include <QStandardPaths>
+#include <QTreeView>
 #include <QXmlStreamReader>
 
 namespace FileDialogs {
@@ -25,6 +31,7 @@ struct Types
     QMutex mutex;
     QHash<QString, OwnType> own; // by lower-case suffix
     QString language = QStringLiteral("hu");
+    QLocale format{QLocale::Hungarian, QLocale::Hungary}; // dates and sizes
     QHash<QString, QString> names; // type names in the language, by MIME type
 };
 
@@ -130,6 +137,7 @@ void setTypeLanguage(const QString &language)
     if (t.language == language)
         return;
     t.language = language;
+    t.format = QLocale(language);
     t.names.clear();
 }
 
@@ -150,12 +158,84 @@ QString chosen(QFileDialog &dialog)
 
 } // namespace
 
+namespace {
+
+QLocale formatLocale()
+{
+    Types &t = types();
+    QMutexLocker lock(&t.mutex);
+    return t.format;
+}
+
+// Qt's model of the files writes their sizes and dates in the system's
+// format; the dialogs show them in the program's. Sorting stays Qt's own,
+// by the real sizes and times.
+class ProgramFormatModel : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !files || (index.column() != 1 && index.column() != 3))
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        if (index.column() == 1)
+            return files->isDir(source) ? QString()
+                                        : formatLocale().formattedDataSize(files->size(source));
+        return formatLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+    }
+};
+
+// The detail view's size, type and date columns as wide as the program's
+// texts in them (never narrower than the user made them), and the dialog
+// wide enough for them beside the names.
+void fitDetailColumns(QFileDialog *dialog)
+{
+    auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (!view)
+        return;
+    const QLocale locale = formatLocale();
+    QStringList typeNames = {QStringLiteral("egyszerű szöveg")};
+    {
+        Types &t = types();
+        QMutexLocker lock(&t.mutex);
+        for (const OwnType &own : std::as_const(t.own))
+            typeNames << own.typeName;
+    }
+    const QStringList samples[] = {
+        {locale.formattedDataSize(999'990'000'000)},
+        typeNames,
+        {locale.toString(QDateTime(QDate(2026, 12, 28), QTime(22, 58)), QLocale::ShortFormat)},
+    };
+    const QFontMetrics metrics(view->font());
+    QHeaderView *header = view->header();
+    int wanted = 0;
+    for (int column = 1; column <= 3; ++column) {
+        int width = 0;
+        for (const QString &sample : samples[column - 1])
+            width = std::max(width, metrics.horizontalAdvance(sample));
+        width += 3 * metrics.averageCharWidth();
+        if (header->sectionSize(column) < width)
+            header->resizeSection(column, width);
+        wanted += header->sectionSize(column);
+    }
+    // Room for the names and the places beside them.
+    const int extra = std::max(0, wanted + 420 - view->width());
+    dialog->resize(dialog->width() + extra, std::max(dialog->height(), 460));
+}
+
+} // namespace
+
 void prepare(QFileDialog *dialog)
 {
     // A native dialog of the desktop would read the files in this process too.
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     static NameOnlyIconProvider provider;
     dialog->setIconProvider(&provider);
+    dialog->setProxyModel(new ProgramFormatModel(dialog));
+    fitDetailColumns(dialog);
 }
 
 QString openFileName(QWidget *parent, const QString &caption, const QString &directory,

@@ -18,8 +18,9 @@ namespace FileDialogs {
 // show it with this type name and theme icon. Register at start-up.
 void registerFileType(const QString &suffix, const QString &typeName, const QString &iconName);
 
-// The language the dialogs name file types in ("hu", "de_AT"); the
-// program's own language, whatever the system's is. Hungarian at start.
+// The language the dialogs name file types and write sizes and dates in
+// ("hu", "de_AT"); the program's own language, whatever the system's is.
+// Hungarian at start.
 void setTypeLanguage(const QString &language);
 
 // The type name the dialogs show for a file name.

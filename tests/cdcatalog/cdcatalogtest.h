@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <QTreeView>
 
 // What the catalogue tests share: the main window with its settings and the
 // catalogue commands, on a machine whose drives are a fixture: an optical
@@ -112,6 +113,58 @@ inline QString registered(const QString &name)
     if (!registry.openKey(DiscsKey, false))
         return QStringLiteral("<none>");
     return registry.readString(name).value_or(QStringLiteral("<none>"));
+}
+
+// The window's tree and its list of found files.
+inline QTreeView *tree(TmdiDURazed *window)
+{
+    return window->findChild<QTreeView *>(QStringLiteral("FoundTreeView"));
+}
+
+inline QTreeView *foundList(TmdiDURazed *window)
+{
+    return window->findChild<QTreeView *>(QStringLiteral("FoundFileList"));
+}
+
+// How many rows a view shows at its top level.
+inline int topRows(const QTreeView *view)
+{
+    return view->model()->rowCount();
+}
+
+// A tree as indented lines.
+inline QStringList outline(const QTreeView *tree)
+{
+    QStringList lines;
+    const QAbstractItemModel *model = tree->model();
+    std::function<void(const QModelIndex &, int)> walk = [&](const QModelIndex &parent, int depth) {
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            const QModelIndex node = model->index(row, 0, parent);
+            lines << QString(depth * 2, QLatin1Char(' ')) + node.data().toString();
+            walk(node, depth + 1);
+        }
+    };
+    walk({}, 0);
+    return lines;
+}
+
+// The first node of a tree showing text, at any level.
+inline QModelIndex findNode(const QTreeView *tree, const QString &text)
+{
+    const QAbstractItemModel *model = tree->model();
+    const QModelIndexList found = model->match(model->index(0, 0), Qt::DisplayRole, text, 1,
+                                               Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? QModelIndex() : found.first();
+}
+
+// The texts of one column of a list, top to bottom.
+inline QStringList column(const QTreeView *list, int column)
+{
+    QStringList texts;
+    const QAbstractItemModel *model = list->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        texts << model->index(row, column).data().toString();
+    return texts;
 }
 
 } // namespace CdCatalogTest

@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
-#include <QTreeWidget>
 #include <QWidget>
 
 using namespace CdCatalogTest;
@@ -19,40 +18,9 @@ using CatalogueSearch::Criteria;
 // the list of found files and the search dialog.
 namespace {
 
-QTreeWidget *tree(TmdiDURazed *window)
-{
-    return window->findChild<QTreeWidget *>(QStringLiteral("FoundTreeView"));
-}
-
-QTreeWidget *foundList(TmdiDURazed *window)
-{
-    return window->findChild<QTreeWidget *>(QStringLiteral("FoundFileList"));
-}
-
 QString labelText(TmdiDURazed *window, const char *name)
 {
     return window->findChild<QLabel *>(QString::fromLatin1(name))->text();
-}
-
-QStringList outline(QTreeWidget *tree)
-{
-    QStringList lines;
-    std::function<void(QTreeWidgetItem *, int)> walk = [&](QTreeWidgetItem *item, int depth) {
-        lines << QString(depth * 2, QLatin1Char(' ')) + item->text(0);
-        for (int i = 0; i < item->childCount(); ++i)
-            walk(item->child(i), depth + 1);
-    };
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        walk(tree->topLevelItem(i), 0);
-    return lines;
-}
-
-QStringList column(QTreeWidget *list, int column)
-{
-    QStringList texts;
-    for (int row = 0; row < list->topLevelItemCount(); ++row)
-        texts << list->topLevelItem(row)->text(column);
-    return texts;
 }
 
 Criteria fragment(const QString &text)
@@ -158,8 +126,8 @@ private Q_SLOTS:
         TmdiDURazed *window = frame.newWindow();
         const QString file = writeCatalogue(frame.drives.path("catalogues/a.cdq"), kDisc);
         QVERIFY(window->runSearch({file}, fragment(text)));
-        QCOMPARE(tree(window)->topLevelItemCount(), 0);
-        QCOMPARE(foundList(window)->topLevelItemCount(), 0);
+        QCOMPARE(topRows(tree(window)), 0);
+        QCOMPARE(topRows(foundList(window)), 0);
     }
 
     void filters_data()
@@ -249,6 +217,11 @@ private Q_SLOTS:
         QCOMPARE(column(foundList(window), 3), (QStringList{"1000", "1001"}));
         QCOMPARE(column(foundList(window), 4),
                  (QStringList{"2001.03.05. 00:00:00", "2001.03.06. 08:00:00"}));
+        // The tree shows each hit's size and date below it.
+        QCOMPARE(outline(tree(window)),
+                 (QStringList{"Napok - 2001.03.07. [n.cdq]", "  b.dat", "    1000 bytes",
+                              "    2001.03.05. 00:00:00", "  c.dat", "    1001 bytes",
+                              "    2001.03.06. 08:00:00"}));
 
         // Cancelling either dialog searches nothing.
         int asked = 0;
@@ -258,14 +231,14 @@ private Q_SLOTS:
         };
         frame.main.menuAction(QStringLiteral("m5CDSearch"))->trigger();
         QCOMPARE(asked, 1);
-        QCOMPARE(foundList(window)->topLevelItemCount(), 2);
+        QCOMPARE(topRows(foundList(window)), 2);
         frame.main.Documents->openDialogIn = [&](int, const QString &, bool) {
             return QStringList{file};
         };
         QTimer::singleShot(0, dialog,
                            [dialog] { QTest::mouseClick(dialog->Button2, Qt::LeftButton); });
         frame.main.menuAction(QStringLiteral("m5CDSearch"))->trigger();
-        QCOMPARE(foundList(window)->topLevelItemCount(), 2);
+        QCOMPARE(topRows(foundList(window)), 2);
     }
 
     // A row names its disc by the description alone when the catalogue's
@@ -283,6 +256,40 @@ private Q_SLOTS:
                  (QStringList{"Napok", "Napok - 2001.03.07. [más.cdq]"}));
     }
 
+    // Many catalogues are searched side by side, but their hits show in
+    // the order the catalogues were chosen, each under its own node.
+    void manyCataloguesInOrder()
+    {
+        Frame frame;
+        TmdiDURazed *window = frame.newWindow();
+        QStringList files;
+        QStringList names;
+        QStringList captions;
+        for (int i = 0; i < 60; ++i) {
+            const QString disc = QStringLiteral("Lemez %1").arg(i);
+            const QString name = QStringLiteral("találat_%1.txt").arg(i);
+            QStringList lines = {"--- Adat ---", disc,           "2024.01.01.", "--- Dirs ---", "M",
+                                 "X:\\",         "--- Files ---"};
+            // Catalogues of different sizes, so that they are not done in turn.
+            for (int k = 0; k < (i % 7) * 300; ++k)
+                lines << QStringLiteral("más_%1.txt").arg(k) << "X:\\M"
+                      << "1"
+                      << "2024.01.01. 00:00:00";
+            lines << name << "X:\\M"
+                  << "1"
+                  << "2024.01.01. 00:00:00";
+            const QString file = QStringLiteral("catalogues/%1.cdq").arg(60 - i);
+            files << writeCatalogue(frame.drives.path(file), lines);
+            names << name;
+            captions << disc + QStringLiteral(" - 2024.01.01. [%1.cdq]").arg(60 - i);
+        }
+        QVERIFY(window->runSearch(files, fragment("TALÁLAT")));
+        QCOMPARE(column(foundList(window), 2), names);
+        QCOMPARE(column(tree(window), 0), captions);
+        QCOMPARE(outline(tree(window)).mid(0, 3),
+                 (QStringList{captions.first(), "  M", "    találat_0.txt"}));
+    }
+
     void withoutTheTree()
     {
         Frame frame;
@@ -290,7 +297,7 @@ private Q_SLOTS:
         TmdiDURazed *window = frame.newWindow();
         const QString file = writeCatalogue(frame.drives.path("catalogues/a.cdq"), kDisc);
         QVERIFY(window->runSearch({file}, fragment("doc")));
-        QCOMPARE(tree(window)->topLevelItemCount(), 0);
+        QCOMPARE(topRows(tree(window)), 0);
         QCOMPARE(column(foundList(window), 2),
                  (QStringList{"readme.doc", "Document.txt", "DOCS.txt"}));
     }

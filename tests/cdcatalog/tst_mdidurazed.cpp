@@ -1,3 +1,4 @@
+#include "cdcatalog/cataloguesearch.h"
 #include "cdcatalog/itemopener.h"
 #include "cdcatalog/scanlistmodel.h"
 #include "cdcatalogtest.h"
@@ -9,7 +10,6 @@
 #include <QMdiSubWindow>
 #include <QTabBar>
 #include <QTreeView>
-#include <QTreeWidget>
 
 using namespace CdCatalogTest;
 
@@ -17,44 +17,10 @@ using namespace CdCatalogTest;
 // and opening catalogued items from the disc in the drive.
 namespace {
 
-QTreeWidget *tree(TmdiDURazed *window)
-{
-    return window->findChild<QTreeWidget *>(QStringLiteral("FoundTreeView"));
-}
-
-// The tree as indented lines.
-QStringList outline(QTreeWidget *tree)
-{
-    QStringList lines;
-    std::function<void(QTreeWidgetItem *, int)> walk = [&](QTreeWidgetItem *item, int depth) {
-        lines << QString(depth * 2, QLatin1Char(' ')) + item->text(0);
-        for (int i = 0; i < item->childCount(); ++i)
-            walk(item->child(i), depth + 1);
-    };
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        walk(tree->topLevelItem(i), 0);
-    return lines;
-}
-
-QTreeWidgetItem *findNode(QTreeWidget *tree, const QString &text)
-{
-    const QList<QTreeWidgetItem *> found =
-        tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-    return found.isEmpty() ? nullptr : found.first();
-}
-
 void clickHeader(QHeaderView *header, int section)
 {
     const int x = header->sectionViewportPosition(section) + header->sectionSize(section) / 2;
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
-}
-
-QStringList columnOf(QTreeWidget *list, int column)
-{
-    QStringList texts;
-    for (int row = 0; row < list->topLevelItemCount(); ++row)
-        texts << list->topLevelItem(row)->text(column);
-    return texts;
 }
 
 const QStringList kDiscA = {
@@ -211,7 +177,7 @@ private Q_SLOTS:
         QVERIFY(window->LoadCatalogues({broken, good}));
         QCOMPARE(answers.count(), 1);
         QCOMPARE(answers.last().text, QStringLiteral("Hiba a forrásállományban! (%1)").arg(broken));
-        QCOMPARE(tree(window)->topLevelItemCount(), 1);
+        QCOMPARE(topRows(tree(window)), 1);
         QVERIFY(answers.unexpected().isEmpty());
     }
 
@@ -242,7 +208,7 @@ private Q_SLOTS:
         stopper.start();
         QVERIFY(!window->LoadCatalogues({file, file, file, file, file, file, file, file}));
         QVERIFY(refused);
-        QCOMPARE(tree(window)->topLevelItemCount(), 0);
+        QCOMPARE(topRows(tree(window)), 0);
         QVERIFY(tree(window)->isVisible());
         QVERIFY(!window->isBusy());
     }
@@ -268,18 +234,25 @@ private Q_SLOTS:
     void sortingBySizeAndName()
     {
         Frame frame;
+        frame.options.enShowSize->setChecked(true);
         TmdiDURazed *window = frame.newWindow();
-        auto *list = window->findChild<QTreeWidget *>(QStringLiteral("FoundFileList"));
+        QStringList lines = {"--- Adat ---", "CD", "2001.03.06.", "--- Dirs ---", "--- Files ---"};
         for (const char *size : {"9", "100", "10", "2"})
-            new QTreeWidgetItem(list, {"CD", "X:\\", QStringLiteral("f%1").arg(size), size, "t"});
+            lines << QStringLiteral("f%1").arg(size) << "X:\\" << size << "2001.03.05. 10:00:00";
+        const QString file = writeCatalogue(frame.drives.path("catalogues/CD.cdq"), lines);
+        CatalogueSearch::Criteria criteria;
+        criteria.fragment = QStringLiteral("f");
+        QVERIFY(window->runSearch({file}, criteria));
+        QTreeView *list = foundList(window);
+        QCOMPARE(column(list, 3), (QStringList{"9", "100", "10", "2"}));
         window->findChild<QTabBar *>(QStringLiteral("ts"))->setCurrentIndex(1);
         QHeaderView *header = list->header();
         clickHeader(header, 3);
-        QCOMPARE(columnOf(list, 3), (QStringList{"2", "9", "10", "100"}));
+        QCOMPARE(column(list, 3), (QStringList{"2", "9", "10", "100"}));
         clickHeader(header, 3);
-        QCOMPARE(columnOf(list, 3), (QStringList{"100", "10", "9", "2"}));
+        QCOMPARE(column(list, 3), (QStringList{"100", "10", "9", "2"}));
         clickHeader(header, 2);
-        QCOMPARE(columnOf(list, 2), (QStringList{"f10", "f100", "f2", "f9"}));
+        QCOMPARE(column(list, 2), (QStringList{"f10", "f100", "f2", "f9"}));
         QCOMPARE(window->SortColumn, 2);
         QCOMPARE(window->SortDirection, 1);
     }
@@ -341,7 +314,7 @@ private Q_SLOTS:
         MessageAnswers answers;
         for (const char *text : {"10 bytes", "Első lemez - 2001.03.06. [a.cdq]"})
             window->doRunItem(findNode(tree(window), text));
-        window->doRunItem(findNode(tree(window), "a1.txt")->child(1));
+        window->doRunItem(tree(window)->model()->index(1, 0, findNode(tree(window), "a1.txt")));
         QCOMPARE(answers.count(), 0);
     }
 
@@ -361,7 +334,7 @@ private Q_SLOTS:
         };
         MessageAnswers answers;
         answers.press({"OK", "Yes", "OK", "No"});
-        QTreeWidgetItem *folder = findNode(tree(window), "B");
+        const QModelIndex folder = findNode(tree(window), "B");
         window->doRunItem(folder);
         QCOMPARE(opened, QStringList{frame.disc + "/A/B"});
         QCOMPARE(answers.last().text,
@@ -386,7 +359,7 @@ private Q_SLOTS:
         };
         MessageAnswers answers;
         answers.press({"OK", "Yes", "OK", "No"});
-        QTreeWidgetItem *file = findNode(tree(window), "a1.txt");
+        const QModelIndex file = findNode(tree(window), "a1.txt");
         window->doRunItem(file);
         QCOMPARE(opened, QStringList{frame.disc + "/A/a1.txt"});
         QVERIFY(answers.last().text.endsWith(
@@ -405,7 +378,7 @@ private Q_SLOTS:
         putFile(frame.disc + "/A/a1.txt", "x");
         TmdiDURazed *window = loadedWindow(frame);
         QVERIFY(window);
-        QVERIFY(findNode(tree(window), "a1.txt")->icon(0).isNull());
+        QVERIFY(findNode(tree(window), "a1.txt").data(Qt::DecorationRole).value<QIcon>().isNull());
         const QStringList &opened = recordOpened();
         MessageAnswers answers;
         answers.press({"OK", "Yes"});
@@ -453,7 +426,7 @@ private Q_SLOTS:
         const QStringList &opened = recordOpened();
         MessageAnswers answers;
         answers.press({"OK", "Yes", "No", "OK", "Yes", "Yes"});
-        QTreeWidgetItem *file = findNode(tree(window), name);
+        const QModelIndex file = findNode(tree(window), name);
         window->doRunItem(file);
         QVERIFY(opened.isEmpty());
         QCOMPARE(answers.count(), 3);
@@ -531,9 +504,9 @@ private Q_SLOTS:
         TmdiDURazed *window = loadedWindow(frame);
         QVERIFY(window);
         window->doExpandTree();
-        QVERIFY(findNode(tree(window), "B")->isExpanded());
+        QVERIFY(tree(window)->isExpanded(findNode(tree(window), "B")));
         window->doCollapseTree();
-        QVERIFY(!findNode(tree(window), "A")->isExpanded());
+        QVERIFY(!tree(window)->isExpanded(findNode(tree(window), "A")));
     }
 };
 

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -22,6 +23,8 @@ private Q_SLOTS:
     void listingOpensNoFile_data();
     void listingOpensNoFile();
     void typeNames();
+    void datesAndSizes_data();
+    void datesAndSizes();
 };
 
 void TestFileDialogs::listingOpensNoFile_data()
@@ -116,6 +119,69 @@ void TestFileDialogs::typeNames()
     QTRY_COMPARE(model->type(model->index(text)), QStringLiteral("egyszerű szöveg"));
     QTRY_COMPARE(model->type(model->index(folder)), QStringLiteral("mappa"));
     dialog.reject();
+}
+
+void TestFileDialogs::datesAndSizes_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QStringList>("sizes"); // of 500, 1536 and 2,000,000 bytes
+    QTest::newRow("Hungarian") << "hu_HU"
+                               << "2026. 12. 18. 10:15"
+                               << QStringList{"500 bájt", "1,50 KiB", "1,91 MiB"};
+    QTest::newRow("English") << "en_US"
+                             << "12/18/26 10:15 AM"
+                             << QStringList{"500 bytes", "1.50 KiB", "1.91 MiB"};
+}
+
+// The date and size columns are written in the program's language whatever
+// the system's is, and still sort by the real sizes.
+void TestFileDialogs::datesAndSizes()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, date);
+    QFETCH(QStringList, sizes);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QStringList names = {"kicsi.dat", "kozepes.dat", "nagy.dat"};
+    const int bytes[] = {500, 1536, 2000000};
+    const QDateTime modified(QDate(2026, 12, 18), QTime(10, 15));
+    for (int i = 0; i < names.size(); ++i) {
+        QFile file(dir.filePath(names.at(i)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(bytes[i]));
+        QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+
+    FileDialogs::setTypeLanguage(language);
+    QFileDialog dialog(nullptr, QStringLiteral("Megnyitás"), dir.path());
+    FileDialogs::prepare(&dialog);
+    dialog.setViewMode(QFileDialog::Detail);
+    auto *files = dialog.findChild<QFileSystemModel *>();
+    QVERIFY(files);
+    QSignalSpy loaded(files, &QFileSystemModel::directoryLoaded);
+    dialog.show();
+    QVERIFY(loaded.wait(10000) || !loaded.isEmpty());
+    auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    QVERIFY(view);
+    const QAbstractItemModel *shown = view->model();
+    const auto rowTexts = [&](int column) {
+        QStringList texts;
+        for (int row = 0; row < shown->rowCount(view->rootIndex()); ++row)
+            texts << shown->index(row, column, view->rootIndex()).data().toString();
+        return texts;
+    };
+    // By name (the dialog keeps the last order it was sorted in).
+    view->sortByColumn(0, Qt::AscendingOrder);
+    QTRY_COMPARE(rowTexts(0), names);
+    QTRY_COMPARE(rowTexts(1), sizes);
+    QCOMPARE(rowTexts(3), QStringList(names.size(), date));
+
+    // Biggest first by the sizes themselves, not by their texts.
+    view->sortByColumn(1, Qt::DescendingOrder);
+    QTRY_COMPARE(rowTexts(0), (QStringList{"nagy.dat", "kozepes.dat", "kicsi.dat"}));
+    dialog.reject();
+    FileDialogs::setTypeLanguage(QStringLiteral("hu_HU"));
 }
 
 QUIB_TEST_MAIN(TestFileDialogs)
