@@ -18,9 +18,9 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTimer>
+#include <QTreeView>
 
 #include <functional>
-#include <QTreeView>
 
 // What the catalogue tests share: the main window with its settings and the
 // catalogue commands, on a machine whose drives are a fixture: an optical
