@@ -17,7 +17,7 @@ constexpr int kHandleHalf = 9;
 constexpr int kArrowLength = 7;
 // Edge pairs further apart than this do not count for the side choice.
 constexpr int kFarthest = 10001;
-// A file may place a table anywhere a 32-bit number reaches; the layout keeps
+// A file may place a table or a shadow box anywhere a 32-bit number reaches; the layout keeps
 // positions and widths within this, so that adding text and frame sizes to
 // them never overflows (no screen is near this large anyway).
 constexpr int kFarthestPosition = 1 << 24;
@@ -244,6 +244,8 @@ void DiagramLayout::compute(StructureModel &model, const DiagramOptions &options
             continue;
         shadowSource[c] = s;
         shadowTable[c] = t;
+        shadow.X = withinReach(shadow.X);
+        shadow.Y = withinReach(shadow.Y);
         shadow.W = tables[t].box.width();
         shadow.H = rowHeight;
         right = std::max(right, shadow.X + shadow.W);
