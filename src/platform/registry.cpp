@@ -392,8 +392,15 @@ private:
                 line.chop(1);
             // Hex data may continue over lines ending in a backslash.
             const bool hexData = line.contains(QStringLiteral("=hex"));
-            while (hexData && line.endsWith(QLatin1Char('\\')) && i + 1 < lines.size()) {
+            // Blanks after the backslash do not end the value: it is kept
+            // trimmed, and a backslash it ended in would join the next line
+            // once written back. A backslash ending the file joins nothing.
+            while (hexData && !line.isEmpty() && line.back().isSpace())
                 line.chop(1);
+            while (hexData && line.endsWith(QLatin1Char('\\'))) {
+                line.chop(1);
+                if (i + 1 == lines.size())
+                    break;
                 QString next = lines[++i];
                 ++lineNo;
                 if (next.endsWith(QLatin1Char('\r')))

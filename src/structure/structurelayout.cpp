@@ -17,6 +17,15 @@ constexpr int kHandleHalf = 9;
 constexpr int kArrowLength = 7;
 // Edge pairs further apart than this do not count for the side choice.
 constexpr int kFarthest = 10001;
+// A file may place a table or a shadow box anywhere a 32-bit number reaches; the layout keeps
+// positions and widths within this, so that adding text and frame sizes to
+// them never overflows (no screen is near this large anyway).
+constexpr int kFarthestPosition = 1 << 24;
+
+int withinReach(int value)
+{
+    return std::clamp(value, -kFarthestPosition, kFarthestPosition);
+}
 
 // The description broken at words into lines of width; more than max lines
 // end in an ellipsis on the last one.
@@ -178,6 +187,9 @@ void DiagramLayout::compute(StructureModel &model, const DiagramOptions &options
     for (int i = 0; i < model.tables.size(); ++i) {
         ttabla &table = model.tables[i];
         Table &t = tables[i];
+        table.X = withinReach(table.X);
+        table.Y = withinReach(table.Y);
+        table.Width = withinReach(table.Width);
         const int left = table.X;
         const int top = table.Y;
         t.title =
@@ -232,6 +244,8 @@ void DiagramLayout::compute(StructureModel &model, const DiagramOptions &options
             continue;
         shadowSource[c] = s;
         shadowTable[c] = t;
+        shadow.X = withinReach(shadow.X);
+        shadow.Y = withinReach(shadow.Y);
         shadow.W = tables[t].box.width();
         shadow.H = rowHeight;
         right = std::max(right, shadow.X + shadow.W);
