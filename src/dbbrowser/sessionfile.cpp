@@ -80,7 +80,8 @@ public:
         bool ok = false;
         const qlonglong number = text.trimmed().toLongLong(&ok);
         const qlonglong left = m_lines.size() - m_next;
-        if (!ok || number < 0 || number * perItem > left)
+        // Divided rather than multiplied: a huge count must not overflow.
+        if (!ok || number < 0 || number > left / perItem)
             return fail(QStringLiteral("az állományhoz nem illő darabszám: ") + text.left(40));
         *value = int(number);
         return true;
