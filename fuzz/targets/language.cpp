@@ -57,8 +57,11 @@ QUIB_FUZZ_TARGET(language, data, size)
     QuibFuzz::initialize();
     const QList<QByteArray> parts = QuibFuzz::pieces(
         QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)), 4);
-    const QString folder = QuibFuzz::scratchDir() + QStringLiteral("/lang");
-    QDir().mkpath(folder);
+    static const QString folder = [] {
+        const QString path = QuibFuzz::scratchDir() + QStringLiteral("/lang");
+        QUIB_FUZZ_CHECK(QDir().mkpath(path));
+        return path;
+    }();
     QuibFuzz::writeFile(folder + QStringLiteral("/FUZZ.olLang"), parts.first());
     QUIB_FUZZ_CHECK(SelectLanguage(QStringLiteral("fuzz"), folder));
     MessageTable &table = MessageTable::instance();

@@ -37,9 +37,18 @@ QSqlDatabase newsTables()
         "'WinAPI (Database) and 50% off'), ('<2@x>', 1, 'x''y', 'ÁRVÍZTŰRŐ')")));
     QUIB_FUZZ_CHECK(q.exec(
         QStringLiteral("insert into BODIES values ('<1@x>', 'Az árvíz'), ('<2@x>', 'it''s')")));
-    DbCaseFolding folding;
-    QUIB_FUZZ_CHECK(folding.install(db));
     return db;
+}
+
+// The news connection's case folding, installed once on the tables above.
+const DbCaseFolding &newsFolding()
+{
+    static const DbCaseFolding folding = [] {
+        DbCaseFolding installed;
+        QUIB_FUZZ_CHECK(installed.install(newsTables()));
+        return installed;
+    }();
+    return folding;
 }
 
 // The "%"/"_" pattern with "!" as escape as a regular expression, for ASCII.
@@ -84,8 +93,7 @@ QUIB_FUZZ_TARGET(newssearch, data, size)
         return i < parts.size() ? QString::fromUtf8(parts.at(i)).left(2000) : QString();
     };
     const QSqlDatabase db = newsTables();
-    DbCaseFolding folding;
-    QUIB_FUZZ_CHECK(folding.install(db));
+    const DbCaseFolding &folding = newsFolding();
 
     for (const bool sensitive : {true, false}) {
         for (const bool likeIgnoresCase : {true, false}) {
