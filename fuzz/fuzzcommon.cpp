@@ -116,8 +116,8 @@ QString scratchDir()
         // files through the program's own save path on every input, and a disk
         // would make that sync, not the code under test, take most of the time.
         const QFileInfo memory(QStringLiteral("/dev/shm"));
-        const QString parent = memory.isDir() && memory.isWritable() ? memory.filePath()
-                                                                     : QDir::tempPath();
+        const QString parent =
+            memory.isDir() && memory.isWritable() ? memory.filePath() : QDir::tempPath();
         scratch = new QTemporaryDir(parent + QStringLiteral("/quibfuzz-XXXXXX"));
         if (!scratch->isValid()) {
             delete scratch;
