@@ -89,9 +89,10 @@ QUIB_FUZZ_TARGET(newssearch, data, size)
     QuibFuzz::initialize();
     const QList<QByteArray> parts = QuibFuzz::pieces(
         QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)), 5);
-    auto piece = [&](int i) {
-        return i < parts.size() ? QString::fromUtf8(parts.at(i)).left(2000) : QString();
-    };
+    QString inputTexts[5];
+    for (qsizetype i = 0; i < std::min<qsizetype>(parts.size(), 5); ++i)
+        inputTexts[i] = QString::fromUtf8(parts.at(i)).left(2000);
+    const auto piece = [&inputTexts](int i) -> const QString & { return inputTexts[i]; };
     const QSqlDatabase db = newsTables();
     const DbCaseFolding &folding = newsFolding();
 
@@ -129,11 +130,11 @@ QUIB_FUZZ_TARGET(newssearch, data, size)
                 }
             }
         }
-        NewsSearchNode tree;
-        QString error;
-        const bool parsed = ParseNewsSearchExpression(piece(0), &tree, &error);
-        QUIB_FUZZ_CHECK(parsed == error.isEmpty());
     }
+    NewsSearchNode tree;
+    QString error;
+    const bool parsed = ParseNewsSearchExpression(piece(0), &tree, &error);
+    QUIB_FUZZ_CHECK(parsed == error.isEmpty());
 
     // The case-folding LIKE agrees with a regular expression on ASCII text.
     const QString pattern = piece(3).left(200);
