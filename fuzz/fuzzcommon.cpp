@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -111,7 +112,17 @@ bool registerTarget(const char *name, TargetFunction function)
 QString scratchDir()
 {
     if (!scratch) {
-        scratch = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/quibfuzz-XXXXXX"));
+        // In memory where the system has such a folder: targets write and sync
+        // files through the program's own save path on every input, and a disk
+        // would make that sync, not the code under test, take most of the time.
+        const QFileInfo memory(QStringLiteral("/dev/shm"));
+        const QString parent =
+            memory.isDir() && memory.isWritable() ? memory.filePath() : QDir::tempPath();
+        scratch = new QTemporaryDir(parent + QStringLiteral("/quibfuzz-XXXXXX"));
+        if (!scratch->isValid()) {
+            delete scratch;
+            scratch = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/quibfuzz-XXXXXX"));
+        }
         std::atexit([] {
             delete scratch;
             scratch = nullptr;

@@ -10,6 +10,7 @@
 #include "web/favourites.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 namespace {
@@ -45,9 +46,12 @@ QUIB_FUZZ_TARGET(favourites, data, size)
         name = QStringLiteral("kedvenc");
     const QByteArray content = parts.last();
 
-    const QString folder = QuibFuzz::scratchDir() + QStringLiteral("/favourites");
-    QDir(folder).removeRecursively();
-    QUIB_FUZZ_CHECK(QDir().mkpath(folder + QStringLiteral("/Mappa")));
+    // The same folders for every input; each input leaves them empty.
+    static const QString folder = [] {
+        const QString path = QuibFuzz::scratchDir() + QStringLiteral("/favourites");
+        QUIB_FUZZ_CHECK(QDir().mkpath(path + QStringLiteral("/Mappa")));
+        return path;
+    }();
     const QString file = folder + QStringLiteral("/Mappa/") + Favourites::fileNameFor(name);
     QuibFuzz::writeFile(file, content);
 
@@ -85,6 +89,6 @@ QUIB_FUZZ_TARGET(favourites, data, size)
         }
     }
     QUIB_FUZZ_CHECK(safeText(Favourites::htmlText(name)) && safeText(Favourites::htmlText(*url)));
-    QDir(folder).removeRecursively();
+    QUIB_FUZZ_CHECK(QFile::remove(file));
     return 0;
 }

@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QSet>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -57,8 +58,11 @@ QUIB_FUZZ_TARGET(language, data, size)
     QuibFuzz::initialize();
     const QList<QByteArray> parts = QuibFuzz::pieces(
         QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)), 4);
-    const QString folder = QuibFuzz::scratchDir() + QStringLiteral("/lang");
-    QDir().mkpath(folder);
+    static const QString folder = [] {
+        const QString path = QuibFuzz::scratchDir() + QStringLiteral("/lang");
+        QUIB_FUZZ_CHECK(QDir().mkpath(path));
+        return path;
+    }();
     QuibFuzz::writeFile(folder + QStringLiteral("/FUZZ.olLang"), parts.first());
     QUIB_FUZZ_CHECK(SelectLanguage(QStringLiteral("fuzz"), folder));
     MessageTable &table = MessageTable::instance();
@@ -67,17 +71,27 @@ QUIB_FUZZ_TARGET(language, data, size)
     QVariantList texts;
     for (qsizetype i = 1; i < parts.size(); ++i)
         texts.append(CodePage::fromWin1250(parts[i]));
+    // The sets after the first two hold no text of the input.
     const QList<QVariantList> argumentSets = {
-        {},
         texts,
         QVariantList{QStringLiteral("C:\\x.txt"), 7, QStringLiteral("ő")} + texts,
+        {},
         {std::numeric_limits<int>::min(), -1.5e300, std::numeric_limits<qint64>::max(),
          QStringLiteral("%s")},
         {1024, 1025, 3.25, 0},
     };
+    // A message the file leaves as built in formats the fixed arguments the
+    // same way for every input: checked the first time only, so that the
+    // time goes to what the input changes.
+    static QSet<int> builtInChecked;
     for (const BuiltInMessage &message : BuiltInMessages()) {
         const QString builtIn = MessageTable::builtInText(message.id);
-        for (const QVariantList &args : argumentSets) {
+        const bool asBuiltIn = table.text(message.id) == builtIn;
+        const qsizetype sets =
+            asBuiltIn && builtInChecked.contains(message.id) ? 2 : argumentSets.size();
+        if (asBuiltIn)
+            builtInChecked.insert(message.id);
+        for (const QVariantList &args : std::as_const(argumentSets).first(sets)) {
             // A translated text that does not fit its arguments is shown as built in.
             bool ok = true;
             const QString own = FormatText(table.text(message.id), args, &ok);

@@ -37,9 +37,18 @@ QSqlDatabase newsTables()
         "'WinAPI (Database) and 50% off'), ('<2@x>', 1, 'x''y', 'ÁRVÍZTŰRŐ')")));
     QUIB_FUZZ_CHECK(q.exec(
         QStringLiteral("insert into BODIES values ('<1@x>', 'Az árvíz'), ('<2@x>', 'it''s')")));
-    DbCaseFolding folding;
-    QUIB_FUZZ_CHECK(folding.install(db));
     return db;
+}
+
+// The news connection's case folding, installed once on the tables above.
+const DbCaseFolding &newsFolding()
+{
+    static const DbCaseFolding folding = [] {
+        DbCaseFolding installed;
+        QUIB_FUZZ_CHECK(installed.install(newsTables()));
+        return installed;
+    }();
+    return folding;
 }
 
 // The "%"/"_" pattern with "!" as escape as a regular expression, for ASCII.
@@ -80,12 +89,12 @@ QUIB_FUZZ_TARGET(newssearch, data, size)
     QuibFuzz::initialize();
     const QList<QByteArray> parts = QuibFuzz::pieces(
         QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)), 5);
-    auto piece = [&](int i) {
-        return i < parts.size() ? QString::fromUtf8(parts.at(i)).left(2000) : QString();
-    };
+    QString inputTexts[5];
+    for (qsizetype i = 0; i < std::min<qsizetype>(parts.size(), 5); ++i)
+        inputTexts[i] = QString::fromUtf8(parts.at(i)).left(2000);
+    const auto piece = [&inputTexts](int i) -> const QString & { return inputTexts[i]; };
     const QSqlDatabase db = newsTables();
-    DbCaseFolding folding;
-    QUIB_FUZZ_CHECK(folding.install(db));
+    const DbCaseFolding &folding = newsFolding();
 
     for (const bool sensitive : {true, false}) {
         for (const bool likeIgnoresCase : {true, false}) {
@@ -121,11 +130,11 @@ QUIB_FUZZ_TARGET(newssearch, data, size)
                 }
             }
         }
-        NewsSearchNode tree;
-        QString error;
-        const bool parsed = ParseNewsSearchExpression(piece(0), &tree, &error);
-        QUIB_FUZZ_CHECK(parsed == error.isEmpty());
     }
+    NewsSearchNode tree;
+    QString error;
+    const bool parsed = ParseNewsSearchExpression(piece(0), &tree, &error);
+    QUIB_FUZZ_CHECK(parsed == error.isEmpty());
 
     // The case-folding LIKE agrees with a regular expression on ASCII text.
     const QString pattern = piece(3).left(200);

@@ -15,11 +15,15 @@ QUIB_FUZZ_TARGET(olkarchive, data, size)
 {
     QuibFuzz::initialize();
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    const QString root = QuibFuzz::scratchDir() + QStringLiteral("/archive");
-    const QString target = root + QStringLiteral("/target");
-    const QString archiveName = root + QStringLiteral("/fuzz.qbz");
-    QDir(root).removeRecursively();
-    QUIB_FUZZ_CHECK(QDir().mkpath(target));
+    // The folders are made once; every entry leaves the target empty again and
+    // every input removes its archive.
+    static const QString root = QuibFuzz::scratchDir() + QStringLiteral("/archive");
+    static const QString target = [] {
+        const QString path = root + QStringLiteral("/target");
+        QUIB_FUZZ_CHECK(QDir().mkpath(path));
+        return path;
+    }();
+    static const QString archiveName = root + QStringLiteral("/fuzz.qbz");
     QuibFuzz::writeFile(archiveName, bytes);
 
     QList<OlkEntry> entries;
@@ -31,19 +35,19 @@ QUIB_FUZZ_TARGET(olkarchive, data, size)
     for (const OlkEntry &entry :
          std::as_const(entries).first(std::min<qsizetype>(entries.size(), 16))) {
         QUIB_FUZZ_CHECK(entry.size >= 0 && entry.packedSize >= 0);
-        QDir(target).removeRecursively();
-        QUIB_FUZZ_CHECK(QDir().mkpath(target));
         const bool withPaths = entry.number % 2 == 1;
         OlkStatus status = archive.Olk_GetJoinedFile(archiveName, entry.number, target, withPaths);
         if (status.error == OlkError::PasswordNeeded)
             status = archive.Olk_GetJoinedFile(archiveName, entry.number, target, withPaths,
                                                QStringLiteral("jelszó"));
         QList<QFileInfo> written;
+        bool anything = false;
         QDirIterator it(target,
                         QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QFileInfo info(it.next());
+            anything = true;
             QUIB_FUZZ_CHECK(!info.isSymLink() && (info.isFile() || info.isDir()));
             if (info.isFile())
                 written.append(info);
@@ -56,9 +60,13 @@ QUIB_FUZZ_TARGET(olkarchive, data, size)
             QDir(root)
                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)
                 .size() == 2);
+        if (anything) {
+            QDir(target).removeRecursively();
+            QUIB_FUZZ_CHECK(QDir().mkpath(target));
+        }
     }
     archive.discard();
 
-    QDir(root).removeRecursively();
+    QFile::remove(archiveName);
     return 0;
 }

@@ -79,9 +79,12 @@ QUIB_FUZZ_TARGET(registry, data, size)
 {
     QuibFuzz::initialize();
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    const QString fileName = Registry::fileName(Registry::CurrentUser);
-    const QString damaged = fileName + QStringLiteral(".damaged");
-    QUIB_FUZZ_CHECK(AppDirs::ensureDir(AppDirs::configDir()));
+    // The folder is made once; every input removes the files it leaves.
+    static const QString fileName = [] {
+        QUIB_FUZZ_CHECK(AppDirs::ensureDir(AppDirs::configDir()));
+        return Registry::fileName(Registry::CurrentUser);
+    }();
+    static const QString damaged = fileName + QStringLiteral(".damaged");
     QFile::remove(damaged);
     QuibFuzz::writeFile(fileName, bytes);
     Registry::resetForTests();
