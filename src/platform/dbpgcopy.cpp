@@ -4,6 +4,7 @@
 #include "dbhandles.h"
 #include "dbpg.h"
 #include "dbpgtext.h"
+#include "hexdigit.h"
 
 #include <QPointer>
 
@@ -12,17 +13,6 @@
 #include <cstring>
 
 namespace {
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // The rows of COPY (query) TO STDOUT in the text format, read as the server
 // streams them: a row is one line of tab-separated fields, \N for NULL,
@@ -179,10 +169,10 @@ private:
                     for (int i = 0; i < 2 && p < end && *p >= '0' && *p <= '7'; ++i)
                         value = value * 8 + (*p++ - '0');
                     out += char(value);
-                } else if (c == 'x' && p < end && hexValue(*p) >= 0) {
-                    int value = hexValue(*p++);
-                    if (p < end && hexValue(*p) >= 0)
-                        value = value * 16 + hexValue(*p++);
+                } else if (c == 'x' && p < end && HexDigit(*p) >= 0) {
+                    int value = HexDigit(*p++);
+                    if (p < end && HexDigit(*p) >= 0)
+                        value = value * 16 + HexDigit(*p++);
                     out += char(value);
                 } else {
                     out += c;
@@ -280,7 +270,7 @@ private:
         if (len >= 2 && p[0] == '\\' && p[1] == 'x') {
             bytes.reserve(size_t(len / 2));
             for (int i = 2; i + 1 < len; i += 2)
-                bytes += char(hexValue(p[i]) * 16 + hexValue(p[i + 1]));
+                bytes += char(HexDigit(p[i]) * 16 + HexDigit(p[i + 1]));
         } else {
             const std::string text(p, size_t(len));
             size_t size = 0;

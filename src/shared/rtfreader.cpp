@@ -1,6 +1,7 @@
 #include "rtfreader.h"
 
 #include "platform/codepage.h"
+#include "platform/hexdigit.h"
 
 #include <QColor>
 #include <QHash>
@@ -256,17 +257,6 @@ bool isLetter(char c)
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // The Windows code page of a font's "\fcharset"; 0 leaves the document's.
@@ -611,7 +601,7 @@ void RtfParser::hexByte()
     int v = 0;
     int digits = 0;
     while (digits < 2 && p < end) {
-        const int h = hexValue(*p);
+        const int h = HexDigit(*p);
         if (h < 0)
             break;
         v = v * 16 + h;
