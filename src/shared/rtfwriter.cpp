@@ -65,7 +65,7 @@ private:
 
     void word(const char *w);
     void word(const char *w, int param);
-    void text(const QString &s);
+    void text(const QString &s, bool holdsObject = false);
     void runTo(const RunLook &look);
     void paraTo(const ParaLook &look);
 
@@ -180,8 +180,10 @@ void RtfEmitter::word(const char *w, int param)
 }
 
 // Every character becomes ASCII text, an escape, "\'xx" for windows-1250 or
-// "\uN?" (N as a signed 16-bit number, as readers expect).
-void RtfEmitter::text(const QString &s)
+// "\uN?" (N as a signed 16-bit number, as readers expect). An object
+// replacement character stands for an image only in a run formatted as one;
+// anywhere else it is text a file brought in and is kept.
+void RtfEmitter::text(const QString &s, bool holdsObject)
 {
     static const char hex[] = "0123456789abcdef";
     const QHash<char16_t, uchar> &high = win1250HighBytes();
@@ -194,7 +196,7 @@ void RtfEmitter::text(const QString &s)
             word("tab");
         } else if (c == QChar::LineSeparator) {
             word("line");
-        } else if (c == QChar::ObjectReplacementCharacter) {
+        } else if (c == QChar::ObjectReplacementCharacter && holdsObject) {
             continue; // images and other objects are not written
         } else if (c >= 0x20 && c < 0x80) {
             if (needDelimiter)
@@ -299,7 +301,8 @@ QByteArray RtfEmitter::write()
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             runTo(lookOf(fragment.charFormat()));
-            text(fragment.text());
+            text(fragment.text(),
+                 fragment.charFormat().objectType() != QTextFormat::NoObject);
         }
         // The line break goes before the word: a simple scanner that ends a word
         // only at a blank, digit, brace or backslash still sees "\par".

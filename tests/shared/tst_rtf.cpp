@@ -160,6 +160,7 @@ private Q_SLOTS:
     void writerForm();
     void writerEscapes_data();
     void writerEscapes();
+    void writerLeavesImagesOut();
     void writerWritesIndentsAsLeftIndent();
 
     void readerText_data();
@@ -285,6 +286,9 @@ void TestRtf::roundTripKeepsText_data()
     QTest::newRow("outside the code page")
         << QStringList{QStringLiteral("ñ Ω Ж 中文 😀 \u00ff\u0100"), QStringLiteral("\uffff\u8000")};
     QTest::newRow("control characters") << QStringList{QStringLiteral("a\u0001b\u001fc")};
+    // A file may hold this character as text; only an image run leaves it out.
+    QTest::newRow("object replacement character as text")
+        << QStringList{QStringLiteral("a\ufffcb"), QStringLiteral("\ufffc")};
 }
 
 // Every character survives, whatever formats switch next to it: each
@@ -370,6 +374,19 @@ void TestRtf::writerEscapes()
     QTextCursor(&doc).insertText(text);
     const QByteArray rtf = WriteRtf(doc);
     QVERIFY2(rtf.contains(written), rtf.constData());
+}
+
+void TestRtf::writerLeavesImagesOut()
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    c.insertText(QStringLiteral("a"));
+    QTextImageFormat image;
+    image.setName(QStringLiteral("x.png"));
+    c.insertImage(image);
+    c.insertText(QStringLiteral("b"));
+    const QByteArray rtf = WriteRtf(doc);
+    QVERIFY2(rtf.contains("ab") && !rtf.contains("\\u-4?"), rtf.constData());
 }
 
 void TestRtf::writerWritesIndentsAsLeftIndent()
