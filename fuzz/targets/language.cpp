@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -51,6 +52,31 @@ QWidget *form()
     return widget;
 }
 
+// The placeholders of a text in order, each as written. Formatting copies
+// the text between them as it stands, so two texts with the same placeholders
+// treat any arguments alike.
+QString placeholders(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("%[-0-9*:.]*.?"));
+    QString out = text.isEmpty() ? QStringLiteral("empty") : QString();
+    for (auto it = pattern.globalMatch(text); it.hasNext();)
+        out += QChar(0) + it.next().captured();
+    return out;
+}
+
+// Whether a built-in text is the first of those with its placeholders.
+bool firstWithItsPlaceholders(int id, const QString &builtIn)
+{
+    static QHash<QString, int> first;
+    static QHash<int, bool> answered;
+    if (const auto it = answered.constFind(id); it != answered.cend())
+        return *it;
+    const QString key = placeholders(builtIn);
+    if (!first.contains(key))
+        first.insert(key, id);
+    return answered[id] = first.value(key) == id;
+}
+
 } // namespace
 
 QUIB_FUZZ_TARGET(language, data, size)
@@ -81,14 +107,16 @@ QUIB_FUZZ_TARGET(language, data, size)
         {1024, 1025, 3.25, 0},
     };
     // A message the file leaves as built in formats the fixed arguments the
-    // same way for every input: checked the first time only, so that the
+    // same way for every input: checked the first time only, and the input's
+    // texts only in the first message with the same placeholders, so that the
     // time goes to what the input changes.
     static QSet<int> builtInChecked;
     for (const BuiltInMessage &message : BuiltInMessages()) {
         const QString builtIn = MessageTable::builtInText(message.id);
         const bool asBuiltIn = table.text(message.id) == builtIn;
-        const qsizetype sets =
-            asBuiltIn && builtInChecked.contains(message.id) ? 2 : argumentSets.size();
+        qsizetype sets = argumentSets.size();
+        if (asBuiltIn && builtInChecked.contains(message.id))
+            sets = firstWithItsPlaceholders(message.id, builtIn) ? 2 : 0;
         if (asBuiltIn)
             builtInChecked.insert(message.id);
         for (const QVariantList &args : std::as_const(argumentSets).first(sets)) {

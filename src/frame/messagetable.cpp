@@ -8,7 +8,20 @@
 
 namespace {
 const QString HungarianErrorFormat = QStringLiteral("Hiba: %s");
+
+// The built-in texts decoded once, in the order of BuiltInMessages(): the
+// table is filled again at every change of language.
+const QList<QString> &decodedBuiltInTexts()
+{
+    static const QList<QString> texts = [] {
+        QList<QString> decoded;
+        for (const BuiltInMessage &message : BuiltInMessages())
+            decoded.append(QString::fromUtf8(message.text));
+        return decoded;
+    }();
+    return texts;
 }
+} // namespace
 
 QString LoadMessage(const QString &id, const QString &defaultText)
 {
@@ -34,9 +47,10 @@ MessageTable &MessageTable::instance()
 void MessageTable::FillMessageTable()
 {
     m_slots.fill(QString());
-    for (const BuiltInMessage &message : BuiltInMessages())
-        m_slots[message.id] =
-            LoadMessage(QString::number(message.id), QString::fromUtf8(message.text));
+    const auto messages = BuiltInMessages();
+    const QList<QString> &texts = decodedBuiltInTexts();
+    for (size_t i = 0; i < messages.size(); ++i)
+        m_slots[messages[i].id] = LoadMessage(QString::number(messages[i].id), texts.at(i));
     SetHungarianMessageBoxes(m_slots[0] == HungarianErrorFormat);
 }
 
@@ -68,7 +82,7 @@ QString MessageTable::builtInText(int id)
         [](const BuiltInMessage &message, int wanted) { return message.id < wanted; });
     if (it == messages.end() || it->id != id)
         return QString();
-    return QString::fromUtf8(it->text);
+    return decodedBuiltInTexts().at(it - messages.begin());
 }
 
 QString Message(int id, const QVariantList &args)
