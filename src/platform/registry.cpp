@@ -399,8 +399,13 @@ private:
                 line.chop(1);
             while (hexData && line.endsWith(QLatin1Char('\\'))) {
                 line.chop(1);
-                if (i + 1 == lines.size())
+                if (i + 1 == lines.size()) {
+                    // None may be left to join what follows once written back.
+                    while (!line.isEmpty() &&
+                           (line.back() == QLatin1Char('\\') || line.back().isSpace()))
+                        line.chop(1);
                     break;
+                }
                 QString next = lines[++i];
                 ++lineNo;
                 if (next.endsWith(QLatin1Char('\r')))
