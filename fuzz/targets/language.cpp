@@ -57,7 +57,8 @@ QWidget *form()
 // treat any arguments alike.
 QString placeholders(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral("%[-0-9*:.]*.?"));
+    static const QRegularExpression pattern(QStringLiteral("%[-0-9*:.]*.?"),
+                                            QRegularExpression::DotMatchesEverythingOption);
     QString out = text.isEmpty() ? QStringLiteral("empty") : QString();
     for (auto it = pattern.globalMatch(text); it.hasNext();)
         out += QChar(0) + it.next().captured();
