@@ -36,7 +36,6 @@ CatalogueTreeModel::Builder::Builder(const QString &caption, const QString &file
     : m_caption(caption), m_fileName(fileName), m_details(details), m_images(images)
 {
     m_nodes.emplace_back();
-    m_removed.push_back(false);
 }
 
 int CatalogueTreeModel::Builder::add(int parent, Kind kind, qint32 ref)
@@ -46,17 +45,8 @@ int CatalogueTreeModel::Builder::add(int parent, Kind kind, qint32 ref)
     node.kind = kind;
     node.ref = ref;
     m_nodes.push_back(node);
-    m_removed.push_back(false);
     ++m_nodes[size_t(parent)].count;
     return int(m_nodes.size() - 1);
-}
-
-void CatalogueTreeModel::Builder::remove(int node)
-{
-    if (node <= 0 || m_removed[size_t(node)] || m_nodes[size_t(node)].count > 0)
-        return;
-    m_removed[size_t(node)] = true;
-    --m_nodes[size_t(m_nodes[size_t(node)].parent)].count;
 }
 
 // --- the model ---------------------------------------------------------------
@@ -74,29 +64,10 @@ void CatalogueTreeModel::append(Builder &&builder, std::shared_ptr<const Catalog
     branch->images = builder.m_images;
     branch->texts = std::move(texts);
 
-    // The nodes taken away go; every parent's children are laid out in one
-    // run, in the order they were added.
-    const std::vector<Builder::Node> &made = builder.m_nodes;
-    std::vector<int> newIndex(made.size(), -1);
-    int kept = 0;
-    for (size_t i = 0; i < made.size(); ++i) {
-        if (!builder.m_removed[i])
-            newIndex[i] = kept++;
-    }
+    // Every parent's children are laid out in one run, in the order they
+    // were added.
     std::vector<Builder::Node> &nodes = branch->nodes;
-    nodes.reserve(size_t(kept));
-    for (size_t i = 0; i < made.size(); ++i) {
-        if (newIndex[i] < 0)
-            continue;
-        Builder::Node node = made[i];
-        node.parent = node.parent < 0 ? -1 : newIndex[size_t(node.parent)];
-        node.count = 0;
-        nodes.push_back(node);
-    }
-    builder.m_nodes = {};
-    builder.m_removed = {};
-    for (size_t i = 1; i < nodes.size(); ++i)
-        ++nodes[size_t(nodes[i].parent)].count;
+    nodes = std::move(builder.m_nodes);
     int first = 0;
     for (Builder::Node &node : nodes) {
         node.first = first;

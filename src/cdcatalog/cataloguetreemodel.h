@@ -40,8 +40,7 @@ public:
     };
 
     // One catalogue's nodes while they are made: nodes are added under a
-    // node made before them, and a node without children can be taken away
-    // again. Node 0 is the catalogue's.
+    // node made before them. Node 0 is the catalogue's.
     class Builder
     {
     public:
@@ -51,8 +50,6 @@ public:
 
         int add(int parent, Kind kind, qint32 ref);
         int childCount(int node) const { return m_nodes[size_t(node)].count; }
-        // Takes a node without children away.
-        void remove(int node);
 
     private:
         friend class CatalogueTreeModel;
@@ -70,7 +67,6 @@ public:
         bool m_details = false;
         bool m_images = true;
         std::vector<Node> m_nodes;
-        std::vector<bool> m_removed;
     };
 
     explicit CatalogueTreeModel(QObject *parent = nullptr);

@@ -1,6 +1,7 @@
 #include "rtftohtml.h"
 
 #include "platform/codepage.h"
+#include "platform/hexdigit.h"
 
 #include <QHash>
 #include <QStringList>
@@ -348,8 +349,7 @@ private:
         if (next == QLatin1Char('\'')) {
             if (i + 3 >= n)
                 return n - 1; // a cut escape reads nothing past the end
-            const int value =
-                HexDigitValue(s[i + 2].toUpper()) * 16 + HexDigitValue(s[i + 3].toUpper());
+            const int value = HexDigitValue(s[i + 2]) * 16 + HexDigitValue(s[i + 3]);
             textChar(CodePage::win1250Char(uchar(value)));
             return i + 3;
         }
@@ -549,11 +549,7 @@ private:
 
 int HexDigitValue(QChar c)
 {
-    if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-        return c.unicode() - '0';
-    if (c >= QLatin1Char('A') && c <= QLatin1Char('F'))
-        return c.unicode() - 'A' + 10;
-    return 0;
+    return std::max(0, HexDigit(c));
 }
 
 QString MergeEmptyParagraphs(const QString &text)

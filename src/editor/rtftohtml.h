@@ -16,5 +16,5 @@ QString RtfToHtml(const QString &source);
 // An empty paragraph followed by another becomes "</P>" and the next one.
 QString MergeEmptyParagraphs(const QString &text);
 
-// "0".."9" give 0..9, "A".."F" give 10..15, anything else 0.
+// The value of a hexadecimal digit of either case; anything else 0.
 int HexDigitValue(QChar c);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QChar>
+
 // The value of one hexadecimal digit, either case; -1 for any other byte.
 inline int HexDigit(char c)
 {
@@ -10,4 +12,9 @@ inline int HexDigit(char c)
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
+}
+
+inline int HexDigit(QChar c)
+{
+    return c.unicode() < 0x80 ? HexDigit(char(c.unicode())) : -1;
 }

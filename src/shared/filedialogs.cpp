@@ -173,7 +173,9 @@ QLocale formatLocale()
 class ProgramFormatModel : public QIdentityProxyModel
 {
 public:
-    using QIdentityProxyModel::QIdentityProxyModel;
+    ProgramFormatModel(const QLocale &format, QObject *parent)
+        : QIdentityProxyModel(parent), m_format(format)
+    {}
 
     QVariant data(const QModelIndex &index, int role) const override
     {
@@ -183,20 +185,23 @@ public:
         const QModelIndex source = mapToSource(index);
         if (index.column() == 1)
             return files->isDir(source) ? QString()
-                                        : formatLocale().formattedDataSize(files->size(source));
-        return formatLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+                                        : m_format.formattedDataSize(files->size(source));
+        return m_format.toString(files->lastModified(source), QLocale::ShortFormat);
     }
+
+private:
+    // The program's language cannot change while a dialog is open.
+    const QLocale m_format;
 };
 
 // The detail view's size, type and date columns as wide as the program's
 // texts in them (never narrower than the user made them), and the dialog
 // wide enough for them beside the names.
-void fitDetailColumns(QFileDialog *dialog)
+void fitDetailColumns(QFileDialog *dialog, const QLocale &locale)
 {
     auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
     if (!view)
         return;
-    const QLocale locale = formatLocale();
     QStringList typeNames = {QStringLiteral("egyszerű szöveg")};
     {
         Types &t = types();
@@ -234,8 +239,9 @@ void prepare(QFileDialog *dialog)
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     static NameOnlyIconProvider provider;
     dialog->setIconProvider(&provider);
-    dialog->setProxyModel(new ProgramFormatModel(dialog));
-    fitDetailColumns(dialog);
+    const QLocale format = formatLocale();
+    dialog->setProxyModel(new ProgramFormatModel(format, dialog));
+    fitDetailColumns(dialog, format);
 }
 
 QString openFileName(QWidget *parent, const QString &caption, const QString &directory,

@@ -1,6 +1,7 @@
 #include "hexdocument.h"
 
 #include "platform/codepage.h"
+#include "platform/hexdigit.h"
 
 #include <algorithm>
 #include <climits>
@@ -8,18 +9,6 @@
 
 namespace {
 constexpr qint64 kPageSize = 64 * 1024;
-
-int hexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    return -1;
-}
 } // namespace
 
 HexDocument::HexDocument()
@@ -133,8 +122,8 @@ bool HexDocument::ParseEditText(const QString &text, quint8 *value)
         return true;
     }
     if (text.size() == 2) {
-        const int hi = hexDigit(text[0]);
-        const int lo = hexDigit(text[1]);
+        const int hi = HexDigit(text[0]);
+        const int lo = HexDigit(text[1]);
         if (hi < 0 || lo < 0)
             return false;
         *value = quint8(hi * 16 + lo);

@@ -1,23 +1,12 @@
 #include "urlparams.h"
 
 #include "platform/codepage.h"
+#include "platform/hexdigit.h"
 #include "shared/stringutils.h"
 
 namespace UrlParams {
 
 namespace {
-
-int hexValue(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
-}
 
 bool keptAsIs(char c)
 {
@@ -53,8 +42,8 @@ bool decode(const QString &text, QString *decoded, QString *bad)
             ++i;
             continue;
         }
-        const int high = i + 1 < text.size() ? hexValue(text.at(i + 1)) : -1;
-        const int low = i + 2 < text.size() ? hexValue(text.at(i + 2)) : -1;
+        const int high = i + 1 < text.size() ? HexDigit(text.at(i + 1)) : -1;
+        const int low = i + 2 < text.size() ? HexDigit(text.at(i + 2)) : -1;
         if (high < 0 || low < 0) {
             flush();
             if (bad)
