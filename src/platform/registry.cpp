@@ -224,12 +224,18 @@ public:
 
     RegKey *find(const QStringList &parts)
     {
+        // A Registry object asks for its open key again at every read; the
+        // same list (shared, so compared in constant time) finds it at once.
+        if (m_lastKey && parts == m_lastParts)
+            return m_lastKey;
         RegKey *key = &m_top;
         for (const QString &part : parts) {
             key = key->subKey(part);
             if (!key)
                 return nullptr;
         }
+        m_lastParts = parts;
+        m_lastKey = key;
         return key;
     }
 
@@ -312,29 +318,25 @@ private:
     bool applyToTree(const Change &c)
     {
         switch (c.op) {
-        case Op::CreateKey: {
-            if (c.path.size() > kMaxDepth)
-                return false;
-            RegKey *key = &m_top;
-            for (const QString &part : c.path) {
-                RegKey *next = key->subKey(part);
-                key = next ? next : key->addSubKey(part);
-            }
-            return true;
-        }
+        case Op::CreateKey:
+            return createPath(c.path) != nullptr;
         case Op::DeleteKey: {
             if (c.path.isEmpty())
                 return false;
             RegKey *parent = find(c.path.mid(0, c.path.size() - 1));
             if (!parent)
                 return false;
+            // The remembered key may be the one removed or below it.
+            m_lastKey = nullptr;
+            m_lastParts.clear();
             return parent->removeSubKey(c.path.last());
         }
         case Op::SetString:
         case Op::SetInteger: {
-            if (!applyToTree(Change{Op::CreateKey, c.path, {}, {}, 0}))
+            RegKey *key = createPath(c.path);
+            if (!key)
                 return false;
-            RegValue &v = find(c.path)->setValue(c.name);
+            RegValue &v = key->setValue(c.name);
             v.type = c.op == Op::SetString ? ValueType::String : ValueType::Integer;
             v.text = c.op == Op::SetString ? c.text : QString();
             v.number = c.number;
@@ -351,6 +353,22 @@ private:
         return false;
     }
 
+    // The key at path, made with any keys missing on the way; null when it
+    // would nest too deep.
+    RegKey *createPath(const QStringList &path)
+    {
+        if (path.size() > kMaxDepth)
+            return nullptr;
+        if (RegKey *key = find(path))
+            return key;
+        RegKey *key = &m_top;
+        for (const QString &part : path) {
+            RegKey *next = key->subKey(part);
+            key = next ? next : key->addSubKey(part);
+        }
+        return key;
+    }
+
     void problem(const QString &text)
     {
         m_problems.append(text);
@@ -359,6 +377,8 @@ private:
 
     void load()
     {
+        m_lastKey = nullptr;
+        m_lastParts.clear();
         m_top = RegKey();
         m_readOnly = false;
         m_damaged = false;
@@ -449,8 +469,7 @@ private:
                     skippingKey = true;
                     continue;
                 }
-                applyToTree(Change{Op::CreateKey, parts, {}, {}, 0});
-                current = find(parts);
+                current = createPath(parts);
                 continue;
             }
             if (!current) {
@@ -602,6 +621,8 @@ private:
     Registry::Root m_root;
     QString m_fileName;
     RegKey m_top;
+    QStringList m_lastParts;
+    RegKey *m_lastKey = nullptr;
     FileStamp m_stamp;
     bool m_readOnly = false;
     bool m_damaged = false;
@@ -655,14 +676,14 @@ bool Registry::openKey(const QString &path, bool canCreate)
             return false;
         m_hive->apply({Op::CreateKey, parts, {}, {}, 0}, true);
     }
-    m_currentPath = parts.join(QLatin1Char('\\'));
+    m_currentParts = parts;
     return true;
 }
 
 void Registry::closeKey()
 {
     flush();
-    m_currentPath.clear();
+    m_currentParts.clear();
 }
 
 bool Registry::keyExists(const QString &path) const
@@ -696,22 +717,22 @@ bool Registry::valueExists(const QString &name) const
 
 Registry::ValueType Registry::valueType(const QString &name) const
 {
-    if (m_currentPath.isEmpty())
+    if (m_currentParts.isEmpty())
         return ValueType::None;
     QMutexLocker lock(&m_hive->mutex);
     m_hive->refresh();
-    RegKey *key = m_hive->find(splitPath(m_currentPath));
+    RegKey *key = m_hive->find(m_currentParts);
     const RegValue *v = key ? key->value(name) : nullptr;
     return v ? v->type : ValueType::None;
 }
 
 std::optional<QString> Registry::readString(const QString &name) const
 {
-    if (m_currentPath.isEmpty())
+    if (m_currentParts.isEmpty())
         return std::nullopt;
     QMutexLocker lock(&m_hive->mutex);
     m_hive->refresh();
-    RegKey *key = m_hive->find(splitPath(m_currentPath));
+    RegKey *key = m_hive->find(m_currentParts);
     const RegValue *v = key ? key->value(name) : nullptr;
     if (!v || v->type != ValueType::String)
         return std::nullopt;
@@ -720,11 +741,11 @@ std::optional<QString> Registry::readString(const QString &name) const
 
 std::optional<qint32> Registry::readInteger(const QString &name) const
 {
-    if (m_currentPath.isEmpty())
+    if (m_currentParts.isEmpty())
         return std::nullopt;
     QMutexLocker lock(&m_hive->mutex);
     m_hive->refresh();
-    RegKey *key = m_hive->find(splitPath(m_currentPath));
+    RegKey *key = m_hive->find(m_currentParts);
     const RegValue *v = key ? key->value(name) : nullptr;
     if (!v || v->type != ValueType::Integer)
         return std::nullopt;
@@ -733,37 +754,37 @@ std::optional<qint32> Registry::readInteger(const QString &name) const
 
 bool Registry::writeString(const QString &name, const QString &value)
 {
-    if (m_currentPath.isEmpty())
+    if (m_currentParts.isEmpty())
         return false;
     QMutexLocker lock(&m_hive->mutex);
-    return m_hive->apply({Op::SetString, splitPath(m_currentPath), name, value, 0}, true);
+    return m_hive->apply({Op::SetString, m_currentParts, name, value, 0}, true);
 }
 
 bool Registry::writeInteger(const QString &name, qint32 value)
 {
-    if (m_currentPath.isEmpty())
+    if (m_currentParts.isEmpty())
         return false;
     QMutexLocker lock(&m_hive->mutex);
-    return m_hive->apply({Op::SetInteger, splitPath(m_currentPath), name, {}, value}, true);
+    return m_hive->apply({Op::SetInteger, m_currentParts, name, {}, value}, true);
 }
 
 bool Registry::deleteValue(const QString &name)
 {
-    if (m_currentPath.isEmpty())
+    if (m_currentParts.isEmpty())
         return false;
     QMutexLocker lock(&m_hive->mutex);
     m_hive->refresh();
-    return m_hive->apply({Op::DeleteValue, splitPath(m_currentPath), name, {}, 0}, true);
+    return m_hive->apply({Op::DeleteValue, m_currentParts, name, {}, 0}, true);
 }
 
 QStringList Registry::valueNames() const
 {
     QStringList names;
-    if (m_currentPath.isEmpty())
+    if (m_currentParts.isEmpty())
         return names;
     QMutexLocker lock(&m_hive->mutex);
     m_hive->refresh();
-    if (RegKey *key = m_hive->find(splitPath(m_currentPath))) {
+    if (RegKey *key = m_hive->find(m_currentParts)) {
         for (const RegValue &v : key->values)
             names.append(v.name);
     }
@@ -773,11 +794,11 @@ QStringList Registry::valueNames() const
 QStringList Registry::subKeyNames() const
 {
     QStringList names;
-    if (m_currentPath.isEmpty())
+    if (m_currentParts.isEmpty())
         return names;
     QMutexLocker lock(&m_hive->mutex);
     m_hive->refresh();
-    if (RegKey *key = m_hive->find(splitPath(m_currentPath))) {
+    if (RegKey *key = m_hive->find(m_currentParts)) {
         for (const auto &k : key->subKeys)
             names.append(k->name);
     }

@@ -37,8 +37,8 @@ public:
     // key may be; a file's deeper keys are dropped as damage).
     bool openKey(const QString &path, bool canCreate);
     void closeKey();
-    bool hasCurrentKey() const { return !m_currentPath.isEmpty(); }
-    QString currentPath() const { return m_currentPath; }
+    bool hasCurrentKey() const { return !m_currentParts.isEmpty(); }
+    QString currentPath() const { return m_currentParts.join(QLatin1Char('\\')); }
 
     bool keyExists(const QString &path) const;
     bool createKey(const QString &path);
@@ -76,7 +76,8 @@ public:
 
 private:
     Root m_root;
-    QString m_currentPath;
+    // The open key's path, split once.
+    QStringList m_currentParts;
     std::shared_ptr<RegistryHive> m_hive;
     mutable QString m_error;
     bool m_flushFailed = false;

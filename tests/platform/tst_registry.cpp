@@ -123,6 +123,32 @@ private Q_SLOTS:
         QVERIFY(!fileContent().contains("GridPrint\\A"));
     }
 
+    // An open key sees what happens to it through other objects and files.
+    void openKeyFollowsDeletionAndRewrite()
+    {
+        Registry reader;
+        QVERIFY(reader.openKey(QStringLiteral("Software\\Quib\\Open\\Inner"), true));
+        QVERIFY(reader.writeString(QStringLiteral("v"), QStringLiteral("1")));
+        QVERIFY(reader.flush());
+        QCOMPARE(reader.readString(QStringLiteral("v")).value(), QStringLiteral("1"));
+        {
+            Registry other;
+            QVERIFY(other.deleteKey(QStringLiteral("software\\quib\\OPEN")));
+        }
+        QVERIFY(!reader.readString(QStringLiteral("v")));
+        QVERIFY(reader.valueNames().isEmpty());
+        QVERIFY(reader.writeString(QStringLiteral("v"), QStringLiteral("2")));
+        QVERIFY(reader.flush());
+        QCOMPARE(reader.readString(QStringLiteral("v")).value(), QStringLiteral("2"));
+
+        // Another process replaces the file.
+        QByteArray rewritten = fileContent();
+        rewritten.replace("\"v\"=\"2\"", "\"v\"=\"3\"");
+        QFile::remove(Registry::fileName(Registry::CurrentUser));
+        writeFile(rewritten);
+        QCOMPARE(reader.readString(QStringLiteral("v")).value(), QStringLiteral("3"));
+    }
+
     void machineHiveIsSeparate()
     {
         {
