@@ -29,9 +29,10 @@ struct RegValue
 };
 
 // Names compare without regard to letter case; the index holds them folded.
-QString foldedName(QStringView name)
+// A name that folding leaves alone comes back shared, without a copy.
+QString foldedName(const QString &name)
 {
-    return name.toString().toCaseFolded();
+    return name.toCaseFolded();
 }
 
 struct RegKey
@@ -61,13 +62,13 @@ struct RegKey
         }
     }
 
-    RegValue *value(QStringView valueName)
+    RegValue *value(const QString &valueName)
     {
         const auto it = valueIndex.constFind(foldedName(valueName));
         return it == valueIndex.cend() ? nullptr : &values[*it];
     }
 
-    RegKey *subKey(QStringView keyName) { return subKeyIndex.value(foldedName(keyName)); }
+    RegKey *subKey(const QString &keyName) { return subKeyIndex.value(foldedName(keyName)); }
 
     RegKey *addSubKey(const QString &keyName)
     {
@@ -77,7 +78,7 @@ struct RegKey
         return subKeys.back().get();
     }
 
-    bool removeSubKey(QStringView keyName)
+    bool removeSubKey(const QString &keyName)
     {
         RegKey *key = subKeyIndex.take(foldedName(keyName));
         if (!key)
@@ -96,7 +97,7 @@ struct RegKey
         return values.back();
     }
 
-    bool removeValue(QStringView valueName)
+    bool removeValue(const QString &valueName)
     {
         const auto it = valueIndex.constFind(foldedName(valueName));
         if (it == valueIndex.cend())
