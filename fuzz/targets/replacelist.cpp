@@ -23,6 +23,16 @@ const QRegularExpression &lineBreak()
     return pattern;
 }
 
+bool breaksLine(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator || c == u'\xfdd0' ||
+            c == u'\xfdd1')
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QUIB_FUZZ_TARGET(replacelist, data, size)
@@ -74,8 +84,10 @@ QUIB_FUZZ_TARGET(replacelist, data, size)
             // holds makes lines of their own, never searched again by this rule.
             if (after == before)
                 next.append(before);
-            else
+            else if (breaksLine(after))
                 next.append(after.split(lineBreak()));
+            else
+                next.append(after);
         }
         expected = next;
         // As a list run does: the document's lines kept from rule to rule.

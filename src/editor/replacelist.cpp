@@ -295,12 +295,24 @@ int ReplaceInDocument(DocumentLines &lines, const QString &find, const QString &
 
 QString ReplaceLogCsv(const QList<ReplaceLogRow> &rows)
 {
+    // Written straight into one text: a long run logs many rows.
     QString out;
     for (const ReplaceLogRow &row : rows) {
-        QStringList quoted;
-        for (const QString &field : row.fields())
-            quoted.append(u'"' + QString(field).replace(u'"', QStringLiteral("\"\"")) + u'"');
-        out += quoted.join(u',') + u'\n';
+        const QStringList fields = row.fields();
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            const QStringView field = fields.at(i);
+            if (i > 0)
+                out += u',';
+            out += u'"';
+            qsizetype from = 0;
+            for (qsizetype quote; (quote = field.indexOf(u'"', from)) >= 0; from = quote + 1) {
+                out += field.sliced(from, quote + 1 - from);
+                out += u'"';
+            }
+            out += field.sliced(from);
+            out += u'"';
+        }
+        out += u'\n';
     }
     return out;
 }
@@ -313,20 +325,24 @@ QList<QStringList> ParseCsv(const QString &text)
     bool inQuotes = false;
     bool any = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
         if (inQuotes) {
-            if (c == u'"') {
-                if (i + 1 < text.size() && text.at(i + 1) == u'"') {
-                    field += u'"';
-                    ++i;
-                } else {
-                    inQuotes = false;
-                }
+            // Up to the next quote at once: logged lines can be long.
+            const qsizetype quote = text.indexOf(u'"', i);
+            if (quote < 0) {
+                field += QStringView(text).sliced(i);
+                break;
+            }
+            field += QStringView(text).sliced(i, quote - i);
+            i = quote;
+            if (i + 1 < text.size() && text.at(i + 1) == u'"') {
+                field += u'"';
+                ++i;
             } else {
-                field += c;
+                inQuotes = false;
             }
             continue;
         }
+        const QChar c = text.at(i);
         if (c == u'"') {
             inQuotes = true;
             any = true;

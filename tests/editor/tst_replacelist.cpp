@@ -256,7 +256,9 @@ private Q_SLOTS:
             {QStringLiteral("a \"b\".txt"), 10, QStringLiteral("say \"hi\", x"),
              QStringLiteral("say \"yo\", x"), true, QStringLiteral("\"hi\""),
              QStringLiteral("\"yo\"")},
-            {QStringLiteral("c.txt"), 9, QStringLiteral("p"), QStringLiteral("q"), false, {}, {}}};
+            {QStringLiteral("c.txt"), 9, QStringLiteral("p"), QStringLiteral("q"), false, {}, {}},
+            {QStringLiteral("\"\""), 1, QString(), QStringLiteral("two\nlines \"end\""), true,
+             QStringLiteral("\""), QStringLiteral(",")}};
         const QString name = dir.filePath(QStringLiteral("log.csv"));
         QString error;
         QVERIFY2(SaveReplaceLog(name, rows, &error), qPrintable(error));
@@ -265,9 +267,9 @@ private Q_SLOTS:
         const QString text = QString::fromUtf8(f.readAll());
         QVERIFY(text.startsWith(QStringLiteral("\"a \"\"b\"\".txt\",\"10\",")));
         const QList<QStringList> back = ParseCsv(text);
-        QCOMPARE(back.size(), 2);
-        QCOMPARE(back[0], rows[0].fields());
-        QCOMPARE(back[1], rows[1].fields());
+        QCOMPARE(back.size(), rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            QCOMPARE(back[i], rows[i].fields());
         QVERIFY(!SaveReplaceLog(dir.filePath(QStringLiteral("no/such/dir/log.csv")), rows, &error));
     }
 };
