@@ -8,11 +8,13 @@
 #include <QHash>
 #include <QMutex>
 #include <QSaveFile>
+#include <QStringTokenizer>
 #include <QStringView>
 
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -28,22 +30,59 @@ struct RegValue
     QString raw;       // Other: the data exactly as the file wrote it after '='
 };
 
-// Names compare without regard to letter case; the index holds them folded.
-// A name that folding leaves alone comes back shared, without a copy.
-QString foldedName(const QString &name)
+// Names compare without regard to letter case: code point by code point as
+// case folding sees them. The indexes look names up by view, so walking a
+// path makes no copies of its parts.
+char32_t foldedAt(QStringView s, qsizetype &i)
 {
-    return name.toCaseFolded();
+    char32_t c = s[i].unicode();
+    if (QChar::isHighSurrogate(c) && i + 1 < s.size() && s[i + 1].isLowSurrogate())
+        c = QChar::surrogateToUcs4(char16_t(c), s[++i].unicode());
+    ++i;
+    if (c < 0x80)
+        return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c;
+    return QChar::toCaseFolded(c);
 }
+
+struct NameHash
+{
+    using is_transparent = void;
+    size_t operator()(QStringView s) const noexcept
+    {
+        size_t h = 14695981039346656037ULL;
+        for (qsizetype i = 0; i < s.size();)
+            h = (h ^ foldedAt(s, i)) * 1099511628211ULL;
+        return h;
+    }
+};
+
+struct NameEqual
+{
+    using is_transparent = void;
+    bool operator()(QStringView a, QStringView b) const noexcept
+    {
+        qsizetype i = 0;
+        qsizetype j = 0;
+        while (i < a.size() && j < b.size()) {
+            if (foldedAt(a, i) != foldedAt(b, j))
+                return false;
+        }
+        return i == a.size() && j == b.size();
+    }
+};
+
+template <typename T>
+using NameIndex = std::unordered_map<QString, T, NameHash, NameEqual>;
 
 struct RegKey
 {
     QString name;
     // In the order the file or the program gave them; the indexes find them
-    // by folded name, so a key with many siblings or values loads in linear time.
+    // by name, so a key with many siblings or values loads in linear time.
     std::vector<RegValue> values;
     std::vector<std::unique_ptr<RegKey>> subKeys;
-    QHash<QString, size_t> valueIndex;
-    QHash<QString, RegKey *> subKeyIndex;
+    NameIndex<size_t> valueIndex;
+    NameIndex<RegKey *> subKeyIndex;
 
     RegKey() = default;
     RegKey(RegKey &&) = default;
@@ -62,27 +101,34 @@ struct RegKey
         }
     }
 
-    RegValue *value(const QString &valueName)
+    RegValue *value(QStringView valueName)
     {
-        const auto it = valueIndex.constFind(foldedName(valueName));
-        return it == valueIndex.cend() ? nullptr : &values[*it];
+        const auto it = valueIndex.find(valueName);
+        return it == valueIndex.end() ? nullptr : &values[it->second];
     }
 
-    RegKey *subKey(const QString &keyName) { return subKeyIndex.value(foldedName(keyName)); }
+    RegKey *subKey(QStringView keyName)
+    {
+        const auto it = subKeyIndex.find(keyName);
+        return it == subKeyIndex.end() ? nullptr : it->second;
+    }
 
-    RegKey *addSubKey(const QString &keyName)
+    RegKey *addSubKey(QStringView keyName)
     {
         subKeys.push_back(std::make_unique<RegKey>());
-        subKeys.back()->name = keyName;
-        subKeyIndex.insert(foldedName(keyName), subKeys.back().get());
-        return subKeys.back().get();
+        RegKey *key = subKeys.back().get();
+        key->name = keyName.toString();
+        subKeyIndex.emplace(key->name, key);
+        return key;
     }
 
-    bool removeSubKey(const QString &keyName)
+    bool removeSubKey(QStringView keyName)
     {
-        RegKey *key = subKeyIndex.take(foldedName(keyName));
-        if (!key)
+        const auto it = subKeyIndex.find(keyName);
+        if (it == subKeyIndex.end())
             return false;
+        RegKey *key = it->second;
+        subKeyIndex.erase(it);
         subKeys.erase(std::find_if(subKeys.begin(), subKeys.end(),
                                    [key](const auto &k) { return k.get() == key; }));
         return true;
@@ -92,22 +138,22 @@ struct RegKey
     {
         if (RegValue *v = value(valueName))
             return *v;
-        valueIndex.insert(foldedName(valueName), values.size());
+        valueIndex.emplace(valueName, values.size());
         values.push_back(RegValue{valueName});
         return values.back();
     }
 
-    bool removeValue(const QString &valueName)
+    bool removeValue(QStringView valueName)
     {
-        const auto it = valueIndex.constFind(foldedName(valueName));
-        if (it == valueIndex.cend())
+        const auto it = valueIndex.find(valueName);
+        if (it == valueIndex.end())
             return false;
-        const size_t at = *it;
+        const size_t at = it->second;
         valueIndex.erase(it);
         values.erase(values.begin() + qsizetype(at));
-        for (auto &position : valueIndex) {
-            if (position > at)
-                --position;
+        for (auto &entry : valueIndex) {
+            if (entry.second > at)
+                --entry.second;
         }
         return true;
     }
@@ -116,12 +162,29 @@ struct RegKey
 // How deep keys may nest below the root, as in the Windows registry.
 constexpr qsizetype kMaxDepth = 512;
 
-QStringList splitPath(const QString &path)
+// A key path's parts, '\' between them; empty parts are skipped.
+auto pathParts(QStringView path)
 {
+    return qTokenize(path, u'\\', Qt::SkipEmptyParts);
+}
+
+qsizetype pathDepth(QStringView path)
+{
+    qsizetype depth = 0;
+    for ([[maybe_unused]] const QStringView part : pathParts(path))
+        ++depth;
+    return depth;
+}
+
+// The path with one '\' between its parts and none around them.
+QString normalizedPath(const QString &path)
+{
+    if (!path.startsWith(u'\\') && !path.endsWith(u'\\') && !path.contains(QStringLiteral("\\\\")))
+        return path;
     QStringList parts;
-    for (const QStringView part : QStringView(path).split(QLatin1Char('\\'), Qt::SkipEmptyParts))
+    for (const QStringView part : pathParts(path))
         parts.append(part.toString());
-    return parts;
+    return parts.join(u'\\');
 }
 
 QString rootName(Registry::Root root)
@@ -139,13 +202,13 @@ struct FileStamp
     qint64 inode = 0;
     qint64 mtimeNs = 0;
 
-    static FileStamp of(const QString &fileName)
+    static FileStamp of(const QByteArray &encodedFileName)
     {
         FileStamp s;
         struct stat st
         {
         };
-        if (::stat(QFile::encodeName(fileName).constData(), &st) == 0) {
+        if (::stat(encodedFileName.constData(), &st) == 0) {
             s.exists = true;
             s.size = st.st_size;
             s.inode = qint64(st.st_ino);
@@ -207,7 +270,8 @@ class RegistryHive
 {
 public:
     RegistryHive(Registry::Root root, QString fileName)
-        : m_root(root), m_fileName(std::move(fileName))
+        : m_root(root), m_fileName(std::move(fileName)),
+          m_encodedFileName(QFile::encodeName(m_fileName))
     {
         load();
     }
@@ -219,24 +283,33 @@ public:
     {
         if (!m_journal.empty())
             return;
-        if (!(FileStamp::of(m_fileName) == m_stamp))
+        if (!(FileStamp::of(m_encodedFileName) == m_stamp))
             load();
     }
 
-    RegKey *find(const QStringList &parts)
+    // The key at path, null when there is none; the root for an empty path.
+    RegKey *find(QStringView path)
     {
-        // A Registry object asks for its open key again at every read; the
-        // same list (shared, so compared in constant time) finds it at once.
-        if (m_lastKey && parts == m_lastParts)
-            return m_lastKey;
         RegKey *key = &m_top;
-        for (const QString &part : parts) {
+        for (const QStringView part : pathParts(path)) {
             key = key->subKey(part);
             if (!key)
                 return nullptr;
         }
-        m_lastParts = parts;
-        m_lastKey = key;
+        return key;
+    }
+
+    // The same for a Registry object's open key, which every read asks for
+    // again: the key found last is remembered.
+    RegKey *findOpen(const QString &path)
+    {
+        if (m_lastKey && path == m_lastPath)
+            return m_lastKey;
+        RegKey *key = find(path);
+        if (key) {
+            m_lastPath = path;
+            m_lastKey = key;
+        }
         return key;
     }
 
@@ -246,7 +319,7 @@ public:
     struct Change
     {
         Op op;
-        QStringList path;
+        QString path;
         QString name;
         QString text;
         qint32 number = 0;
@@ -272,7 +345,7 @@ public:
             m_journal.clear();
             return false;
         }
-        if (!(FileStamp::of(m_fileName) == m_stamp)) {
+        if (!(FileStamp::of(m_encodedFileName) == m_stamp)) {
             std::vector<Change> journal = std::move(m_journal);
             m_journal.clear();
             load();
@@ -304,7 +377,7 @@ public:
             load();
             return false;
         }
-        m_stamp = FileStamp::of(m_fileName);
+        m_stamp = FileStamp::of(m_encodedFileName);
         return true;
     }
 
@@ -322,19 +395,26 @@ private:
         case Op::CreateKey:
             return createPath(c.path) != nullptr;
         case Op::DeleteKey: {
-            if (c.path.isEmpty())
+            QStringView path(c.path);
+            while (path.endsWith(u'\\'))
+                path.chop(1);
+            const qsizetype cut = path.lastIndexOf(u'\\');
+            const QStringView last = path.sliced(cut + 1);
+            if (last.isEmpty())
                 return false;
-            RegKey *parent = find(c.path.mid(0, c.path.size() - 1));
+            RegKey *parent = find(path.first(std::max<qsizetype>(cut, 0)));
             if (!parent)
                 return false;
             // The remembered key may be the one removed or below it.
             m_lastKey = nullptr;
-            m_lastParts.clear();
-            return parent->removeSubKey(c.path.last());
+            m_lastPath.clear();
+            return parent->removeSubKey(last);
         }
         case Op::SetString:
         case Op::SetInteger: {
-            RegKey *key = createPath(c.path);
+            RegKey *key = findOpen(c.path);
+            if (!key)
+                key = createPath(c.path);
             if (!key)
                 return false;
             RegValue &v = key->setValue(c.name);
@@ -345,7 +425,7 @@ private:
             return true;
         }
         case Op::DeleteValue: {
-            RegKey *key = find(c.path);
+            RegKey *key = findOpen(c.path);
             if (!key)
                 return false;
             return key->removeValue(c.name);
@@ -356,14 +436,12 @@ private:
 
     // The key at path, made with any keys missing on the way; null when it
     // would nest too deep.
-    RegKey *createPath(const QStringList &path)
+    RegKey *createPath(QStringView path)
     {
-        if (path.size() > kMaxDepth)
+        if (pathDepth(path) > kMaxDepth)
             return nullptr;
-        if (RegKey *key = find(path))
-            return key;
         RegKey *key = &m_top;
-        for (const QString &part : path) {
+        for (const QStringView part : pathParts(path)) {
             RegKey *next = key->subKey(part);
             key = next ? next : key->addSubKey(part);
         }
@@ -379,11 +457,11 @@ private:
     void load()
     {
         m_lastKey = nullptr;
-        m_lastParts.clear();
+        m_lastPath.clear();
         m_top = RegKey();
         m_readOnly = false;
         m_damaged = false;
-        m_stamp = FileStamp::of(m_fileName);
+        m_stamp = FileStamp::of(m_encodedFileName);
         if (!m_stamp.exists)
             return;
         QFile file(m_fileName);
@@ -454,13 +532,18 @@ private:
                 const QString path = trimmed.mid(1, trimmed.size() - 2);
                 if (path.startsWith(QLatin1Char('-')))
                     continue; // a deletion entry of an import file; nothing to keep
-                QStringList parts = splitPath(path);
-                if (parts.isEmpty() || parts.first().compare(prefix, Qt::CaseInsensitive) != 0) {
+                // The root's name, then the key's path below it.
+                QStringView below(path);
+                while (below.startsWith(u'\\'))
+                    below = below.sliced(1);
+                const qsizetype cut = below.indexOf(u'\\');
+                const QStringView first = cut < 0 ? below : below.first(cut);
+                below = cut < 0 ? QStringView() : below.sliced(cut + 1);
+                if (first.isEmpty() || first.compare(prefix, Qt::CaseInsensitive) != 0) {
                     bad(firstLine, line);
                     continue;
                 }
-                parts.removeFirst();
-                if (parts.size() > kMaxDepth) {
+                if (pathDepth(below) > kMaxDepth) {
                     // Deeper than any registry nests: the file is damaged or hostile.
                     m_damaged = true;
                     problem(QStringLiteral("%1, line %2: key nested deeper than %3 levels, dropped")
@@ -470,7 +553,7 @@ private:
                     skippingKey = true;
                     continue;
                 }
-                current = createPath(parts);
+                current = createPath(below);
                 continue;
             }
             if (!current) {
@@ -621,8 +704,9 @@ private:
 
     Registry::Root m_root;
     QString m_fileName;
+    QByteArray m_encodedFileName; // stat()ed at every access
     RegKey m_top;
-    QStringList m_lastParts;
+    QString m_lastPath;
     RegKey *m_lastKey = nullptr;
     FileStamp m_stamp;
     bool m_readOnly = false;
@@ -667,48 +751,47 @@ QString Registry::fileName(Root root)
 
 bool Registry::openKey(const QString &path, bool canCreate)
 {
-    const QStringList parts = splitPath(path);
-    if (parts.isEmpty() || parts.size() > kMaxDepth)
+    const qsizetype depth = pathDepth(path);
+    if (depth == 0 || depth > kMaxDepth)
         return false;
+    const QString normalized = normalizedPath(path);
     QMutexLocker lock(&m_hive->mutex);
     m_hive->refresh();
-    if (!m_hive->find(parts)) {
+    if (!m_hive->findOpen(normalized)) {
         if (!canCreate)
             return false;
-        m_hive->apply({Op::CreateKey, parts, {}, {}, 0}, true);
+        m_hive->apply({Op::CreateKey, normalized, {}, {}, 0}, true);
     }
-    m_currentParts = parts;
+    m_currentPath = normalized;
     return true;
 }
 
 void Registry::closeKey()
 {
     flush();
-    m_currentParts.clear();
+    m_currentPath.clear();
 }
 
 bool Registry::keyExists(const QString &path) const
 {
     QMutexLocker lock(&m_hive->mutex);
     m_hive->refresh();
-    return m_hive->find(splitPath(path)) != nullptr;
+    return pathDepth(path) > 0 && m_hive->find(path) != nullptr;
 }
 
 bool Registry::createKey(const QString &path)
 {
-    const QStringList parts = splitPath(path);
-    if (parts.isEmpty())
+    if (pathDepth(path) == 0)
         return false;
     QMutexLocker lock(&m_hive->mutex);
-    return m_hive->apply({Op::CreateKey, parts, {}, {}, 0}, true);
+    return m_hive->apply({Op::CreateKey, normalizedPath(path), {}, {}, 0}, true);
 }
 
 bool Registry::deleteKey(const QString &path)
 {
-    const QStringList parts = splitPath(path);
     QMutexLocker lock(&m_hive->mutex);
     m_hive->refresh();
-    return m_hive->apply({Op::DeleteKey, parts, {}, {}, 0}, true);
+    return m_hive->apply({Op::DeleteKey, normalizedPath(path), {}, {}, 0}, true);
 }
 
 bool Registry::valueExists(const QString &name) const
@@ -718,22 +801,22 @@ bool Registry::valueExists(const QString &name) const
 
 Registry::ValueType Registry::valueType(const QString &name) const
 {
-    if (m_currentParts.isEmpty())
+    if (m_currentPath.isEmpty())
         return ValueType::None;
     QMutexLocker lock(&m_hive->mutex);
     m_hive->refresh();
-    RegKey *key = m_hive->find(m_currentParts);
+    RegKey *key = m_hive->findOpen(m_currentPath);
     const RegValue *v = key ? key->value(name) : nullptr;
     return v ? v->type : ValueType::None;
 }
 
 std::optional<QString> Registry::readString(const QString &name) const
 {
-    if (m_currentParts.isEmpty())
+    if (m_currentPath.isEmpty())
         return std::nullopt;
     QMutexLocker lock(&m_hive->mutex);
     m_hive->refresh();
-    RegKey *key = m_hive->find(m_currentParts);
+    RegKey *key = m_hive->findOpen(m_currentPath);
     const RegValue *v = key ? key->value(name) : nullptr;
     if (!v || v->type != ValueType::String)
         return std::nullopt;
@@ -742,11 +825,11 @@ std::optional<QString> Registry::readString(const QString &name) const
 
 std::optional<qint32> Registry::readInteger(const QString &name) const
 {
-    if (m_currentParts.isEmpty())
+    if (m_currentPath.isEmpty())
         return std::nullopt;
     QMutexLocker lock(&m_hive->mutex);
     m_hive->refresh();
-    RegKey *key = m_hive->find(m_currentParts);
+    RegKey *key = m_hive->findOpen(m_currentPath);
     const RegValue *v = key ? key->value(name) : nullptr;
     if (!v || v->type != ValueType::Integer)
         return std::nullopt;
@@ -755,37 +838,37 @@ std::optional<qint32> Registry::readInteger(const QString &name) const
 
 bool Registry::writeString(const QString &name, const QString &value)
 {
-    if (m_currentParts.isEmpty())
+    if (m_currentPath.isEmpty())
         return false;
     QMutexLocker lock(&m_hive->mutex);
-    return m_hive->apply({Op::SetString, m_currentParts, name, value, 0}, true);
+    return m_hive->apply({Op::SetString, m_currentPath, name, value, 0}, true);
 }
 
 bool Registry::writeInteger(const QString &name, qint32 value)
 {
-    if (m_currentParts.isEmpty())
+    if (m_currentPath.isEmpty())
         return false;
     QMutexLocker lock(&m_hive->mutex);
-    return m_hive->apply({Op::SetInteger, m_currentParts, name, {}, value}, true);
+    return m_hive->apply({Op::SetInteger, m_currentPath, name, {}, value}, true);
 }
 
 bool Registry::deleteValue(const QString &name)
 {
-    if (m_currentParts.isEmpty())
+    if (m_currentPath.isEmpty())
         return false;
     QMutexLocker lock(&m_hive->mutex);
     m_hive->refresh();
-    return m_hive->apply({Op::DeleteValue, m_currentParts, name, {}, 0}, true);
+    return m_hive->apply({Op::DeleteValue, m_currentPath, name, {}, 0}, true);
 }
 
 QStringList Registry::valueNames() const
 {
     QStringList names;
-    if (m_currentParts.isEmpty())
+    if (m_currentPath.isEmpty())
         return names;
     QMutexLocker lock(&m_hive->mutex);
     m_hive->refresh();
-    if (RegKey *key = m_hive->find(m_currentParts)) {
+    if (RegKey *key = m_hive->findOpen(m_currentPath)) {
         for (const RegValue &v : key->values)
             names.append(v.name);
     }
@@ -795,11 +878,11 @@ QStringList Registry::valueNames() const
 QStringList Registry::subKeyNames() const
 {
     QStringList names;
-    if (m_currentParts.isEmpty())
+    if (m_currentPath.isEmpty())
         return names;
     QMutexLocker lock(&m_hive->mutex);
     m_hive->refresh();
-    if (RegKey *key = m_hive->find(m_currentParts)) {
+    if (RegKey *key = m_hive->findOpen(m_currentPath)) {
         for (const auto &k : key->subKeys)
             names.append(k->name);
     }

@@ -37,8 +37,8 @@ public:
     // key may be; a file's deeper keys are dropped as damage).
     bool openKey(const QString &path, bool canCreate);
     void closeKey();
-    bool hasCurrentKey() const { return !m_currentParts.isEmpty(); }
-    QString currentPath() const { return m_currentParts.join(QLatin1Char('\\')); }
+    bool hasCurrentKey() const { return !m_currentPath.isEmpty(); }
+    QString currentPath() const { return m_currentPath; }
 
     bool keyExists(const QString &path) const;
     bool createKey(const QString &path);
@@ -76,8 +76,8 @@ public:
 
 private:
     Root m_root;
-    // The open key's path, split once.
-    QStringList m_currentParts;
+    // The open key's path, one '\' between its parts.
+    QString m_currentPath;
     std::shared_ptr<RegistryHive> m_hive;
     mutable QString m_error;
     bool m_flushFailed = false;

@@ -123,6 +123,25 @@ private Q_SLOTS:
         QVERIFY(!fileContent().contains("GridPrint\\A"));
     }
 
+    void namesIgnoreCaseBeyondAscii()
+    {
+        {
+            Registry reg;
+            QVERIFY(reg.openKey(QStringLiteral("Software\\Árvíz\\Ő\\\U00010400"), true));
+            QVERIFY(reg.writeInteger(QStringLiteral("Szám"), 7));
+        }
+        Registry::resetForTests();
+        Registry reg;
+        QVERIFY(reg.openKey(QStringLiteral("\\software\\\\ÁRVÍZ\\ő\\\U00010428\\"), false));
+        QCOMPARE(reg.currentPath(), QStringLiteral("software\\ÁRVÍZ\\ő\\\U00010428"));
+        QCOMPARE(reg.readInteger(QStringLiteral("SZÁM")).value(), 7);
+        QVERIFY(!reg.openKey(QStringLiteral("Software\\Arviz"), false));
+        QVERIFY(reg.deleteKey(QStringLiteral("SOFTWARE\\árvíz\\")));
+        QVERIFY(!reg.keyExists(QStringLiteral("Software\\Árvíz")));
+        QVERIFY(!reg.deleteKey(QStringLiteral("\\\\")));
+        QVERIFY(!reg.openKey(QStringLiteral("\\"), true));
+    }
+
     // An open key sees what happens to it through other objects and files.
     void openKeyFollowsDeletionAndRewrite()
     {
