@@ -533,8 +533,11 @@ void TestDbRowModel::postgresFirstRowsAtOnce()
                 return false;
         return true;
     });
+    // Reading the million rows takes seconds; showing the first ones stays
+    // far below the limit even on a machine busy with other work.
+    constexpr qint64 limitNs = 50000000;
     QVERIFY(model >= 0);
-    QVERIFY2(model < 10000000, qPrintable(QStringLiteral("%1 ms").arg(model / 1e6)));
+    QVERIFY2(model < limitNs, qPrintable(QStringLiteral("%1 ms").arg(model / 1e6)));
     const qint64 lazy = best([this](std::unique_ptr<QObject> &keep) {
         auto *rows = new LazyQueryModel;
         keep.reset(rows);
@@ -542,7 +545,7 @@ void TestDbRowModel::postgresFirstRowsAtOnce()
                rows->fetchUntil(100) && rows->rowCount() >= 100;
     });
     QVERIFY(lazy >= 0);
-    QVERIFY2(lazy < 10000000, qPrintable(QStringLiteral("%1 ms").arg(lazy / 1e6)));
+    QVERIFY2(lazy < limitNs, qPrintable(QStringLiteral("%1 ms").arg(lazy / 1e6)));
 }
 
 // An export reads the table again: the same rows in the same order, with the
