@@ -490,7 +490,7 @@ private:
             if (line.endsWith(QLatin1Char('\r')))
                 line.chop(1);
             // Hex data may continue over lines ending in a backslash.
-            const bool hexData = line.contains(QStringLiteral("=hex"));
+            const bool hexData = holdsHexData(line);
             // Blanks after the backslash do not end the value: it is kept
             // trimmed, and a backslash it ended in would join the next line
             // once written back. A backslash ending the file joins nothing.
@@ -590,6 +590,22 @@ private:
             out->append(c);
         }
         return false;
+    }
+
+    // Whether the line is a value in hex form, told as parseValue() tells it:
+    // only such a value's data continues over lines, whatever a name holds.
+    static bool holdsHexData(const QString &line)
+    {
+        const QString trimmed = line.trimmed();
+        qsizetype pos = 0;
+        QString name;
+        if (trimmed.startsWith(QLatin1Char('@')))
+            pos = 1;
+        else if (!parseQuoted(trimmed, pos, &name))
+            return false;
+        return pos < trimmed.size() && trimmed[pos] == QLatin1Char('=') &&
+               QStringView(trimmed).sliced(pos + 1).trimmed().startsWith(QLatin1String("hex"),
+                                                                          Qt::CaseInsensitive);
     }
 
     static bool parseValue(const QString &line, RegKey *key)
