@@ -51,6 +51,13 @@ const DbCaseFolding &newsFolding()
     return folding;
 }
 
+// One character as the expression that matches it: by its number, since an
+// escaped NUL ("\0") would take the digits after it as part of an octal code.
+QString literal(QChar c)
+{
+    return QStringLiteral("\\x{%1}").arg(c.unicode(), 0, 16);
+}
+
 // The "%"/"_" pattern with "!" as escape as a regular expression, for ASCII.
 QRegularExpression asRegex(const QString &pattern)
 {
@@ -60,13 +67,13 @@ QRegularExpression asRegex(const QString &pattern)
         if (c == u'!') {
             if (i + 1 == pattern.size())
                 return QRegularExpression(QStringLiteral("(?!)"));
-            out += QRegularExpression::escape(pattern.at(++i));
+            out += literal(pattern.at(++i));
         } else if (c == u'%') {
             out += QStringLiteral("[\\s\\S]*");
         } else if (c == u'_') {
             out += QStringLiteral("[\\s\\S]");
         } else {
-            out += QRegularExpression::escape(c);
+            out += literal(c);
         }
     }
     return QRegularExpression(out + QStringLiteral("\\z"),
