@@ -395,9 +395,7 @@ private:
         case Op::CreateKey:
             return createPath(c.path) != nullptr;
         case Op::DeleteKey: {
-            QStringView path(c.path);
-            while (path.endsWith(u'\\'))
-                path.chop(1);
+            const QStringView path(c.path);
             const qsizetype cut = path.lastIndexOf(u'\\');
             const QStringView last = path.sliced(cut + 1);
             if (last.isEmpty())
@@ -406,8 +404,7 @@ private:
             if (!parent)
                 return false;
             // The remembered key may be the one removed or below it.
-            m_lastKey = nullptr;
-            m_lastPath.clear();
+            forgetLastKey();
             return parent->removeSubKey(last);
         }
         case Op::SetString:
@@ -454,10 +451,15 @@ private:
         qWarning().noquote() << "registry:" << text;
     }
 
-    void load()
+    void forgetLastKey()
     {
         m_lastKey = nullptr;
         m_lastPath.clear();
+    }
+
+    void load()
+    {
+        forgetLastKey();
         m_top = RegKey();
         m_readOnly = false;
         m_damaged = false;
@@ -491,26 +493,25 @@ private:
                 line.chop(1);
             // Hex data may continue over lines ending in a backslash.
             const bool hexData = holdsHexData(line);
-            // Blanks after the backslash do not end the value: it is kept
-            // trimmed, and a backslash it ended in would join the next line
-            // once written back. A backslash ending the file joins nothing.
+            // Blanks after the backslash do not end the value.
             while (hexData && !line.isEmpty() && line.back().isSpace())
                 line.chop(1);
             while (hexData && line.endsWith(QLatin1Char('\\'))) {
                 line.chop(1);
-                if (i + 1 == lines.size()) {
-                    // None may be left to join what follows once written back.
-                    while (!line.isEmpty() &&
-                           (line.back() == QLatin1Char('\\') || line.back().isSpace()))
-                        line.chop(1);
-                    break;
-                }
+                if (i + 1 == lines.size())
+                    break; // a backslash ending the file joins nothing
                 QString next = lines[++i];
                 ++lineNo;
                 if (next.endsWith(QLatin1Char('\r')))
                     next.chop(1);
                 line.append(next.trimmed());
             }
+            // The value is kept trimmed, so a backslash still ending its data
+            // (one ending the file, or one before blanks ahead of the last
+            // joined line) would join the next line once written back.
+            while (hexData && !line.isEmpty() &&
+                   (line.back() == QLatin1Char('\\') || line.back().isSpace()))
+                line.chop(1);
             const QString trimmed = line.trimmed();
             if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';')))
                 continue;
