@@ -593,35 +593,36 @@ private:
         return false;
     }
 
+    // A value line's name ("@" for the default value) and its data, trimmed.
+    static bool splitValue(const QString &line, QString *name, QString *data)
+    {
+        qsizetype pos = 0;
+        if (line.startsWith(QLatin1Char('@')))
+            pos = 1;
+        else if (!parseQuoted(line, pos, name))
+            return false;
+        if (pos >= line.size() || line[pos] != QLatin1Char('='))
+            return false;
+        *data = line.mid(pos + 1).trimmed();
+        return true;
+    }
+
     // Whether the line is a value in hex form, told as parseValue() tells it:
     // only such a value's data continues over lines, whatever a name holds.
     static bool holdsHexData(const QString &line)
     {
-        const QString trimmed = line.trimmed();
-        qsizetype pos = 0;
         QString name;
-        if (trimmed.startsWith(QLatin1Char('@')))
-            pos = 1;
-        else if (!parseQuoted(trimmed, pos, &name))
-            return false;
-        return pos < trimmed.size() && trimmed[pos] == QLatin1Char('=') &&
-               QStringView(trimmed).sliced(pos + 1).trimmed().startsWith(QLatin1String("hex"),
-                                                                          Qt::CaseInsensitive);
+        QString data;
+        return splitValue(line.trimmed(), &name, &data) &&
+               data.startsWith(QLatin1String("hex"), Qt::CaseInsensitive);
     }
 
     static bool parseValue(const QString &line, RegKey *key)
     {
-        qsizetype pos = 0;
         QString name;
-        if (line.startsWith(QLatin1Char('@'))) {
-            pos = 1;
-        } else if (!parseQuoted(line, pos, &name)) {
+        QString data;
+        if (!splitValue(line, &name, &data))
             return false;
-        }
-        if (pos >= line.size() || line[pos] != QLatin1Char('='))
-            return false;
-        ++pos;
-        const QString data = line.mid(pos).trimmed();
         if (data == QLatin1String("-")) {
             return true;
         }
